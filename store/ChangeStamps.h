@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+// Table change stamps: "<LockFolder><code><CurrentFirm>.tsf", 8 bytes, one
+// Date/Time as a little-endian IEEE double, the local time of the table's last
+// change. Codes: Adresar "01", Zasoby "02", Skupiny "03"; other tables have none.
+
+// The remembered stamps of this workstation (read when a list was loaded).
+struct RememberedStamps {
+    double address = 0; // AddressStamp
+    double item = 0;    // ItemStamp
+    double group = 0;   // GroupStamp
+};
+RememberedStamps& rememberedStamps();
+
+// Path of a table's stamp file, or empty for a table without a stamp.
+QString changeStampPath(const QString& table);
+// Writes the current local time for ADRESAR/ZASOBY/SKUPINY (any case) unless
+// StampsSuspended is set, and remembers it. A file that cannot be written is ignored.
+void WriteChangeStamp(const QString& table);
+// The stamp on disk; a missing file is created with the current time; an
+// unreadable one yields the current time without writing.
+double ReadChangeStamp(const QString& table);
+// Deletes the three stamp files of the current firm.
+void ResetChangeStamps();
+// Reads the stamp and compares it with the remembered one: true (and the new
+// value remembered) when the stamp on disk is later, so the list must be re-read.
+bool stampIsNewer(const QString& table);

@@ -1,0 +1,370 @@
+#include "store/Connection.h"
+
+#include "store/Dataset.h"
+#include "store/DbError.h"
+
+#include <QCollator>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <sqlite3.h>
+
+namespace {
+
+// Unicode case-insensitive comparison for codes (SQLite's NOCASE folds ASCII only).
+int unicaseCompare(void*, int len1, const void* s1, int len2, const void* s2)
+{
+    const QString a = QString::fromUtf8(static_cast<const char*>(s1), len1);
+    const QString b = QString::fromUtf8(static_cast<const char*>(s2), len2);
+    return a.compare(b, Qt::CaseInsensitive);
+}
+
+int czechCompare(void* collator, int len1, const void* s1, int len2, const void* s2)
+{
+    const QString a = QString::fromUtf8(static_cast<const char*>(s1), len1);
+    const QString b = QString::fromUtf8(static_cast<const char*>(s2), len2);
+    return static_cast<QCollator*>(collator)->compare(a, b);
+}
+
+void destroyCollator(void* collator)
+{
+    delete static_cast<QCollator*>(collator);
+}
+
+void caseFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool upper)
+{
+    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const char* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const QString s = QString::fromUtf8(text, sqlite3_value_bytes(argv[0]));
+    const QByteArray out = (upper ? s.toUpper() : s.toLower()).toUtf8();
+    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+void upperFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    caseFunction(ctx, argc, argv, true);
+}
+
+void lowerFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    caseFunction(ctx, argc, argv, false);
+}
+
+void bindValue(sqlite3_stmt* stmt, int index, const QVariant& v)
+{
+    if (!v.isValid() || v.isNull()) {
+        sqlite3_bind_null(stmt, index);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        sqlite3_bind_int(stmt, index, v.toBool() ? 1 : 0);
+        break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+        sqlite3_bind_int64(stmt, index, v.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(stmt, index, v.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case QMetaType::QDateTime:
+    case QMetaType::QDate: {
+        // Date/Time: days since 1899-12-30, the time as the fraction.
+        const QDateTime dt = v.typeId() == QMetaType::QDate ? v.toDate().startOfDay()
+                                                             : v.toDateTime();
+        static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
+        const double days = double(epoch.date().daysTo(dt.date())) +
+                            double(dt.time().msecsSinceStartOfDay()) / 86400000.0;
+        sqlite3_bind_double(stmt, index, days);
+        break;
+    }
+    default: {
+        const QByteArray s = v.toString().toUtf8();
+        sqlite3_bind_text(stmt, index, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
+} // namespace
+
+QString translateStatement(const QString& sql)
+{
+    const QString trimmed = sql.trimmed();
+    if (trimmed.compare(QLatin1String("SELECT @@IDENTITY"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("SELECT last_insert_rowid() AS \"@@IDENTITY\"");
+    if (!sql.contains(QLatin1String("WITH COMPRESSION"), Qt::CaseInsensitive))
+        return sql;
+    static const QRegularExpression compression(QStringLiteral("\\s+WITH\\s+COMPRESSION"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    QString out = sql;
+    out.replace(compression, QString());
+    return out;
+}
+
+Connection::Connection(QString name) : m_name(std::move(name)) {}
+
+Connection::~Connection()
+{
+    close();
+}
+
+QString Connection::engineLockPath(const QString& databasePath)
+{
+    const QFileInfo info(databasePath);
+    return info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1String(".ldb");
+}
+
+void Connection::open(const QString& path, OpenMode mode)
+{
+    close();
+    if (mode == OpenMode::Existing && !QFileInfo(path).isFile())
+        throw DbError(QStringLiteral("Soubor databáze \"%1\" nebyl nalezen.").arg(path));
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    if (mode == OpenMode::Create)
+        flags |= SQLITE_OPEN_CREATE;
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db))
+                               : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close(db);
+        throw DbError(QStringLiteral("Databázi \"%1\" nelze otevřít: %2").arg(path, msg), rc);
+    }
+    m_db = db;
+    m_path = path;
+    sqlite3_busy_timeout(m_db, 10000);
+    sqlite3_extended_result_codes(m_db, 1);
+    registerFunctions();
+    // Reading the schema proves the file is a database (a foreign file fails here).
+    char* err = nullptr;
+    if (sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err) !=
+        SQLITE_OK) {
+        const QString msg = QString::fromUtf8(err ? err : "?");
+        sqlite3_free(err);
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        m_path.clear();
+        throw DbError(QStringLiteral("Databázi \"%1\" nelze otevřít: %2").arg(path, msg));
+    }
+    m_engineLock.acquire(engineLockPath(path), FileLock::Mode::Shared, true);
+}
+
+void Connection::close()
+{
+    if (!m_db)
+        return;
+    clearCache();
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    const QString ldb = engineLockPath(m_path);
+    m_engineLock.release();
+    // The engine removes its lock file when the last user closes the database.
+    FileLock::removeIfFree(ldb);
+    m_path.clear();
+}
+
+void Connection::registerFunctions()
+{
+    sqlite3_create_collation_v2(m_db, "UNICASE", SQLITE_UTF8, nullptr, unicaseCompare, nullptr);
+    auto* collator = new QCollator(QLocale(QLocale::Czech, QLocale::CzechRepublic));
+    collator->setCaseSensitivity(Qt::CaseInsensitive);
+    sqlite3_create_collation_v2(m_db, "CZECH", SQLITE_UTF8, collator, czechCompare,
+                                destroyCollator);
+    sqlite3_create_function(m_db, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                            upperFunction, nullptr, nullptr);
+    sqlite3_create_function(m_db, "lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                            lowerFunction, nullptr, nullptr);
+    sqlite3_create_function(m_db, "ucase", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                            upperFunction, nullptr, nullptr);
+}
+
+void Connection::clearCache()
+{
+    for (sqlite3_stmt* stmt : std::as_const(m_cache))
+        sqlite3_finalize(stmt);
+    m_cache.clear();
+}
+
+void Connection::throwError(const QString& context) const
+{
+    const int code = m_db ? sqlite3_extended_errcode(m_db) : SQLITE_MISUSE;
+    QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("spojení není otevřeno");
+    if (!context.isEmpty())
+        msg += QLatin1String("\r") + context;
+    throw DbError(msg, code);
+}
+
+sqlite3_stmt* Connection::prepare(const QString& sql, const QVariantMap& params)
+{
+    if (!m_db)
+        throwError(sql);
+    sqlite3_stmt* stmt = m_cache.value(sql, nullptr);
+    if (!stmt) {
+        const QByteArray text = translateStatement(sql).toUtf8();
+        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, nullptr) !=
+            SQLITE_OK)
+            throwError(sql);
+        if (!stmt) // empty statement
+            throw DbError(QStringLiteral("Prázdný příkaz SQL."));
+        if (m_cache.size() > 200)
+            clearCache();
+        m_cache.insert(sql, stmt);
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    const int count = sqlite3_bind_parameter_count(stmt);
+    for (int i = 1; i <= count; ++i) {
+        const char* rawName = sqlite3_bind_parameter_name(stmt, i);
+        if (!rawName)
+            throw DbError(QStringLiteral("Nepojmenovaný parametr v příkazu: %1").arg(sql));
+        const QString name = QString::fromUtf8(rawName + 1); // skip ':'
+        auto it = params.constFind(name);
+        if (it == params.constEnd()) {
+            // Parameter names are matched without regard to case, as the engine did.
+            for (auto p = params.constBegin(); p != params.constEnd(); ++p) {
+                if (p.key().compare(name, Qt::CaseInsensitive) == 0) {
+                    it = p;
+                    break;
+                }
+            }
+        }
+        if (it == params.constEnd()) {
+            sqlite3_reset(stmt);
+            throw DbError(QStringLiteral("Parametr \"%1\" nemá hodnotu: %2").arg(name, sql));
+        }
+        bindValue(stmt, i, it.value());
+    }
+    return stmt;
+}
+
+void Connection::finishStatement(sqlite3_stmt* stmt)
+{
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+}
+
+int Connection::execute(const QString& sql, const QVariantMap& params)
+{
+    sqlite3_stmt* stmt = prepare(sql, params);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        const int code = sqlite3_extended_errcode(m_db);
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
+        finishStatement(stmt);
+        // A schema change invalidates cached statements.
+        throw DbError(msg + QLatin1String("\r") + sql, code);
+    }
+    const bool changesRows = sqlite3_stmt_readonly(stmt) == 0;
+    m_rowsAffected = changesRows ? sqlite3_changes(m_db) : 0;
+    finishStatement(stmt);
+    const QString head = sql.trimmed().left(6).toUpper();
+    if (head == QLatin1String("ALTER ") || head == QLatin1String("CREATE") ||
+        head == QLatin1String("DROP T"))
+        clearCache();
+    if (m_hook)
+        m_hook(sql);
+    return m_rowsAffected;
+}
+
+Dataset Connection::query(const QString& sql, const QVariantMap& params)
+{
+    Dataset ds;
+    ds.setQuery(this, sql, params);
+    ds.open();
+    return ds;
+}
+
+QVariant Connection::scalar(const QString& sql, const QVariantMap& params)
+{
+    sqlite3_stmt* stmt = prepare(sql, params);
+    QVariant result;
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        switch (sqlite3_column_type(stmt, 0)) {
+        case SQLITE_INTEGER:
+            result = qint64(sqlite3_column_int64(stmt, 0));
+            break;
+        case SQLITE_FLOAT:
+            result = sqlite3_column_double(stmt, 0);
+            break;
+        case SQLITE_TEXT:
+            result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
+                                       sqlite3_column_bytes(stmt, 0));
+            break;
+        case SQLITE_BLOB:
+            result = QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, 0)),
+                                sqlite3_column_bytes(stmt, 0));
+            break;
+        default:
+            result = QVariant();
+            break;
+        }
+    } else if (rc != SQLITE_DONE) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
+        const int code = sqlite3_extended_errcode(m_db);
+        finishStatement(stmt);
+        throw DbError(msg + QLatin1String("\r") + sql, code);
+    }
+    finishStatement(stmt);
+    return result;
+}
+
+qint64 Connection::lastInsertId() const
+{
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+QStringList Connection::tables()
+{
+    QStringList out;
+    const Dataset ds = query(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+        "ORDER BY name"));
+    for (int r = 0; r < ds.rowCount(); ++r)
+        out << ds.text(r, 0);
+    return out;
+}
+
+QStringList Connection::columns(const QString& table)
+{
+    QStringList out;
+    const Dataset ds =
+        query(QStringLiteral("SELECT name FROM pragma_table_info(:Tabulka)"), {{"Tabulka", table}});
+    for (int r = 0; r < ds.rowCount(); ++r)
+        out << ds.text(r, 0);
+    if (out.isEmpty()) {
+        // pragma_table_info matches case-sensitively on some builds; find the real name.
+        for (const QString& t : tables()) {
+            if (t.compare(table, Qt::CaseInsensitive) == 0 && t != table)
+                return columns(t);
+        }
+    }
+    return out;
+}
+
+bool Connection::hasColumn(const QString& table, const QString& column)
+{
+    const QStringList cols = columns(table);
+    for (const QString& c : cols) {
+        if (c.compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}

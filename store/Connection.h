@@ -1,0 +1,92 @@
+#pragma once
+
+#include "store/FileLock.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+class Dataset;
+
+// A connection to one database file (SQLite behind the program's own thin layer).
+//
+// Statements keep the shape the program has always used: named parameters
+// ":Name" (passed without the colon), "SELECT @@IDENTITY" for the last
+// autonumber of this connection, Jet column types in DDL. Every executed
+// statement is reported to the completion hook, which the firm connection uses
+// to write the table change stamps.
+//
+// While a connection is open it holds a shared lock on "<base>.ldb" beside the
+// database, so that the in-use probe of other processes sees it.
+//
+// Engine errors are thrown as DbError with the engine's text.
+class Connection {
+public:
+    enum class OpenMode { Existing, Create };
+    using CompletionHook = std::function<void(const QString& sql)>;
+
+    explicit Connection(QString name = QString());
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    const QString& name() const { return m_name; }
+
+    // Opens the database file. An Existing open of a file that is missing or is
+    // not a database throws DbError.
+    void open(const QString& path, OpenMode mode = OpenMode::Existing);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    const QString& path() const { return m_path; }
+    // "<folder>/<base>.ldb" for a database path.
+    static QString engineLockPath(const QString& databasePath);
+
+    // Runs an insert, update, delete or schema statement; returns the number of
+    // rows it changed. A select run here is executed and its rows discarded.
+    int execute(const QString& sql, const QVariantMap& params = {});
+    // Runs a select and reads all its rows into a new dataset.
+    Dataset query(const QString& sql, const QVariantMap& params = {});
+    // The first column of the first row, or an invalid QVariant when no row.
+    QVariant scalar(const QString& sql, const QVariantMap& params = {});
+    // Last autonumber given on this connection ("SELECT @@IDENTITY").
+    qint64 lastInsertId() const;
+    // Rows changed by the last execute().
+    int rowsAffected() const { return m_rowsAffected; }
+
+    // Catalog.
+    QStringList tables();
+    QStringList columns(const QString& table);
+    bool hasColumn(const QString& table, const QString& column); // case-insensitive
+
+    void setCompletionHook(CompletionHook hook) { m_hook = std::move(hook); }
+
+    sqlite3* handle() const { return m_db; }
+
+private:
+    friend class Dataset;
+    struct Prepared;
+    // Prepares (from the cache) and binds; the statement is reset by the caller.
+    sqlite3_stmt* prepare(const QString& sql, const QVariantMap& params);
+    void finishStatement(sqlite3_stmt* stmt);
+    [[noreturn]] void throwError(const QString& context) const;
+    void registerFunctions();
+    void clearCache();
+
+    QString m_name;
+    QString m_path;
+    sqlite3* m_db = nullptr;
+    FileLock m_engineLock;
+    CompletionHook m_hook;
+    int m_rowsAffected = 0;
+    QHash<QString, sqlite3_stmt*> m_cache;
+};
+
+// Translates the few Jet-only pieces of statement text the program uses to
+// SQLite: "SELECT @@IDENTITY", "WITH COMPRESSION" in column definitions.
+QString translateStatement(const QString& sql);
