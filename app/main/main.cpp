@@ -1,10 +1,43 @@
+#include "app/Startup.h"
 #include "app/ui/GuiUi.h"
+#include "app/ui/MainWindows.h"
+#include "app/ui/TfrmMain.h"
+#include "app/ui/TfrmSplash.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tarvel"));
+    const QLocale czech(QLocale::Czech, QLocale::CzechRepublic);
+    QLocale::setDefault(czech);
+    // Qt's own texts (standard buttons, file dialogs) in Czech when installed.
+    QTranslator qtTexts;
+    if (qtTexts.load(czech, QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
+
     GuiUi port;
-    return 0;
+    TfrmMain mainWindow;
+    port.setMainWindow(&mainWindow);
+    MainWindows windows(&mainWindow);
+
+    TfrmSplash splash;
+    splash.show();
+    QApplication::processEvents();
+
+    InitProgramFolders(QCoreApplication::applicationDirPath());
+    const int started = RunStartup();
+    if (started != 0 || windows.quitRequested())
+        return started != 0 ? 1 : 0;
+
+    QApplication::processEvents();
+    splash.hide();
+    QApplication::processEvents();
+    mainWindow.show();
+    return QApplication::exec();
 }

@@ -1,0 +1,93 @@
+#include "app/ui/MainWindows.h"
+
+#include "app/FirmList.h"
+#include "app/Startup.h"
+#include "app/ui/TfrmMain.h"
+#include "app/ui/TfrmPrihlaseni.h"
+#include "app/ui/TfrmSeznamFirem.h"
+#include "app/ui/TfrmVyberLocNet.h"
+#include "store/Ui.h"
+
+#include <QCoreApplication>
+
+MainWindows::MainWindows(TfrmMain* main) : m_main(main)
+{
+    setWindows(this);
+}
+
+MainWindows::~MainWindows()
+{
+    setWindows(nullptr);
+}
+
+bool MainWindows::askDataFolder(DataFolderChoice& choice)
+{
+    TfrmVyberLocNet dialog(m_main);
+    dialog.setChoice(choice);
+    if (ui().exec(dialog) != QDialog::Accepted)
+        return false;
+    choice = dialog.choice();
+    return true;
+}
+
+bool MainWindows::askPassword(QString& password)
+{
+    TfrmPrihlaseni dialog(m_main);
+    if (ui().exec(dialog) != QDialog::Accepted)
+        return false;
+    password = dialog.password();
+    return true;
+}
+
+int MainWindows::openFirmList()
+{
+    FirmList list;
+    list.build();
+    TfrmSeznamFirem dialog(list, m_main);
+    ui().exec(dialog);
+    switch (dialog.outcome()) {
+    case TfrmSeznamFirem::Outcome::OpenFirm:
+        if (list.open(dialog.chosenRow()) != 0) {
+            quitApplication(); // the open routine has said that the program ends
+            return 0;
+        }
+        return 1;
+    case TfrmSeznamFirem::Outcome::DataFolderRedirected:
+        quitApplication(); // Run.ini keeps the new data folder: no orderly end
+        return 0;
+    case TfrmSeznamFirem::Outcome::MaintenanceStarted:
+        EndProgram();
+        return 0;
+    case TfrmSeznamFirem::Outcome::Cancelled:
+        break;
+    }
+    return 0;
+}
+
+void MainWindows::showFirmName(const QString& name)
+{
+    m_main->setFirmName(name);
+}
+
+void MainWindows::showUserName(const QString& name)
+{
+    m_main->setUserName(name);
+}
+
+void MainWindows::openSettings()
+{
+    // The settings window is not part of the program yet: a new firm keeps its
+    // provisional name until it is renamed there.
+}
+
+void MainWindows::reloadNotes()
+{
+    m_main->reloadNotes();
+}
+
+void MainWindows::quitApplication()
+{
+    m_quitRequested = true;
+    m_main->allowClose();
+    QCoreApplication::exit(0); // no effect before the event loop runs: start-up checks the flag
+}

@@ -1,0 +1,380 @@
+#include "app/ui/TfrmMain.h"
+
+#include "app/FirmList.h"
+#include "app/Startup.h"
+#include "app/ui/CommandBoundary.h"
+#include "app/ui/PurchasePriceAction.h"
+#include "app/ui/TfrmNapoveda.h"
+#include "app/ui/TfrmOAplikaci.h"
+#include "store/AppState.h"
+#include "store/Ui.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTableView>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+namespace {
+const QString kHelpTopic = QStringLiteral("pgUvod.htm");
+
+QFrame* bevel(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+} // namespace
+
+TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Hlavní plocha - Tarvel"));
+
+    // Button bar.
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("panTlacitka"));
+    auto* arrows = new QLabel(QStringLiteral(">>>"), bar);
+    arrows->setObjectName(QStringLiteral("lblSipky"));
+    QFont arrowFont = arrows->font();
+    arrowFont.setBold(true);
+    arrows->setFont(arrowFont);
+    arrows->setStyleSheet(QStringLiteral("color: #000080;"));
+
+    QToolButton* nabidky =
+        makeBarButton(QStringLiteral("Nabídky"), "btnNabidky", QStyle::SP_FileDialogDetailedView);
+    QToolButton* adresar =
+        makeBarButton(QStringLiteral("Adresář"), "btnAdresar", QStyle::SP_DirHomeIcon);
+    QToolButton* cenik =
+        makeBarButton(QStringLiteral("Ceník"), "btnCenik", QStyle::SP_FileDialogListView);
+    QToolButton* ostatni =
+        makeBarButton(QStringLiteral("Ostatní"), "btnOstatni", QStyle::SP_FileDialogContentsView);
+    QToolButton* napoveda =
+        makeBarButton(QStringLiteral("Nápověda"), "btnNapoveda", QStyle::SP_DialogHelpButton);
+    QToolButton* konec =
+        makeBarButton(QStringLiteral("Konec"), "btnKonec", QStyle::SP_DialogCloseButton);
+    ostatni->setMenu(buildMenu());
+    ostatni->setPopupMode(QToolButton::InstantPopup);
+
+    connect(nabidky, &QToolButton::clicked, this, [this] { runModule(Module::Nabidky); });
+    connect(adresar, &QToolButton::clicked, this, [this] { runModule(Module::Adresar); });
+    connect(cenik, &QToolButton::clicked, this, [this] { runModule(Module::Cenik); });
+    connect(napoveda, &QToolButton::clicked, this, &TfrmMain::openHelp);
+    connect(konec, &QToolButton::clicked, this, &TfrmMain::endProgram);
+
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(8, 4, 8, 4);
+    barLayout->setSpacing(4);
+    barLayout->addWidget(arrows);
+    barLayout->addSpacing(6);
+    for (QToolButton* b : {nabidky, adresar, cenik, ostatni, napoveda}) {
+        barLayout->addWidget(b);
+        barLayout->addWidget(bevel(bar));
+    }
+    barLayout->addWidget(konec);
+    barLayout->addStretch(1);
+
+    auto* central = new QWidget(this);
+    auto* centralLayout = new QVBoxLayout(central);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    centralLayout->setSpacing(0);
+    centralLayout->addWidget(bar);
+    auto* line = new QFrame(central);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    centralLayout->addWidget(line);
+    // The desktop is a page without a visible tab: later pages may join it.
+    auto* pages = new QStackedWidget(central);
+    pages->setObjectName(QStringLiteral("pcPlocha"));
+    pages->addWidget(buildDesktop());
+    centralLayout->addWidget(pages, 1);
+    setCentralWidget(central);
+
+    buildStatusBar();
+
+    auto* help = new QAction(QStringLiteral("Nápověda"), this);
+    help->setObjectName(QStringLiteral("acNapoveda"));
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(help, &QAction::triggered, this, &TfrmMain::openHelp);
+    addAction(help);
+    auto* prices = new PurchasePriceAction(this);
+    connect(prices, &PurchasePriceAction::displayChanged, this,
+            [this] { showPurchasePriceState(true); });
+    showPurchasePriceState(false);
+
+    setMinimumSize(760, 480);
+    resize(1000, 650);
+    // Centred before it is shown: the start-up dialogs centre over it.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+QToolButton* TfrmMain::makeBarButton(const QString& text, const char* name, int icon)
+{
+    auto* b = new QToolButton(this);
+    b->setObjectName(QLatin1String(name));
+    b->setText(text);
+    b->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
+    b->setIconSize(QSize(22, 22));
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setAutoRaise(true);
+    b->setMinimumHeight(36);
+    return b;
+}
+
+QMenu* TfrmMain::buildMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("mnuOstatni"));
+    auto add = [](QMenu* m, const QString& text, const char* name, bool enabled) {
+        QAction* a = m->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        a->setEnabled(enabled);
+        return a;
+    };
+    // Items whose windows are not part of the program yet stay visible but disabled.
+    add(menu, QStringLiteral("Nastavení programu"), "acNastaveni", false);
+    add(menu, QStringLiteral("Seznam uživatelů"), "acUzivatele", false);
+    add(menu, QStringLiteral("Import dat"), "acImport", false);
+    QMenu* cenik = menu->addMenu(QStringLiteral("Operace s ceníkem"));
+    cenik->setObjectName(QStringLiteral("mnuOperaceCenik"));
+    add(cenik, QStringLiteral("Seznam cenových skupin"), "acCenSkupiny", false);
+    add(cenik, QStringLiteral("Seznam cenových hladin"), "acCenHladiny", false);
+    cenik->addSeparator();
+    add(cenik, QStringLiteral("Přecenění nákupních a prodejních cen"), "acPreceneni", false);
+    add(cenik, QStringLiteral("Hromadné nastavení údajů na položkách"), "acHromadneNastaveni",
+        false);
+    QMenu* zalohy = menu->addMenu(QStringLiteral("Zálohování"));
+    zalohy->setObjectName(QStringLiteral("mnuZalohovani"));
+    add(zalohy, QStringLiteral("Vytvoření zálohy"), "acZalohaVytvor", false);
+    add(zalohy, QStringLiteral("Obnovení dat ze zálohy"), "acZalohaObnov", false);
+    QAction* about = add(menu, QStringLiteral("O aplikaci..."), "acOAplikaci", true);
+    menu->addSeparator();
+    QAction* firms = add(menu, QStringLiteral("Seznam firem"), "acSeznamFirem", true);
+    connect(about, &QAction::triggered, this, &TfrmMain::openAbout);
+    connect(firms, &QAction::triggered, this, &TfrmMain::openFirmList);
+    return menu;
+}
+
+QWidget* TfrmMain::buildDesktop()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("tsPlocha"));
+
+    m_notes = new QStandardItemModel(0, 1, this);
+    m_notes->setHorizontalHeaderLabels({QStringLiteral("Seznam poznámek")});
+    m_notesGrid = new QTableView(page);
+    m_notesGrid->setObjectName(QStringLiteral("grPoznamky"));
+    m_notesGrid->setModel(m_notes);
+    m_notesGrid->horizontalHeader()->setStretchLastSection(true);
+    m_notesGrid->verticalHeader()->hide();
+    m_notesGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_notesGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_notesGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    m_noteView = new QTextBrowser(page);
+    m_noteView->setObjectName(QStringLiteral("memPoznamka"));
+    m_noteView->setReadOnly(true);
+    m_noteView->setOpenExternalLinks(true);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, page);
+    splitter->addWidget(m_notesGrid);
+    splitter->addWidget(m_noteView);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({300, 680});
+    splitter->setChildrenCollapsible(false);
+
+    auto makeButton = [page](const QString& text, const char* name) {
+        auto* b = new QPushButton(text, page);
+        b->setObjectName(QLatin1String(name));
+        return b;
+    };
+    m_pridatPozn = makeButton(QStringLiteral("Přidat poznámku"), "btnPridatPozn");
+    m_opravitPozn = makeButton(QStringLiteral("Opravit poznámku"), "btnOpravitPozn");
+    m_vyjmoutPozn = makeButton(QStringLiteral("Vyjmout poznámku"), "btnVyjmoutPozn");
+    m_tiskPozn = makeButton(QStringLiteral("Vytisknout poznámku"), "btnTiskPozn");
+    m_filtr = makeButton(QStringLiteral("Filtr"), "btnFiltr");
+    m_refresh = new QToolButton(page);
+    m_refresh->setObjectName(QStringLiteral("btnRefresh"));
+    m_refresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    m_refresh->setToolTip(QStringLiteral("Refresh poznámek z databáze"));
+
+    m_logo = new QLabel(page);
+    m_logo->setObjectName(QStringLiteral("imgLogo"));
+    m_logo->hide();
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {m_pridatPozn, m_opravitPozn, m_vyjmoutPozn, m_tiskPozn, m_filtr})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    buttons->addWidget(m_refresh);
+
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(splitter, 1);
+    layout->addLayout(buttons);
+    layout->addWidget(m_logo);
+    refreshNoteButtons();
+    return page;
+}
+
+void TfrmMain::buildStatusBar()
+{
+    m_firma = new QLabel(this);
+    m_firma->setObjectName(QStringLiteral("lblFirma"));
+    m_firma->setToolTip(QStringLiteral("Název aktuální firmy"));
+    QFont bold = m_firma->font();
+    bold.setBold(true);
+    m_firma->setFont(bold);
+    m_firma->setStyleSheet(QStringLiteral("color: #000080;"));
+    m_firma->setMinimumWidth(320);
+
+    m_uzivatel = new QLabel(this);
+    m_uzivatel->setObjectName(QStringLiteral("lblUzivatel"));
+    m_uzivatel->setToolTip(QStringLiteral("Přihlášený uživatel"));
+    m_uzivatel->setMinimumWidth(200);
+
+    m_verze = new QLabel(QStringLiteral("Verze ") + QLatin1String(AppState::ProgramVersion), this);
+    m_verze->setObjectName(QStringLiteral("lblVerze"));
+    m_verze->setToolTip(QStringLiteral("Verze programu"));
+
+    for (QLabel* field : {m_firma, m_uzivatel, m_verze}) {
+        field->setContentsMargins(6, 1, 6, 1);
+        field->installEventFilter(this);
+    }
+    statusBar()->addWidget(m_firma, 1);
+    statusBar()->addWidget(m_uzivatel);
+    statusBar()->addPermanentWidget(m_verze);
+}
+
+void TfrmMain::setFirmName(const QString& name)
+{
+    m_firma->setText(name);
+}
+
+QString TfrmMain::firmName() const
+{
+    return m_firma->text();
+}
+
+void TfrmMain::setUserName(const QString& name)
+{
+    m_uzivatel->setText(name);
+}
+
+QString TfrmMain::userName() const
+{
+    return m_uzivatel->text();
+}
+
+void TfrmMain::setModuleAction(Module module, std::function<void()> action)
+{
+    m_moduleActions[int(module)] = std::move(action);
+}
+
+void TfrmMain::runModule(Module module)
+{
+    const int i = int(module);
+    m_busy[i].run([this, i] {
+        if (m_moduleActions[i])
+            m_moduleActions[i]();
+        else
+            ui().information(QStringLiteral("Tato část programu zatím není k dispozici."));
+    });
+}
+
+void TfrmMain::reloadNotes()
+{
+    // The desktop notes are read by their own module; until it is part of the
+    // program the desktop stays empty.
+    m_notes->removeRows(0, m_notes->rowCount());
+    m_noteView->clear();
+    refreshNoteButtons();
+}
+
+void TfrmMain::refreshNoteButtons()
+{
+    const bool hasRows = m_notes->rowCount() > 0;
+    m_opravitPozn->setEnabled(hasRows);
+    m_vyjmoutPozn->setEnabled(hasRows);
+    m_tiskPozn->setEnabled(hasRows);
+    // Adding, filtering and refreshing work on the notes module, not yet present.
+    m_pridatPozn->setEnabled(false);
+    m_filtr->setEnabled(false);
+    m_refresh->setEnabled(false);
+}
+
+void TfrmMain::endProgram()
+{
+    m_busyKonec.run([] { EndProgram(); });
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    if (m_closeAllowed) {
+        event->accept();
+        return;
+    }
+    // The system close button and Alt+F4 end the program as "Konec" does; the
+    // window goes only when the orderly end has finished (it allows the close).
+    event->ignore();
+    endProgram();
+    if (m_closeAllowed)
+        event->accept();
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (watched == m_firma) {
+            openFirmList();
+            return true;
+        }
+        if (watched == m_verze) {
+            openAbout();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::openHelp()
+{
+    TfrmNapoveda::showTopic(kHelpTopic, this);
+}
+
+void TfrmMain::openAbout()
+{
+    TfrmOAplikaci about(this);
+    ui().exec(about);
+}
+
+void TfrmMain::openFirmList()
+{
+    runCommand([] { OpenFirmList(); });
+}
+
+void TfrmMain::showPurchasePriceState(bool announce)
+{
+    const QString text = PurchasePriceAction::stateText();
+    statusBar()->setToolTip(text);
+    if (announce && isVisible())
+        QToolTip::showText(statusBar()->mapToGlobal(QPoint(8, 0)), text, statusBar());
+}
