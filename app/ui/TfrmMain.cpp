@@ -64,7 +64,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     QToolButton* cenik =
         makeBarButton(QStringLiteral("Ceník"), "btnCenik", QStyle::SP_FileDialogListView);
     QToolButton* ostatni =
-        makeBarButton(QStringLiteral("Ostatní"), "btnOstatni", QStyle::SP_FileDialogContentsView);
+        makeBarButton(QStringLiteral("Ostatní"), "btnOstatni", QStyle::SP_ComputerIcon);
     QToolButton* napoveda =
         makeBarButton(QStringLiteral("Nápověda"), "btnNapoveda", QStyle::SP_DialogHelpButton);
     QToolButton* konec =
@@ -256,6 +256,7 @@ void TfrmMain::buildStatusBar()
     m_verze->setToolTip(QStringLiteral("Verze programu"));
 
     for (QLabel* field : {m_firma, m_uzivatel, m_verze}) {
+        field->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         field->setContentsMargins(6, 1, 6, 1);
         field->installEventFilter(this);
     }

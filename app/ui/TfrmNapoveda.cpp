@@ -22,8 +22,12 @@ TfrmNapoveda* TfrmNapoveda::showTopic(const QString& topic, QWidget* from)
     if (g_help && g_help->parentWidget() != owner) {
         delete g_help.data();
     }
-    if (!g_help)
+    if (!g_help) {
         g_help = new TfrmNapoveda(owner);
+        if (owner) // beside the window it explains, not in a corner of the screen
+            g_help->move(owner->frameGeometry().center() - g_help->rect().center() +
+                         QPoint(40, 30));
+    }
     g_help->openTopic(topic);
     g_help->show();
     g_help->raise();

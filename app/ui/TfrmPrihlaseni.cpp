@@ -4,9 +4,32 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
+
+namespace {
+// A small key: the dialog asks for the password alone.
+QPixmap keyPicture()
+{
+    QPixmap pixmap(36, 36);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(120, 85, 10), 1.5));
+    p.setBrush(QColor(226, 174, 42));
+    QPainterPath key;
+    key.addEllipse(QRectF(3, 9, 16, 16));
+    key.addRect(QRectF(17, 15, 16, 4));
+    key.addRect(QRectF(27, 19, 3, 5));
+    key.addRect(QRectF(22, 19, 3, 4));
+    p.drawPath(key.simplified());
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(7, 14, 6, 6));
+    return pixmap;
+}
+} // namespace
 
 TfrmPrihlaseni::TfrmPrihlaseni(QWidget* parent) : QDialog(parent)
 {
@@ -14,7 +37,7 @@ TfrmPrihlaseni::TfrmPrihlaseni(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Přihlášení"));
 
     auto* icon = new QLabel(this);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_DialogYesButton).pixmap(32, 32));
+    icon->setPixmap(keyPicture());
     icon->setAlignment(Qt::AlignTop);
     auto* prompt = new QLabel(QStringLiteral("Zadejte heslo..."), this);
     prompt->setObjectName(QStringLiteral("lblZadejte"));

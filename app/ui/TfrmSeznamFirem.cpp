@@ -50,6 +50,7 @@ TfrmSeznamFirem::TfrmSeznamFirem(FirmList& list, QWidget* parent) : QDialog(pare
         b->setObjectName(QLatin1String(name));
         b->setToolTip(hint);
         b->setAutoDefault(false);
+        b->setMinimumWidth(150);
         return b;
     };
     m_otevrit = makeButton(QStringLiteral("Otevřít"), "btnOtevrit",

@@ -1,0 +1,105 @@
+#include "app/FirmList.h"
+#include "app/Startup.h"
+#include "app/ui/MainWindows.h"
+#include "app/ui/TfrmMain.h"
+#include "app/ui/TfrmSeznamFirem.h"
+#include "app/ui/TfrmVyberLocNet.h"
+#include "store/AppState.h"
+#include "tests/support/ProgramFolder.h"
+#include "tests/support/ScriptedUi.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FirmListWindow : ::testing::Test {
+    ScriptedUi ui;
+    ProgramFolder prg;
+    TfrmMain main;
+    MainWindows windows{&main};
+
+    QPushButton* button(QDialog& d, const char* name) { return d.findChild<QPushButton*>(name); }
+    QStringList enabledButtons(QDialog& d)
+    {
+        QStringList out;
+        for (const char* name :
+             {"btnOtevrit", "btnStorno", "btnPridat", "btnVyjmout", "btnOpravit", "btnDemo"})
+            if (button(d, name)->isEnabled() && !button(d, name)->isHidden())
+                out << QLatin1String(name);
+        return out;
+    }
+    int endRuns() const
+    {
+        return int(ui.workingTexts.count(
+            "Uložení uživatelského profilu...\rpočkejte prosím na dokončení"));
+    }
+};
+
+} // namespace
+
+TEST_F(FirmListWindow, EmptyDataFolderOffersOnlyNewAndDemoThenOpensTheDemoFirm)
+{
+    // The last firm's file is gone and the data folder holds only Global.MDB:
+    // start-up shows the list of firms.
+    prg.configure("DEMO", false, true);
+    QStringList before, after;
+    ui.dialogs << [&](QDialog& d) {
+        auto* list = qobject_cast<TfrmSeznamFirem*>(&d);
+        if (!list)
+            return int(QDialog::Rejected);
+        before = enabledButtons(d);
+        button(d, "btnDemo")->click();
+        after = enabledButtons(d);
+        button(d, "btnOtevrit")->click();
+        return d.result();
+    };
+    ASSERT_EQ(RunStartup(), 0) << ui.texts().join("\n").toStdString();
+    EXPECT_EQ(before, (QStringList{"btnStorno", "btnPridat", "btnDemo"}));
+    EXPECT_EQ(after,
+              (QStringList{"btnOtevrit", "btnStorno", "btnPridat", "btnVyjmout", "btnOpravit"}));
+    EXPECT_EQ(app().currentFirm, "DEMO");
+    EXPECT_FALSE(main.firmName().isEmpty());
+}
+
+TEST_F(FirmListWindow, NewFirmOpensAtOnceAndShowsItsProvisionalName)
+{
+    prg.configure("DEMO", true, true);
+    ASSERT_EQ(RunStartup(), 0) << ui.texts().join("\n").toStdString();
+    QString dataFolderShown;
+    ui.dialogs << [&](QDialog& d) {
+        dataFolderShown = d.findChild<QLineEdit*>("edtDatovaSlozka")->text();
+        EXPECT_TRUE(button(d, "btnDemo")->isHidden()); // DEMO.MDB is there
+        button(d, "btnPridat")->click();               // closes the list as "Otevřít"
+        return d.result();
+    };
+    ui.confirmAnswers << true;
+    EXPECT_EQ(OpenFirmList(), 1);
+    EXPECT_EQ(dataFolderShown, prg.dataFolder());
+    EXPECT_EQ(app().currentFirm, "FIRMA1");
+    EXPECT_EQ(main.firmName(), "<bez názvu>");
+}
+
+TEST_F(FirmListWindow, RedirectedDataFolderEndsTheProgramWithoutTheOrderlyEnd)
+{
+    prg.configure("DEMO", true, true);
+    ASSERT_EQ(RunStartup(), 0) << ui.texts().join("\n").toStdString();
+    ui.dialogs << [&](QDialog& d) {
+        d.findChild<QToolButton*>("btnZmenitSlozku")->click();
+        return d.result();
+    };
+    ui.dialogs << [](QDialog& d) { // the data folder dialog: local choice, OK
+        EXPECT_NE(qobject_cast<TfrmVyberLocNet*>(&d), nullptr);
+        d.accept();
+        return d.result();
+    };
+    ui.confirmAnswers << true;
+    EXPECT_EQ(OpenFirmList(), 0);
+    EXPECT_TRUE(windows.quitRequested());
+    EXPECT_EQ(endRuns(), 0);
+    EXPECT_TRUE(ui.sawContaining("Datová složka bude přesměrována"));
+}

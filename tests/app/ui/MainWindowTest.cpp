@@ -1,0 +1,190 @@
+#include "app/Startup.h"
+#include "app/ui/MainWindows.h"
+#include "app/ui/TfrmMain.h"
+#include "app/ui/TfrmNapoveda.h"
+#include "app/ui/TfrmOAplikaci.h"
+#include "store/AppState.h"
+#include "store/DbError.h"
+#include "tests/support/ProgramFolder.h"
+#include "tests/support/ScriptedUi.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The menu as "text [enabled]" lines; submenus indented, separators as "-".
+QStringList describe(const QMenu* menu, const QString& indent = QString())
+{
+    QStringList out;
+    for (const QAction* a : menu->actions()) {
+        if (a->isSeparator()) {
+            out << indent + "-";
+            continue;
+        }
+        out << indent + a->text() + (a->isEnabled() ? "" : " [disabled]");
+        if (a->menu())
+            out << describe(a->menu(), indent + "  ");
+    }
+    return out;
+}
+
+int countEndRuns(const ScriptedUi& ui)
+{
+    return int(
+        ui.workingTexts.count("Uložení uživatelského profilu...\rpočkejte prosím na dokončení"));
+}
+
+void activate(QWidget& w)
+{
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+
+} // namespace
+
+TEST(MainWindow, MenuOstatniListsEveryFunctionInOrderAndDisablesTheMissingOnes)
+{
+    ScriptedUi ui;
+    TfrmMain main;
+    auto* ostatni = main.findChild<QToolButton*>("btnOstatni");
+    ASSERT_TRUE(ostatni && ostatni->menu());
+    const QStringList expected = {
+        "Nastavení programu [disabled]",
+        "Seznam uživatelů [disabled]",
+        "Import dat [disabled]",
+        "Operace s ceníkem",
+        "  Seznam cenových skupin [disabled]",
+        "  Seznam cenových hladin [disabled]",
+        "  -",
+        "  Přecenění nákupních a prodejních cen [disabled]",
+        "  Hromadné nastavení údajů na položkách [disabled]",
+        "Zálohování",
+        "  Vytvoření zálohy [disabled]",
+        "  Obnovení dat ze zálohy [disabled]",
+        "O aplikaci...",
+        "-",
+        "Seznam firem",
+    };
+    EXPECT_EQ(describe(ostatni->menu()).join('\n').toStdString(),
+              expected.join('\n').toStdString());
+}
+
+TEST(MainWindow, ModuleButtonIgnoresClicksWhileItsActionRunsAndRecoversFromFailure)
+{
+    ScriptedUi ui;
+    TfrmMain main;
+    auto* cenik = main.findChild<QToolButton*>("btnCenik");
+    auto* adresar = main.findChild<QToolButton*>("btnAdresar");
+    ASSERT_TRUE(cenik && adresar);
+
+    // Without a window of its own the module says so.
+    adresar->click();
+    EXPECT_EQ(ui.texts(Ui::MessageKind::Information).join('|').toStdString(),
+              "Tato část programu zatím není k dispozici.");
+
+    int runs = 0;
+    bool fail = false;
+    main.setModuleAction(TfrmMain::Module::Cenik, [&] {
+        ++runs;
+        cenik->click(); // a second click arrives while the first still runs
+        if (fail)
+            throw DbError("disk I/O error");
+    });
+    cenik->click();
+    EXPECT_EQ(runs, 1);
+
+    fail = true;
+    cenik->click();
+    EXPECT_EQ(runs, 2);
+    EXPECT_TRUE(ui.saw("disk I/O error")); // the general error box
+    fail = false;
+    cenik->click(); // the flag was cleared by the failure
+    EXPECT_EQ(runs, 3);
+}
+
+TEST(MainWindow, StatusBarShowsFirmAndUserAndVersionOpensTheAboutWindow)
+{
+    ScriptedUi ui;
+    TfrmMain main;
+    MainWindows windows(&main);
+    windows.showFirmName("Stavebniny Novák s.r.o.");
+    windows.showUserName("Jana");
+    auto* firma = main.findChild<QLabel*>("lblFirma");
+    auto* verze = main.findChild<QLabel*>("lblVerze");
+    ASSERT_TRUE(firma && verze);
+    EXPECT_EQ(firma->text(), "Stavebniny Novák s.r.o.");
+    EXPECT_TRUE(firma->font().bold());
+    EXPECT_EQ(main.findChild<QLabel*>("lblUzivatel")->text(), "Jana");
+    EXPECT_EQ(verze->text(), "Verze 1.09");
+
+    QString opened;
+    ui.dialogs << [&](QDialog& d) {
+        if (qobject_cast<TfrmOAplikaci*>(&d))
+            for (QLabel* l : d.findChildren<QLabel*>())
+                opened += l->text() + "|";
+        return int(QDialog::Accepted);
+    };
+    QTest::mouseDClick(verze, Qt::LeftButton);
+    EXPECT_TRUE(opened.contains("Tarvel|")) << opened.toStdString();
+    EXPECT_TRUE(opened.contains("Verze 1.09|")) << opened.toStdString();
+}
+
+TEST(MainWindow, F1OpensTheIntroductionAndCtrlQSwitchesPurchasePrices)
+{
+    ScriptedUi ui;
+    ProgramFolder prg; // the installed help pages
+    TfrmMain main;
+    activate(main);
+
+    QTest::keyClick(&main, Qt::Key_F1);
+    TfrmNapoveda* help = TfrmNapoveda::current();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->topic(), "pgUvod.htm");
+    EXPECT_TRUE(help->browser()->documentTitle().startsWith("Úvod"))
+        << help->browser()->toPlainText().left(200).toStdString();
+    help->close();
+    activate(main);
+
+    const bool before = app().purchasePricesShown;
+    const QString tipBefore = main.statusBar()->toolTip();
+    QTest::keyClick(&main, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(app().purchasePricesShown, !before);
+    EXPECT_NE(main.statusBar()->toolTip(), tipBefore);
+    QTest::keyClick(&main, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(app().purchasePricesShown, before);
+}
+
+TEST(MainWindow, ClosingInAnyWayEndsTheProgramExactlyOnce)
+{
+    for (const bool viaKonec : {false, true}) {
+        SCOPED_TRACE(viaKonec ? "Konec" : "close button");
+        ScriptedUi ui;
+        ProgramFolder prg;
+        prg.configure("DEMO", true, true);
+        TfrmMain main;
+        MainWindows windows(&main);
+        ASSERT_EQ(RunStartup(), 0) << ui.texts().join("\n").toStdString();
+        EXPECT_FALSE(main.firmName().isEmpty()); // start-up showed the open firm
+        QFile::remove(prg.runIni());
+        main.show();
+
+        if (viaKonec)
+            main.findChild<QToolButton*>("btnKonec")->click();
+        main.close();
+        main.close();
+        EXPECT_EQ(countEndRuns(ui), 1);
+        EXPECT_TRUE(windows.quitRequested());
+        EXPECT_FALSE(main.isVisible());
+        EXPECT_TRUE(QFileInfo::exists(prg.runIni())); // the orderly end wrote Run.ini
+    }
+}
