@@ -1,5 +1,5 @@
-#include "store/AppState.h"
 #include "store/ChangeStamps.h"
+#include "store/AppState.h"
 #include "store/DataModule.h"
 #include "store/OleDate.h"
 #include "tests/support/ScriptedUi.h"
@@ -95,7 +95,8 @@ TEST_F(Stamps, MissingFileIsCreatedAtFirstReadAndResetDeletesAll)
 TEST_F(Stamps, FirmConnectionStampsItsChangesUnlessSuspendedAndGlobalNever)
 {
     db().agenda.open(app().firmDatabasePath(), Connection::OpenMode::Create);
-    db().agenda.execute("CREATE TABLE Zasoby (ID INTEGER PRIMARY KEY AUTOINCREMENT, Popis TEXT(50))");
+    db().agenda.execute(
+        "CREATE TABLE Zasoby (ID INTEGER PRIMARY KEY AUTOINCREMENT, Popis TEXT(50))");
     db().agenda.execute("INSERT INTO Zasoby (Popis) VALUES ('a')");
     writeBytes("02", kKnownStamp);
 
@@ -110,7 +111,8 @@ TEST_F(Stamps, FirmConnectionStampsItsChangesUnlessSuspendedAndGlobalNever)
 
     ResetChangeStamps();
     db().global.open(app().globalDatabasePath(), Connection::OpenMode::Create);
-    db().global.execute("CREATE TABLE Zasoby (ID INTEGER PRIMARY KEY AUTOINCREMENT, Popis TEXT(50))");
+    db().global.execute(
+        "CREATE TABLE Zasoby (ID INTEGER PRIMARY KEY AUTOINCREMENT, Popis TEXT(50))");
     db().global.execute("INSERT INTO Zasoby (Popis) VALUES ('a')");
     db().global.execute("UPDATE Zasoby SET Popis = 'b' WHERE ID = 1");
     EXPECT_FALSE(QFile::exists(stampFile("02")));

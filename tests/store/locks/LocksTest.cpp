@@ -1,6 +1,6 @@
+#include "store/Locks.h"
 #include "store/AppState.h"
 #include "store/Connection.h"
-#include "store/Locks.h"
 #include "store/RecordLock.h"
 #include "tests/store/locks/ChildProcess.h"
 #include "tests/support/ScriptedUi.h"
@@ -130,8 +130,8 @@ TEST_F(LockFolder, OfTwoProcessesReachingAFreeRecordExactlyOneHoldsIt)
             QFile::remove(path);
         int gate[2];
         ASSERT_EQ(::pipe(gate), 0);
-        const std::function<char()> contender = round % 4 < 2 ? std::function<char()>(direct)
-                                                              : std::function<char()>(card);
+        const std::function<char()> contender =
+            round % 4 < 2 ? std::function<char()>(direct) : std::function<char()>(card);
         ChildProcess first(contender, gate);
         ChildProcess second(contender, gate);
         ::close(gate[0]);
