@@ -17,6 +17,8 @@ int CheckGlobalVersion();
 // The open firm database on db().agenda (the firm named by app().currentFirm);
 // 0 when it may be used.
 int CheckFirmVersion();
+// Both leave the connection closed when an older database is refused because
+// another process has it open (the in-use probe closes it; the caller ends).
 
 // The `VerID` of the first row of `Verze`; throws DbError when the table is empty.
 int readDatabaseVersion(Connection& connection);

@@ -29,11 +29,14 @@ void buildTemplate(const QString& path, const std::function<void(Connection&)>& 
 {
     const QString work = path + QStringLiteral(".tmp");
     QFile::remove(work);
-    {
+    try {
         Connection connection(QStringLiteral("template"));
         connection.open(work, Connection::OpenMode::Create);
         fill(connection);
         connection.close();
+    } catch (...) {
+        QFile::remove(work);
+        throw;
     }
     QFile::remove(path);
     if (!QFile::rename(work, path))
