@@ -1,6 +1,7 @@
 #include "store/Numbering.h"
 #include "store/Connection.h"
 #include "store/Dataset.h"
+#include "store/DbError.h"
 #include "store/Schema.h"
 #include "tests/store/schema/QtPrinters.h"
 #include "tests/support/ScriptedUi.h"
@@ -8,6 +9,7 @@
 
 #include <QFile>
 #include <QSet>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -128,7 +130,8 @@ TEST_F(NumberingFixture, NumbersAreUniqueAcrossProcesses)
                     out.write(QByteArray::number(n.number) + '\n');
                 }
                 out.close();
-            } catch (...) {
+            } catch (const DbError& e) {
+                std::fprintf(stderr, "worker %d: %s\n", w, e.message().toUtf8().constData());
                 rc = 2;
             }
             ::_exit(rc);
