@@ -1,5 +1,7 @@
 #include "store/DatabaseVersion.h"
 
+#include "store/Locks.h"
+
 #include "store/AppState.h"
 #include "store/Connection.h"
 #include "store/DataModule.h"
@@ -49,15 +51,6 @@ const QList<UpgradeStep>& firmSteps()
          "UPDATE Zasoby SET Obrazek = :Obrazek", "Obrazek", QString(QLatin1String(""))},
     };
     return steps;
-}
-
-// Closes the connection and tries to delete its engine lock file: it stays when
-// another process (or another connection of this one) still has the database
-// open. The caller reconnects.
-bool IsDatabaseInUse(Connection& connection, const QString& ldbPath)
-{
-    connection.close();
-    return !FileLock::removeIfFree(ldbPath);
 }
 
 // Hides the working window on every way out, engine errors included.

@@ -120,7 +120,10 @@ PostalCodeList readPostalCodeList(const QString& path)
         if (fields.size() <= std::max(pscColumn, postColumn))
             return true; // a short or blank line
         const QString psc = withoutSpaces(fields.at(pscColumn));
-        const QString misto = fields.at(postColumn).trimmed();
+        QString misto = fields.at(postColumn).trimmed();
+        // Some copies of the list carry the capital Ž as the ISO-8859-2 byte, which
+        // windows-1250 reads as "®"; no Czech place name contains that sign.
+        misto.replace(QChar(0x00AE), QChar(0x017D));
         if (psc.isEmpty() || misto.isEmpty())
             return true;
         const QString key = psc + QLatin1Char('\n') + misto;
