@@ -1,7 +1,222 @@
+// tarvel-cli: the program's routines without windows, for automation and tests.
+//
+//   tarvel-cli [--data DIR] [--firm NAME] COMMAND [ARGS]
+//
+// Every failure prints the program's own message to stderr and exits 1.
+#include "app/AppWindows.h"
+#include "app/FirmDatabase.h"
+#include "app/FirmList.h"
+#include "app/IniFile.h"
+#include "app/Paths.h"
+#include "app/Startup.h"
+#include "store/AppState.h"
+#include "store/DataModule.h"
+#include "store/DatabaseVersion.h"
+#include "store/DbError.h"
+#include "store/PostalCodes.h"
+#include "store/Ui.h"
+
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <cstdio>
+
+namespace {
+
+void out(const QString& text)
+{
+    std::fprintf(stdout, "%s\n", text.toUtf8().constData());
+}
+
+void fail(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", displayText(text).toUtf8().constData());
+}
+
+int usage()
+{
+    fail(QStringLiteral(
+        "Použití: tarvel-cli [--data SLOŽKA] [--firm FIRMA] PŘÍKAZ\n"
+        "Příkazy:\n"
+        "  init               založí datovou složku, Global.MDB a DEMO.MDB\n"
+        "  firms              vypíše firmy (soubor, tabulátor, název)\n"
+        "  open               otevře firmu jako program a vypíše verze databází\n"
+        "  import-psc SOUBOR  nahradí seznam PSČ seznamem České pošty"));
+    return 2;
+}
+
+// Settles the data folder: --data, else Run.ini's DataPath, else DATA/ beside us.
+// The command line never asks: a missing folder is created only by "init".
+bool settleFolders(const QString& dataOption, const QString& firmOption, bool create)
+{
+    AppState& s = app();
+    IniFile ini;
+    ini.load(runIniPath());
+    QString data = !dataOption.isEmpty()
+                       ? dataOption
+                       : ini.value(QStringLiteral("PATH"), QStringLiteral("DataPath"));
+    if (data.trimmed().isEmpty())
+        data = s.writableFolder + QStringLiteral("DATA/");
+    s.dataFolder = NormalizeFolder(QDir(data).absolutePath());
+    s.currentFirm = !firmOption.isEmpty()
+                        ? firmOption
+                        : ini.value(QStringLiteral("CONFIG"), QStringLiteral("LastDBName"),
+                                    QStringLiteral("DEMO"));
+    if (s.currentFirm.endsWith(QLatin1String(".MDB"), Qt::CaseInsensitive))
+        s.currentFirm.chop(4);
+    if (create && !QDir().mkpath(s.dataFolder)) {
+        fail(QStringLiteral("Chyba : nelze vytvořit adresář ") + s.dataFolder);
+        return false;
+    }
+    if (!QFileInfo(s.dataFolder).isDir()) {
+        fail(QStringLiteral("Chyba : složka ") + s.dataFolder + QStringLiteral(" již neexistuje!"));
+        return false;
+    }
+    s.printFolder = resolvePathCase(s.dataFolder + QStringLiteral("PRINT/"));
+    s.lockFolder = resolvePathCase(s.dataFolder + QStringLiteral("LOCK/"));
+    s.tempFolder = s.writableFolder + QStringLiteral("TEMP/");
+    s.backupFolder = s.writableFolder + QStringLiteral("ZALOHY/");
+    return true;
+}
+
+bool openGlobal()
+{
+    const QString path = resolvePathCase(app().globalDatabasePath());
+    try {
+        db().global.open(path);
+    } catch (const DbError& e) {
+        fail(QStringLiteral("Při pokusu o připojení hlavní databáze došlo k následující chybě:\r\r") +
+             e.message());
+        return false;
+    }
+    return CheckGlobalVersion() == 0;
+}
+
+int commandInit()
+{
+    AppState& s = app();
+    for (const QString& folder : {s.printFolder, s.lockFolder}) {
+        if (!QDir().mkpath(folder)) {
+            fail(QStringLiteral("Chyba : nelze vytvořit adresář ") + folder);
+            return 1;
+        }
+    }
+    const QString reports = resourcePath(QStringLiteral("FRMRES/"));
+    if (QFileInfo(reports).isDir() &&
+        !CopyFilesByMask(reports + QStringLiteral("*.*"), s.printFolder)) {
+        fail(QStringLiteral("Nastala chyba při kopírování adresáře ") + reports +
+             QStringLiteral(" do ") + s.printFolder);
+        return 1;
+    }
+    CopyFilesByMask(s.resFolder + QStringLiteral("*.rpo"), s.dataFolder);
+    const QString global = resolvePathCase(s.globalDatabasePath());
+    if (!QFileInfo(global).isFile() &&
+        !copyTemplate(resourcePath(QStringLiteral("0002.res")), global))
+        return 1;
+    const QString demo = resolvePathCase(s.dataFolder + QStringLiteral("DEMO.MDB"));
+    if (!QFileInfo(demo).isFile() && !copyTemplate(resourcePath(QStringLiteral("0003.res")), demo))
+        return 1;
+    if (!openGlobal())
+        return 1;
+    out(QStringLiteral("data: ") + s.dataFolder);
+    return 0;
+}
+
+int commandFirms()
+{
+    FirmList list;
+    list.build();
+    for (const FirmList::Row& row : list.rows())
+        out(row.soubor + QLatin1Char('\t') + row.nazev);
+    return 0;
+}
+
+int commandOpen()
+{
+    if (!openGlobal())
+        return 1;
+    if (!QFileInfo(resolvePathCase(app().firmDatabasePath())).isFile()) {
+        fail(QStringLiteral("Databáze firmy ") + app().firmDatabasePath() +
+             QStringLiteral(" neexistuje."));
+        return 1;
+    }
+    if (OpenFirmDatabase() != 0)
+        return 1;
+    out(QStringLiteral("firm: ") + app().firmName);
+    out(QStringLiteral("global-version: ") +
+        db().global.scalar(QStringLiteral("SELECT VerID FROM Verze")).toString());
+    out(QStringLiteral("firm-version: ") +
+        db().agenda.scalar(QStringLiteral("SELECT VerID FROM Verze")).toString());
+    return 0;
+}
+
+int commandImportPsc(const QString& file)
+{
+    if (!openGlobal())
+        return 1;
+    QString error;
+    const int count = importPostalCodes(db().global, file, &error);
+    if (count < 0) {
+        fail(error);
+        return 1;
+    }
+    out(QStringLiteral("psc: ") + QString::number(count));
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    return 0;
+    QCoreApplication::setApplicationName(QStringLiteral("Tarvel"));
+    QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
+    InitProgramFolders(QCoreApplication::applicationDirPath());
+
+    QStringList args = QCoreApplication::arguments().mid(1);
+    QString dataOption, firmOption;
+    while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
+        const QString option = args.takeFirst();
+        if (args.isEmpty())
+            return usage();
+        if (option == QLatin1String("--data"))
+            dataOption = args.takeFirst();
+        else if (option == QLatin1String("--firm"))
+            firmOption = args.takeFirst();
+        else
+            return usage();
+    }
+    if (args.isEmpty())
+        return usage();
+    const QString command = args.takeFirst();
+    const bool known = command == QLatin1String("init") || command == QLatin1String("firms") ||
+                       command == QLatin1String("open") ||
+                       (command == QLatin1String("import-psc") && args.size() == 1);
+    if (!known)
+        return usage();
+
+    HeadlessWindows headless;
+    setWindows(&headless);
+    int rc = 1;
+    try {
+        if (!settleFolders(dataOption, firmOption, command == QLatin1String("init")))
+            return 1;
+        if (command == QLatin1String("init"))
+            rc = commandInit();
+        else if (command == QLatin1String("firms"))
+            rc = commandFirms();
+        else if (command == QLatin1String("open"))
+            rc = commandOpen();
+        else if (command == QLatin1String("import-psc") && args.size() == 1)
+            rc = commandImportPsc(args.first());
+        else
+            return usage();
+    } catch (const DbError& e) {
+        fail(e.message());
+        rc = 1;
+    }
+    db().closeAll();
+    setWindows(nullptr);
+    return rc;
 }

@@ -14,6 +14,7 @@ struct AppState {
     QString writableFolder; // where Run.ini, DATA/, TEMP/, ZALOHY/ live (programFolder when writable)
     QString dataFolder;
     QString currentFirm;   // base name of the open firm database ("DEMO")
+    QString firmName;      // the open firm's name (setting 1), as the status bar shows it
     QString printFolder;
     QString lockFolder;
     QString tempFolder;
@@ -31,6 +32,11 @@ struct AppState {
     bool purchasePricesShown = true;
 
     int backupCounter = 0; // KonfigTab.IDZalohy, read at start, written at the end
+
+    // Run-time state of windows that start-up resets.
+    qint64 postalCodeCurrentId = 1;
+    QString postalCodeSortField = QStringLiteral("PSC");
+    bool showFinishedNotes = false;
 
     // Path of the open firm database.
     QString firmDatabasePath() const { return dataFolder + currentFirm + QStringLiteral(".MDB"); }

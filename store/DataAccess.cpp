@@ -90,3 +90,10 @@ QString changedTableOf(const QString& sql)
         return QString();
     return sql.mid(start, blank - start);
 }
+
+#include "store/DbError.h"
+
+void reportEngineError(const DbError& error)
+{
+    ui().error(error.message());
+}

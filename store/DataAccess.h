@@ -41,3 +41,8 @@ bool relocateToNewRow(Dataset& list, qint64 id, const QString& notFoundMessage =
 // "INSERT INTO <t> ", "UPDATE <t> ", "DELETE FROM <t> ". Empty when the
 // statement is none of these or the name is not followed by a blank.
 QString changedTableOf(const QString& sql);
+
+class DbError;
+// The program's general error box for an engine error that reached the command
+// boundary: shows the engine's text.
+void reportEngineError(const DbError& error);

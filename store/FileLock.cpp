@@ -19,6 +19,16 @@ bool lockDescriptor(int fd, short type)
     return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
+// True when the descriptor is the file that the path names now.
+bool sameFile(int fd, const QByteArray& native)
+{
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(fd, &held) != 0 || ::stat(native.constData(), &named) != 0)
+        return false;
+    return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
 } // namespace
 
 FileLock::~FileLock()
@@ -89,22 +99,40 @@ bool FileLock::isLockedByOther(const QString& path)
     return held;
 }
 
+bool FileLock::refersToPath() const
+{
+    if (m_fd < 0)
+        return false;
+    return sameFile(m_fd, QFile::encodeName(m_path));
+}
+
 bool FileLock::removeIfFree(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
-    int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) {
-        struct stat st {};
-        if (::stat(native.constData(), &st) != 0)
-            return true; // nothing there
-        return false;    // exists but cannot be opened: treat as held
-    }
-    if (!lockDescriptor(fd, F_WRLCK)) {
+    // Another process may delete the file we opened and create a new one at the
+    // path before we lock; then we retry on the new one. Only a lock holder ever
+    // unlinks, so once we hold the lock on the file at the path it stays there.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) {
+            struct stat st {};
+            if (::stat(native.constData(), &st) != 0)
+                return true; // nothing there
+            return false;    // exists but cannot be opened: treat as held
+        }
+        if (!lockDescriptor(fd, F_WRLCK)) {
+            ::close(fd);
+            return false;
+        }
+        if (!sameFile(fd, native)) {
+            ::close(fd);
+            continue;
+        }
+        // We own the only lock on the file at the path: nobody can take it
+        // between our unlink and close.
+        const bool removed = ::unlink(native.constData()) == 0 || errno == ENOENT;
         ::close(fd);
-        return false;
+        return removed;
     }
-    // We own the only lock: nobody can take it between our unlink and close.
-    const bool removed = ::unlink(native.constData()) == 0 || errno == ENOENT;
-    ::close(fd);
-    return removed;
+    return false;
 }

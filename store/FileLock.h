@@ -27,6 +27,9 @@ public:
     void release();
     bool isHeld() const { return m_fd >= 0; }
     const QString& path() const { return m_path; }
+    // True while the held file is still the one at path() (another process may
+    // have deleted a stale file between our open and our lock).
+    bool refersToPath() const;
 
     // True when some holder keeps a lock on the existing file that conflicts with
     // an exclusive lock. A missing file is not held.

@@ -1,0 +1,16 @@
+#include "app/AppWindows.h"
+
+namespace {
+HeadlessWindows g_headless;
+AppWindows* g_windows = nullptr;
+}
+
+AppWindows& windows()
+{
+    return g_windows ? *g_windows : g_headless;
+}
+
+void setWindows(AppWindows* w)
+{
+    g_windows = w;
+}

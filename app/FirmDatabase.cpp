@@ -1,0 +1,95 @@
+#include "app/FirmDatabase.h"
+
+#include "app/AppWindows.h"
+#include "app/Paths.h"
+#include "store/AppState.h"
+#include "store/ChangeStamps.h"
+#include "store/DataAccess.h"
+#include "store/DataModule.h"
+#include "store/DatabaseVersion.h"
+#include "store/DbError.h"
+#include "store/FileLock.h"
+#include "store/FirmSettings.h"
+#include "store/FirmProfile.h"
+#include "store/Ui.h"
+
+#include <QFileInfo>
+
+namespace {
+const QString kOpening = QStringLiteral("Inicializace databáze\rprosím čekejte...");
+}
+
+bool createBasicGroup(long long sheetId)
+{
+    const int rows = db().agenda.execute(
+        QStringLiteral("INSERT INTO Skupiny (Sklad, Nazev, Kod, Zakladni) VALUES (:Sklad, :Nazev, "
+                       ":Kod, :Zakladni)"),
+        {{QStringLiteral("Sklad"), sheetId},
+         {QStringLiteral("Nazev"), QStringLiteral("# Nezařazeno #")},
+         {QStringLiteral("Kod"), QString()},
+         {QStringLiteral("Zakladni"), true}});
+    if (rows < 1) {
+        ui().error(QStringLiteral(
+            "Při přidávání záznamu do \"Skupiny\" došlo k chybě: metoda \"Execute\" selhala."));
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+void ensureFirstSheet()
+{
+    Connection& c = db().agenda;
+    const Dataset sheets = c.query(QStringLiteral("SELECT * FROM Sklady ORDER BY Poradi"));
+    if (!sheets.isEmpty())
+        return;
+    if (c.execute(QStringLiteral("INSERT INTO Sklady (Poradi, Nazev) VALUES(:Poradi, :Nazev)"),
+                  {{QStringLiteral("Poradi"), 1}, {QStringLiteral("Nazev"), QStringLiteral("List 1")}}) < 1) {
+        ui().error(saveFailedMessage(QStringLiteral("Sklady")));
+        return;
+    }
+    const qint64 id = c.scalar(QStringLiteral("SELECT @@IDENTITY")).toLongLong();
+    const Dataset again = c.query(QStringLiteral("SELECT * FROM Sklady ORDER BY Poradi"));
+    if (again.find(QStringLiteral("ID"), id) < 0) {
+        ui().error(QString::fromUtf8(kNotFoundAfterInsert));
+        return;
+    }
+    createBasicGroup(id);
+}
+
+} // namespace
+
+int OpenFirmDatabase()
+{
+    AppState& s = app();
+    ui().showWorking(true, kOpening);
+    s.stampsSuspended = false;
+    const QString path = resolvePathCase(s.firmDatabasePath());
+    // Nobody else has the firm open: the old stamps mean nothing any more.
+    if (FileLock::removeIfFree(Connection::engineLockPath(path)))
+        ResetChangeStamps();
+    try {
+        db().agenda.close();
+        db().agenda.open(path);
+        if (CheckFirmVersion() != 0) {
+            ui().showWorking(false);
+            db().agenda.close();
+            return -1;
+        }
+        ui().showWorking(true, kOpening);
+        ensureFirstSheet();
+        LoadFirmProfile();
+        LoadSettings();
+        const Dataset name = db().agenda.query(
+            QStringLiteral("SELECT * FROM Nastaveni WHERE IDHodnoty = 1"));
+        s.firmName = name.isEmpty() ? QString() : name.text(0, QStringLiteral("Hodnota"));
+        windows().showFirmName(s.firmName);
+    } catch (const DbError& e) {
+        ui().showWorking(false);
+        reportEngineError(e);
+        return -1;
+    }
+    ui().showWorking(false);
+    return 0;
+}

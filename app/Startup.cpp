@@ -1,0 +1,366 @@
+#include "app/Startup.h"
+
+#include "app/AppWindows.h"
+#include "app/FirmDatabase.h"
+#include "app/IniFile.h"
+#include "app/Login.h"
+#include "app/Paths.h"
+#include "store/AppState.h"
+#include "store/DataAccess.h"
+#include "store/DataModule.h"
+#include "store/DatabaseVersion.h"
+#include "store/DbError.h"
+#include "store/Locks.h"
+#include "store/FirmProfile.h"
+#include "store/Ui.h"
+#include "store/WindowPlacements.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+const char* const kSharedFolderToken = "%SDILENA_SLOZKA%";
+
+namespace {
+
+const QString kCannotCreate = QStringLiteral("Chyba : nelze vytvořit adresář ");
+
+bool ensureFolder(const QString& path)
+{
+    if (QFileInfo(resolvePathCase(path)).isDir())
+        return true;
+    if (QDir().mkpath(path) && QFileInfo(path).isDir())
+        return true;
+    ui().error(kCannotCreate + path);
+    return false;
+}
+
+QString folderOf(const QString& mask)
+{
+    const int slash = mask.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : mask.left(slash + 1);
+}
+
+// Asks for the data folder; false when the user cancelled or it cannot be created.
+bool askForDataFolder()
+{
+    DataFolderChoice choice;
+    if (!windows().askDataFolder(choice)) {
+        ui().information(QStringLiteral("Nebyla určena datová složka, program bude ukončen"));
+        return false;
+    }
+    if (!choice.network) {
+        const QString local = app().writableFolder + QStringLiteral("DATA/");
+        if (!QFileInfo(local).isDir() && !QDir().mkpath(local)) {
+            ui().error(kCannotCreate + local);
+            return false;
+        }
+        app().dataFolder = local;
+    } else {
+        app().dataFolder = NormalizeFolder(choice.folder);
+    }
+    return true;
+}
+
+void deriveFolders()
+{
+    AppState& s = app();
+    s.printFolder = resolvePathCase(s.dataFolder + QStringLiteral("PRINT/"));
+    s.lockFolder = resolvePathCase(s.dataFolder + QStringLiteral("LOCK/"));
+    s.tempFolder = s.writableFolder + QStringLiteral("TEMP/");
+    s.backupFolder = s.writableFolder + QStringLiteral("ZALOHY/");
+}
+
+} // namespace
+
+WindowPlacements& currentWindowPlacements()
+{
+    static WindowPlacements placements;
+    return placements;
+}
+
+QString resourcePath(const QString& relative)
+{
+    return resolvePathCase(app().resFolder + relative);
+}
+
+void InitProgramFolders(const QString& executableFolder)
+{
+    AppState& s = app();
+    s.programFolder = NormalizeFolder(QDir::cleanPath(executableFolder));
+    QString res = resolvePathCase(s.programFolder + QStringLiteral("Res/"));
+    if (!QFileInfo(res).isDir()) {
+        // A system install keeps the resources in share/tarvel beside bin/.
+        const QString shared =
+            QDir::cleanPath(s.programFolder + QStringLiteral("../share/tarvel/Res")) + QLatin1Char('/');
+        if (QFileInfo(shared).isDir())
+            res = shared;
+    }
+    s.resFolder = NormalizeFolder(res);
+    const QFileInfo folder(s.programFolder);
+    if (folder.isDir() && folder.isWritable()) {
+        s.writableFolder = s.programFolder;
+    } else {
+        s.writableFolder = NormalizeFolder(
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+            QStringLiteral("/Tarvel"));
+        QDir().mkpath(s.writableFolder);
+    }
+}
+
+QString runIniPath()
+{
+    return app().writableFolder + QStringLiteral("Run.ini");
+}
+
+int LoadConfiguration()
+{
+    AppState& s = app();
+    IniFile ini;
+    ini.load(runIniPath());
+    s.dataFolder = NormalizeFolder(ini.value(QStringLiteral("PATH"), QStringLiteral("DataPath")));
+    s.currentFirm = ini.value(QStringLiteral("CONFIG"), QStringLiteral("LastDBName"),
+                              QStringLiteral("DEMO"));
+    if (s.currentFirm.trimmed().isEmpty())
+        s.currentFirm = QStringLiteral("DEMO");
+    s.firstRun = ini.boolValue(QStringLiteral("CONFIG"), QStringLiteral("RunPrgFirst"), true);
+    s.setupPending = ini.boolValue(QStringLiteral("CONFIG"), QStringLiteral("RunPrgSetup"), true);
+
+    bool ask = s.dataFolder.isEmpty();
+    for (;;) {
+        if (ask && !askForDataFolder())
+            return -1;
+        deriveFolders();
+        if (QFileInfo(s.dataFolder).isDir())
+            break;
+        ui().error(QStringLiteral("Chyba : složka ") + s.dataFolder + QStringLiteral(" již neexistuje!") +
+                   QStringLiteral("\r\r") +
+                   QStringLiteral("Pokud se jedná o síťovou složku, zkontrolujte její dostupnost."));
+        if (ui().confirm(QStringLiteral(
+                "Datová složka není dostupná. Pokud byla přesunuta jinam (např. na server) bude "
+                "nutné zadat její nové umístění. Pokud však nebyla přesouvána a jedná se o síťovou "
+                "složku, ukončete tento program a zkontrolujte její dostupnost. Chcete nyní ukončit "
+                "program ?")))
+            return -1;
+        ask = true;
+    }
+
+    if (!ensureFolder(s.printFolder))
+        return -1;
+    if (s.setupPending) {
+        const QString reports = resourcePath(QStringLiteral("FRMRES/"));
+        if (!CopyFilesByMask(reports + QStringLiteral("*.*"), s.printFolder)) {
+            ui().error(QStringLiteral("Nastala chyba při kopírování adresáře ") + reports +
+                       QStringLiteral(" do ") + s.printFolder);
+            return -1;
+        }
+        if (!CopyFilesByMask(s.resFolder + QStringLiteral("*.rpo"), s.dataFolder)) {
+            ui().error(QStringLiteral("Nastala chyba při kopírování soubororů v ") + s.resFolder +
+                       QStringLiteral("*.rpo") + QStringLiteral(" do ") + s.dataFolder);
+            return -1;
+        }
+        s.setupPending = false;
+    }
+    for (const QString& folder : {s.lockFolder, s.tempFolder, s.backupFolder})
+        if (!ensureFolder(folder))
+            return -1;
+    return 0;
+}
+
+void SaveConfiguration()
+{
+    const AppState& s = app();
+    IniFile ini;
+    ini.load(runIniPath());
+    ini.setValue(QStringLiteral("PATH"), QStringLiteral("DataPath"), s.dataFolder);
+    ini.setValue(QStringLiteral("CONFIG"), QStringLiteral("LastDBName"), s.currentFirm);
+    ini.setBool(QStringLiteral("CONFIG"), QStringLiteral("RunPrgFirst"), s.firstRun);
+    ini.setBool(QStringLiteral("CONFIG"), QStringLiteral("RunPrgSetup"), s.setupPending);
+    ini.save(runIniPath());
+}
+
+bool SaveDataPathOnly(const QString& dataFolder)
+{
+    IniFile ini;
+    ini.load(runIniPath());
+    ini.setValue(QStringLiteral("PATH"), QStringLiteral("DataPath"), dataFolder);
+    return ini.save(runIniPath());
+}
+
+bool CopyFilesByMask(const QString& mask, const QString& targetFolder)
+{
+    const QString folder = folderOf(mask);
+    const QString pattern = mask.mid(folder.size());
+    const QDir source(folder);
+    if (!source.exists())
+        return false;
+    // "*.*" matches every file, as the shell's mask did.
+    const QStringList filters = pattern == QLatin1String("*.*") ? QStringList{QStringLiteral("*")}
+                                                                 : QStringList{pattern};
+    QDir target(targetFolder);
+    if (!target.exists() && !QDir().mkpath(targetFolder))
+        return false;
+    // Name filters match without regard to case unless told otherwise.
+    for (const QFileInfo& f : source.entryInfoList(filters, QDir::Files | QDir::Hidden)) {
+        const QString to = NormalizeFolder(targetFolder) + f.fileName();
+        if (QFileInfo::exists(to) && !QFile::remove(to))
+            return false;
+        if (!QFile::copy(f.filePath(), to))
+            return false;
+        QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOwner);
+    }
+    return true;
+}
+
+bool copyTemplate(const QString& source, const QString& target)
+{
+    if (!QFileInfo(source).isFile()) {
+        ui().error(QStringLiteral("Nebyl nalezen zdrojový soubor ") + source +
+                   QStringLiteral(" Proveďte reinstalaci programu!"));
+        return false;
+    }
+    QFile::copy(source, target);
+    QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner |
+                                      QFileDevice::ReadOwner);
+    if (!QFileInfo(target).isFile()) {
+        ui().error(QStringLiteral("Při kopírování souboru ") + source + QStringLiteral(" na ") +
+                   target + QStringLiteral(" došlo k chybě."));
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+int runStartupSteps()
+{
+    AppState& s = app();
+    if (LoadConfiguration() != 0)
+        return -1;
+
+    if (TestLock(exclusiveLockPath())) {
+        ui().warning(QStringLiteral(
+            "Na některé stanici v síti nyní probíhá operace, která vyžaduje jedinečný přístup "
+            "(např. zálohování). Počkejte na dokončení a zkuste program znovu spustit."));
+        return -1;
+    }
+
+    const QString global = resolvePathCase(s.globalDatabasePath());
+    if (!QFileInfo(global).isFile()) {
+        const QString source = resourcePath(QStringLiteral("0002.res"));
+        if (!QFileInfo(source).isFile()) {
+            ui().error(QStringLiteral("Nebyl nalezen zdrojový soubor ") + source +
+                       QStringLiteral(" Proveďte reinstalaci programu!"));
+            return -1;
+        }
+        ui().showWorking(true, QStringLiteral("Probíhá dokončení instalace\rprosím čekejte..."));
+        const bool copied = copyTemplate(source, global);
+        ui().showWorking(false);
+        if (!copied)
+            return -1;
+    }
+
+    try {
+        db().global.open(resolvePathCase(s.globalDatabasePath()));
+    } catch (const DbError& e) {
+        ui().error(QStringLiteral("Při pokusu o připojení hlavní databáze došlo k následující "
+                                  "chybě:\r\r") +
+                   e.message() + QStringLiteral("\r\r") +
+                   QStringLiteral("Zkontrolujte, zda je soubor databáze v pořádku a zda máte k "
+                                  "datové složce práva pro čtení i zápis."));
+        return -1;
+    }
+
+    if (CheckGlobalVersion() != 0)
+        return -1;
+    if (RunLogin() != 0)
+        return -1;
+    currentWindowPlacements() = LoadWindowPlacements();
+
+    s.postalCodeCurrentId = 1;
+    s.postalCodeSortField = QStringLiteral("PSC");
+    s.showFinishedNotes = false;
+
+    const Dataset config = db().global.query(QStringLiteral("SELECT * FROM KonfigTab"));
+    s.backupCounter = config.isEmpty() ? 0 : int(config.integer(0, QStringLiteral("IDZalohy")));
+
+    if (s.firstRun) {
+        const QString demo = resolvePathCase(s.dataFolder + QStringLiteral("DEMO.MDB"));
+        if (!QFileInfo(demo).isFile() &&
+            !copyTemplate(resourcePath(QStringLiteral("0003.res")), demo))
+            return -1;
+        s.firstRun = false;
+    }
+
+    const QString firm = resolvePathCase(s.firmDatabasePath());
+    if (!QFileInfo(firm).isFile()) {
+        if (windows().openFirmList() == 1) {
+            windows().reloadNotes();
+            return 0;
+        }
+        ui().information(QStringLiteral("Nebyla vybrána žádná firma, program bude ukončen."));
+        return -1;
+    }
+    if (OpenFirmDatabase() != 0)
+        return -1;
+    windows().reloadNotes();
+    return 0;
+}
+
+} // namespace
+
+int RunStartup()
+{
+    try {
+        return runStartupSteps();
+    } catch (const DbError& e) {
+        ui().showWorking(false);
+        reportEngineError(e);
+        return -1;
+    }
+}
+
+void EndProgram()
+{
+    ui().showWorking(true,
+                     QStringLiteral("Uložení uživatelského profilu...\rpočkejte prosím na dokončení"));
+    try {
+        SaveConfiguration();
+        if (db().agenda.isOpen())
+            SaveProfile();
+        if (db().global.isOpen()) {
+            SaveWindowPlacements(currentWindowPlacements());
+            const Dataset config = db().global.query(QStringLiteral("SELECT * FROM KonfigTab"));
+            if (!config.isEmpty())
+                db().global.execute(QStringLiteral("UPDATE KonfigTab SET IDZalohy = :IDZalohy "
+                                                   "WHERE ID = ") +
+                                        QString::number(config.integer(0, QStringLiteral("ID"))),
+                                    {{QStringLiteral("IDZalohy"), app().backupCounter}});
+        }
+    } catch (const DbError& e) {
+        ui().showWorking(false);
+        reportEngineError(e);
+    }
+    ui().showWorking(false);
+    db().closeAll();
+    windows().quitApplication();
+}
+
+QString SharedDocumentFolder(int kind, qint64 id)
+{
+    const AppState& s = app();
+    const QString base = s.dataFolder + QStringLiteral("Dokumenty/") + s.currentFirm + QLatin1Char('/');
+    const QString folder = kind == 2
+                               ? QString(base + QStringLiteral("Nabidky/") + QString::number(id) + QLatin1Char('/'))
+                               : QString(base + QString::number(id) + QLatin1Char('/'));
+    return NormalizeFolder(resolvePathCase(folder));
+}
+
+QString resolveDocumentLink(const QString& link, int kind, qint64 id)
+{
+    const QString token = QString::fromLatin1(kSharedFolderToken);
+    if (!link.startsWith(token))
+        return link;
+    return SharedDocumentFolder(kind, id) + link.mid(token.size());
+}

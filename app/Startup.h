@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+// Start-up, configuration and the orderly end of the program.
+
+// Program folder (of the executable) and where the program writes: the program
+// folder when writable (a portable install), else ~/.local/share/Tarvel/.
+// Sets app().programFolder, resFolder, writableFolder.
+void InitProgramFolders(const QString& executableFolder);
+
+// Reads Run.ini, settles the data folder and the folder layout, performs the
+// set-up copying. 0 on success, non-zero when the program must end.
+int LoadConfiguration();
+// Writes DataPath, LastDBName, RunPrgFirst and RunPrgSetup into Run.ini.
+void SaveConfiguration();
+// Writes only [PATH] DataPath (redirecting the data folder).
+bool SaveDataPathOnly(const QString& dataFolder);
+QString runIniPath();
+
+// The whole start-up sequence after the windows exist; 0 = the program may run.
+int RunStartup();
+// The orderly end: Run.ini, profile, window placements, backup counter, then the
+// application ends. Engine errors are reported and stop the remaining steps.
+void EndProgram();
+
+struct WindowPlacements;
+// The placements of the four main windows: read at start-up, updated by the
+// windows, written by EndProgram.
+WindowPlacements& currentWindowPlacements();
+
+// Copies every file matching the mask ("<folder>/*.*", "<folder>/*.rpo") into the
+// folder, overwriting; true on success.
+bool CopyFilesByMask(const QString& mask, const QString& targetFolder);
+// Copies a template database; false after the program's message when the source
+// is missing ("Nebyl nalezen zdrojový soubor ...") or the copy failed.
+bool copyTemplate(const QString& source, const QString& target);
+
+// Kind 1: documents of the address `id`; kind 2: of the offer `id`.
+QString SharedDocumentFolder(int kind, qint64 id);
+// A stored link: "%SDILENA_SLOZKA%" + name stands for a file in that folder.
+QString resolveDocumentLink(const QString& link, int kind, qint64 id);
+extern const char* const kSharedFolderToken; // "%SDILENA_SLOZKA%"
+
+// The program's resource file, looked up without regard to case ("Res/0002.res").
+QString resourcePath(const QString& relative);

@@ -1,0 +1,128 @@
+#include "store/DatabaseVersion.h"
+
+#include "store/Locks.h"
+
+#include "store/AppState.h"
+#include "store/Connection.h"
+#include "store/DataModule.h"
+#include "store/Dataset.h"
+#include "store/DbError.h"
+#include "store/FileLock.h"
+#include "store/Schema.h"
+#include "store/Ui.h"
+
+#include <QList>
+#include <QVariant>
+
+namespace {
+
+struct UpgradeStep {
+    const char* table;
+    const char* column;
+    const char* alter;
+    const char* fill;  // fills the new column of the existing rows
+    const char* param; // parameter of `fill`
+    QVariant value;
+};
+
+// In the order they are applied.
+const QList<UpgradeStep>& globalSteps()
+{
+    static const QList<UpgradeStep> steps = {
+        {"Poznamky", "Vyrizeno", "ALTER TABLE Poznamky ADD COLUMN Vyrizeno BIT",
+         "UPDATE Poznamky SET Vyrizeno = :Vyrizeno", "Vyrizeno", false},
+    };
+    return steps;
+}
+
+const QList<UpgradeStep>& firmSteps()
+{
+    // Text columns accept the empty text as they are: nothing has to allow it.
+    static const QList<UpgradeStep> steps = {
+        {"NabPolozky", "Identif",
+         "ALTER TABLE NabPolozky ADD COLUMN Identif TEXT(255) WITH COMPRESSION",
+         "UPDATE NabPolozky SET Identif = :Identif", "Identif", QString(QLatin1String(""))},
+        {"SezIdentif", "Nepouzivat", "ALTER TABLE SezIdentif ADD COLUMN Nepouzivat BIT",
+         "UPDATE SezIdentif SET Nepouzivat = :Nepouzivat", "Nepouzivat", false},
+        {"NabSablony", "Nadpis",
+         "ALTER TABLE NabSablony ADD COLUMN Nadpis TEXT(50) WITH COMPRESSION",
+         "UPDATE NabSablony SET Nadpis = :Nadpis", "Nadpis", QStringLiteral("Nabídka")},
+        {"Zasoby", "Obrazek", "ALTER TABLE Zasoby ADD COLUMN Obrazek TEXT(30) WITH COMPRESSION",
+         "UPDATE Zasoby SET Obrazek = :Obrazek", "Obrazek", QString(QLatin1String(""))},
+    };
+    return steps;
+}
+
+// Hides the working window on every way out, engine errors included.
+struct WorkingWindow {
+    explicit WorkingWindow(const QString& text) { ui().showWorking(true, text); }
+    ~WorkingWindow() { ui().showWorking(false); }
+};
+
+int checkVersion(Connection& connection, int expected, const QString& newerHead,
+                 const QList<UpgradeStep>& steps)
+{
+    const int stored = readDatabaseVersion(connection);
+    if (stored > expected) {
+        ui().warning(newerHead + QString::number(stored) + QStringLiteral(", IDPRG ") +
+                     QString::number(expected) + QStringLiteral("). Nyní používáte verzi ") +
+                     QLatin1String(AppState::ProgramVersion) +
+                     QStringLiteral(" - proveďte update programu") + QStringLiteral("\r\r") +
+                     QStringLiteral("Pokud používáte program v síti, na všech stanicích musí "
+                                    "být stejná verze programu."));
+        return -1;
+    }
+    if (stored == expected)
+        return 0;
+
+    const QString path = connection.path();
+    if (IsDatabaseInUse(connection, Connection::engineLockPath(path))) {
+        ui().warning(QStringLiteral(
+            "Program nyní potřebuje upravit strukturu databáze na novější verzi, na některé "
+            "stanici v síti je však program stále spuštěný. Ukončete na všech stanicích tento "
+            "program a zkuste to znovu."));
+        return -1;
+    }
+    connection.open(path);
+    {
+        WorkingWindow working(QStringLiteral("Probíhá převod databáze\rprosím čekejte..."));
+        for (const UpgradeStep& step : steps) {
+            const QString table = QLatin1String(step.table);
+            if (connection.hasColumn(table, QLatin1String(step.column)))
+                continue;
+            connection.execute(QLatin1String(step.alter));
+            connection.execute(QString::fromUtf8(step.fill),
+                               {{QLatin1String(step.param), step.value}});
+        }
+    }
+    connection.execute(QStringLiteral("UPDATE Verze SET VerID = :VerID"),
+                       {{QStringLiteral("VerID"), expected}});
+    return 0;
+}
+
+} // namespace
+
+int readDatabaseVersion(Connection& connection)
+{
+    const Dataset verze = connection.query(QStringLiteral("SELECT * FROM Verze"));
+    if (verze.isEmpty())
+        throw DbError(QStringLiteral("Tabulka \"Verze\" databáze %1 neobsahuje žádný záznam.")
+                          .arg(connection.path()));
+    return int(verze.integer(0, QStringLiteral("VerID")));
+}
+
+int CheckGlobalVersion()
+{
+    return checkVersion(db().global, kGlobalDatabaseVersion,
+                        QStringLiteral("Hlavní databáze je novější verze než spouštěný program "
+                                       "(IDMAINDB "),
+                        globalSteps());
+}
+
+int CheckFirmVersion()
+{
+    return checkVersion(db().agenda, kFirmDatabaseVersion,
+                        QStringLiteral("Databáze firmy [") + app().currentFirm +
+                            QStringLiteral("] je novější verze než spouštěný program (IDDB "),
+                        firmSteps());
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+class Connection;
+
+// Version check and in-place upgrade of the databases.
+//
+// A database newer than the program is refused; an older one is upgraded by
+// adding the columns it lacks (each step only when its column is missing, so a
+// half-upgraded file is completed) and then carries the program's version.
+// Engine errors of the upgrade are not caught: the version is then not written
+// and the upgrade runs again at the next opening.
+
+// The global database on db().global; 0 when it may be used.
+int CheckGlobalVersion();
+// The open firm database on db().agenda (the firm named by app().currentFirm);
+// 0 when it may be used.
+int CheckFirmVersion();
+// Both leave the connection closed when an older database is refused because
+// another process has it open (the in-use probe closes it; the caller ends).
+
+// The `VerID` of the first row of `Verze`; throws DbError when the table is empty.
+int readDatabaseVersion(Connection& connection);

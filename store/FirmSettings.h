@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+class Connection;
+
+// The firm's own settings (table Nastaveni, numbers 1 to 17) and its logo
+// (ImgData row 1), held for the whole run after a firm is opened. Other parts read
+// the VAT rates, the rounding switch, the picture folder and the logo from here.
+struct FirmSettings {
+    QString name;                      // 1 (shown in the status bar and the list of firms)
+    QString street;                    // 2
+    QString postalCode;                // 3
+    QString place;                     // 4
+    QString country;                   // 5
+    QString ico;                       // 6
+    QString dic;                       // 7
+    QString phone;                     // 8
+    QString fax;                       // 9
+    QString mobile;                    // 10
+    QString email;                     // 11
+    QString web;                       // 12
+    double vatBasic = 19;              // 13, percent
+    double vatReduced = 9;             // 14, percent
+    bool roundOfferTotal = true;       // 15
+    QString pictureFolder;             // 16, with a trailing "/"
+    bool loadPicturesForPrint = false; // 17
+    QImage logo;                       // null when the firm has none
+
+    // The values of a firm without any stored settings (the picture folder under
+    // the current data folder and firm).
+    static FirmSettings defaults();
+    static QString defaultPictureFolder();
+
+    // The picture folder as stored: a folder inside the data folder is kept with
+    // "%DATAPATH%" in place of the data folder, so it survives a move of the data
+    // folder. Reading replaces the token (any case) and ensures a trailing "/".
+    static QString pictureFolderToStored(const QString& folder);
+    static QString pictureFolderFromStored(const QString& stored);
+
+    // The text stored for setting `number` (1 to 17) and the reverse; a missing or
+    // malformed text leaves the current value.
+    QString storedValue(int number) const;
+    void takeStoredValue(int number, const QString& text);
+};
+
+// The process-wide settings of the open firm.
+FirmSettings& firmSettings();
+
+// Reads settings 1 to 17 from the firm database (rows that are missing keep the
+// values already in `settings`).
+void readFirmSettings(Connection& connection, FirmSettings& settings);
+// Writes settings 1 to 17 in order, updating each row or inserting it. The first
+// failure shows "Při ukládání záznamu do \"Nastaveni\" došlo k chybě: metoda
+// \"Execute\" selhala." (error); the remaining settings are not written.
+bool writeFirmSettings(Connection& connection, const FirmSettings& settings);
+// The logo of ImgData row 1 (any picture format); null when missing or unreadable.
+QImage readLogo(Connection& connection);
+// Writes the logo as PNG into ImgData row 1 (an empty value for a null image);
+// a failure shows the ImgData variant of the message.
+bool writeLogo(Connection& connection, const QImage& logo);
+
+// Each time a firm is opened: resets firmSettings() to the defaults, reads the
+// logo, settings 1 to 17 and the profile values 1, 2, 21 and 22, and applies the
+// purchase-price display (shown exactly when value 22 is false). Returns 0;
+// engine errors (a missing table) reach the caller.
+int LoadSettings();
+// The settings dialog's save: settings 1 to 17 (stops at the first failure), the
+// profile values 1, 2, 21 and 22 and the logo. False after a failure message.
+bool SaveSettings(const FirmSettings& settings);

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+
+class Connection;
+
+// Lock files in the shared folders through which workstations coordinate:
+// record locks (one file per record being edited), the exclusive-operation lock
+// held by backup and restore, and the in-use probe on a database's ".ldb" file.
+//
+// A lock file is held by an open descriptor with an exclusive lock on it
+// (FileLock); a file that nobody holds is stale and the lock test deletes it.
+
+// Name parts of the record locks, one per table whose cards lock their records.
+namespace LockPart {
+inline constexpr char Adresar[] = "~Adresar~";
+inline constexpr char Nabidky[] = "~Nabidky~";
+inline constexpr char NabSablony[] = "~NabSablony~";
+inline constexpr char Sklady[] = "~Sklady~";
+inline constexpr char Skupiny[] = "~Skupiny~";
+inline constexpr char Zasoby[] = "~Zasoby~";
+inline constexpr char CenHlad[] = "~CenHlad~";
+inline constexpr char CenSkup[] = "~CenSkup~";
+inline constexpr char SezIdentif[] = "~SezIdentif~";
+// Shared by all firms (the import definitions lie in each firm database but their
+// locks do not carry the firm name).
+inline constexpr char Import[] = "~Global~Import~";
+inline constexpr char Mista[] = "~Global~Mista~";
+inline constexpr char Poznamky[] = "~Global~Poznamky~";
+} // namespace LockPart
+
+// Messages of a record held by another user.
+extern const char* const kRecordInUse;         // information; the card opens read-only
+extern const char* const kRecordInUseNoDelete; // warning; nothing is deleted
+
+// "~" + CurrentFirm + namePart + id + ".lck" in the lock folder; the "~Global~"
+// parts without the firm name.
+QString recordLockPath(const QString& namePart, qint64 id);
+// "~program.lck" in the lock folder, held by backup and restore.
+QString exclusiveLockPath();
+
+// True when another holder keeps the file; a missing file is free, and a stale
+// file (nobody holds it) is deleted and reported free.
+bool TestLock(const QString& path);
+// Creates the lock file and takes its exclusive lock in one step, so that of two
+// processes reaching a free record at once at most one ends up holding it. The
+// other gets "Nelze vytvořit pomocný soubor " + path (error) and false. The file
+// stays held until ReleaseLock.
+bool CreateLockFile(const QString& path);
+// Keeps the lock file created by CreateLockFile held by this process (takes it
+// when it is not yet held here). False when it cannot be held.
+bool HoldLock(const QString& path);
+// Closes the held file and deletes it (through TestLock).
+void ReleaseLock(const QString& path);
+// True while this process holds the lock file at `path`.
+bool isLockHeldHere(const QString& path);
+
+// Closes the connection and tries to delete the database's ".ldb" file: true when
+// it is still there because another process has the database open. The caller
+// reconnects afterwards.
+bool IsDatabaseInUse(Connection& connection, const QString& ldbPath);
+
+// Before a delete: false after the warning when another user edits the record.
+bool canDeleteRecord(const QString& namePart, qint64 id);

@@ -1,0 +1,130 @@
+#include "store/Connection.h"
+#include "store/Dataset.h"
+#include "tests/store/schema/QtPrinters.h"
+#include "tests/support/TempFolder.h"
+
+#include <QFile>
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The templates of the built program folder, opened the way the program uses
+// them: as copies.
+struct TemplateFixture : ::testing::Test {
+    TempFolder tmp;
+    Connection conn{QStringLiteral("template")};
+
+    void open(const QString& name)
+    {
+        const QString source = builtProgramFolder() + QStringLiteral("Res/") + name;
+        ASSERT_TRUE(QFile::exists(source)) << source.toStdString();
+        const QString copy = tmp.file(name);
+        ASSERT_TRUE(QFile::copy(source, copy));
+        conn.open(copy);
+    }
+    int count(const QString& table)
+    {
+        return conn.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
+    }
+    int version() { return conn.scalar(QStringLiteral("SELECT VerID FROM Verze")).toInt(); }
+};
+
+TEST_F(TemplateFixture, EmptyFirm)
+{
+    open(QStringLiteral("0001.res"));
+    EXPECT_EQ(version(), 6);
+    EXPECT_TRUE(conn.hasColumn(QStringLiteral("Zasoby"), QStringLiteral("Obrazek")));
+    for (const QString& table : conn.tables()) {
+        if (table == QLatin1String("Verze") || table == QLatin1String("sqlite_sequence"))
+            continue;
+        EXPECT_EQ(count(table), 0) << table.toStdString();
+    }
+    EXPECT_EQ(count(QStringLiteral("Verze")), 1);
+}
+
+TEST_F(TemplateFixture, GlobalDatabase)
+{
+    open(QStringLiteral("0002.res"));
+    EXPECT_EQ(version(), 3);
+    const Dataset konfig = conn.query(QStringLiteral("SELECT * FROM KonfigTab"));
+    ASSERT_EQ(konfig.rowCount(), 1);
+    EXPECT_EQ(konfig.integer(0, QStringLiteral("IDZalohy")), 1);
+    EXPECT_EQ(count(QStringLiteral("Login")), 0); // no users until the administrator adds them
+    if (QFile::exists(sharedDataPath(QStringLiteral("psc/zv_pcobc.csv")))) {
+        EXPECT_GT(count(QStringLiteral("Mista")), 2000);
+        EXPECT_EQ(
+            conn.scalar(QStringLiteral("SELECT Misto FROM Mista WHERE PSC = '11000'")).toString(),
+            QStringLiteral("Praha 1"));
+    } else {
+        EXPECT_EQ(count(QStringLiteral("Mista")), 0);
+    }
+}
+
+TEST_F(TemplateFixture, DemonstrationFirm)
+{
+    open(QStringLiteral("0003.res"));
+    EXPECT_EQ(version(), 6);
+
+    const QStringList popis = {"Firma - název",
+                               "Firma - ulice",
+                               "Firma - PSČ",
+                               "Firma - místo",
+                               "Firma - stát",
+                               "Firma - IČO",
+                               "Firma - DIČ",
+                               "Firma - telefon",
+                               "Firma - fax",
+                               "Firma - mobil",
+                               "Firma - e-mail",
+                               "Firma - internet",
+                               "Základní sazba DPH",
+                               "Snížená sazba DPH",
+                               "Nabídky - zaokrouhlit cenu celkem",
+                               "Úložiště obrázků",
+                               "Načítat obr. i při tisku nabídky"};
+    const Dataset settings = conn.query(
+        QStringLiteral("SELECT IDHodnoty, Popis, Hodnota FROM Nastaveni ORDER BY IDHodnoty"));
+    ASSERT_EQ(settings.rowCount(), 17);
+    for (int r = 0; r < 17; ++r) {
+        EXPECT_EQ(settings.integer(r, 0), r + 1);
+        EXPECT_EQ(settings.text(r, 1), popis.at(r));
+        if (r < 8 || r == 10 || r == 11) {
+            EXPECT_FALSE(settings.text(r, 2).isEmpty()) << popis.at(r).toStdString();
+        }
+    }
+    EXPECT_EQ(settings.text(12, 2), QStringLiteral("21"));
+    EXPECT_EQ(settings.text(13, 2), QStringLiteral("12"));
+    EXPECT_EQ(settings.text(14, 2), QStringLiteral("1"));
+    EXPECT_EQ(settings.text(15, 2), QStringLiteral("%DATAPATH%DOKUMENTY/DEMO/OBRAZKY/"));
+    EXPECT_EQ(settings.text(16, 2), QStringLiteral("0"));
+    // The firm's place belongs to its postal code.
+    EXPECT_EQ(QString(settings.text(2, 2)).remove(QLatin1Char(' ')).size(), 5);
+
+    const Dataset logo = conn.query(QStringLiteral("SELECT * FROM ImgData"));
+    ASSERT_EQ(logo.rowCount(), 1);
+    EXPECT_EQ(logo.integer(0, QStringLiteral("IDHodnoty")), 1);
+    EXPECT_EQ(logo.text(0, QStringLiteral("Popis")), QStringLiteral("Logo firmy"));
+    const QImage image = QImage::fromData(logo.blob(0, logo.fieldIndex(QStringLiteral("Hodnota"))));
+    EXPECT_FALSE(image.isNull());
+
+    const Dataset series = conn.query(QStringLiteral("SELECT * FROM CisRady"));
+    ASSERT_EQ(series.rowCount(), 1);
+    EXPECT_EQ(series.text(0, QStringLiteral("ModulOzn")), QStringLiteral("NB"));
+    EXPECT_EQ(series.text(0, QStringLiteral("PrefixOzn")), QStringLiteral("NB"));
+    EXPECT_EQ(series.integer(0, QStringLiteral("PocetMist")), 5);
+    EXPECT_EQ(series.integer(0, QStringLiteral("Cislo")), 1);
+
+    const Dataset sheets = conn.query(QStringLiteral("SELECT * FROM Sklady"));
+    ASSERT_EQ(sheets.rowCount(), 1);
+    EXPECT_EQ(sheets.text(0, QStringLiteral("Nazev")), QStringLiteral("List 1"));
+    EXPECT_EQ(sheets.integer(0, QStringLiteral("Poradi")), 1);
+    const Dataset groups = conn.query(QStringLiteral("SELECT * FROM Skupiny"));
+    ASSERT_EQ(groups.rowCount(), 1);
+    EXPECT_EQ(groups.integer(0, QStringLiteral("Sklad")), sheets.integer(0, QStringLiteral("ID")));
+    EXPECT_EQ(groups.text(0, QStringLiteral("Nazev")), QStringLiteral("# Nezařazeno #"));
+    EXPECT_EQ(groups.text(0, QStringLiteral("Kod")), QString());
+    EXPECT_TRUE(groups.boolean(0, QStringLiteral("Zakladni")));
+}
+
+} // namespace

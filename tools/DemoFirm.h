@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+class Connection;
+
+// The demonstration firm shipped as Res/0003.res: a small electrical-installation
+// firm with its settings, logo, offer numbering and first price-list sheet.
+// `firm` is an empty firm database of the current version.
+void buildDemoFirm(Connection& firm);
+
+// The demonstration firm's logo.
+QImage drawDemoLogo();
+
+// The firm logo: picture 1 of ImgData ("Logo firmy"), stored as PNG bytes.
+void storeFirmLogo(Connection& firm, const QImage& logo);
+// A null image when the firm has no logo or it cannot be read.
+QImage readFirmLogo(Connection& firm);
