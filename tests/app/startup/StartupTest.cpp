@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 #include "store/AppState.h"
+#include "store/Connection.h"
 #include "store/DataModule.h"
 #include "store/FileLock.h"
 #include "tests/support/ProgramFolder.h"
@@ -203,6 +204,22 @@ TEST_F(Startup, ExclusiveOperationOnAnotherWorkstationBlocksTheStart)
                        "přístup (např. zálohování). Počkejte na dokončení a zkuste program znovu "
                        "spustit."));
     EXPECT_FALSE(QFile::exists(prg.dataFolder() + "Global.MDB")); // nothing done
+}
+
+TEST_F(Startup, FirmDatabaseNewerThanTheProgramIsRefusedUntouched)
+{
+    prg.configure("DEMO", false, false);
+    QFile::copy(prg.res("0003.res"), prg.dataFolder() + "DEMO.MDB");
+    {
+        Connection c;
+        c.open(prg.dataFolder() + "DEMO.MDB");
+        c.execute("UPDATE Verze SET VerID = :V", {{"V", 7}});
+    }
+    EXPECT_NE(RunStartup(), 0);
+    EXPECT_TRUE(ui.sawContaining("Databáze firmy [DEMO] je novější verze než spouštěný program (IDDB 7, IDPRG 6)"));
+    Connection check;
+    check.open(prg.dataFolder() + "DEMO.MDB");
+    EXPECT_EQ(check.scalar("SELECT VerID FROM Verze").toInt(), 7);
 }
 
 TEST(SharedDocuments, LinkTokenResolvesIntoTheOffersFolder)
