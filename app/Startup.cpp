@@ -63,16 +63,17 @@ bool askForDataFolder()
     return true;
 }
 
-void deriveFolders()
+} // namespace
+
+void SetDataFolder(const QString& folder)
 {
     AppState& s = app();
+    s.dataFolder = NormalizeFolder(folder);
     s.printFolder = resolvePathCase(s.dataFolder + QStringLiteral("PRINT/"));
     s.lockFolder = resolvePathCase(s.dataFolder + QStringLiteral("LOCK/"));
     s.tempFolder = s.writableFolder + QStringLiteral("TEMP/");
     s.backupFolder = s.writableFolder + QStringLiteral("ZALOHY/");
 }
-
-} // namespace
 
 WindowPlacements& currentWindowPlacements()
 {
@@ -131,7 +132,7 @@ int LoadConfiguration()
     for (;;) {
         if (ask && !askForDataFolder())
             return -1;
-        deriveFolders();
+        SetDataFolder(s.dataFolder);
         if (QFileInfo(s.dataFolder).isDir())
             break;
         ui().error(QStringLiteral("Chyba : složka ") + s.dataFolder + QStringLiteral(" již neexistuje!") +

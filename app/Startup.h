@@ -12,6 +12,9 @@ void InitProgramFolders(const QString& executableFolder);
 // Reads Run.ini, settles the data folder and the folder layout, performs the
 // set-up copying. 0 on success, non-zero when the program must end.
 int LoadConfiguration();
+// Sets the data folder (normalised) and derives the print, lock, temp and
+// backup folders from it.
+void SetDataFolder(const QString& folder);
 // Writes DataPath, LastDBName, RunPrgFirst and RunPrgSetup into Run.ini.
 void SaveConfiguration();
 // Writes only [PATH] DataPath (redirecting the data folder).

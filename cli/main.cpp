@@ -58,7 +58,7 @@ bool settleFolders(const QString& dataOption, const QString& firmOption, bool cr
                        : ini.value(QStringLiteral("PATH"), QStringLiteral("DataPath"));
     if (data.trimmed().isEmpty())
         data = s.writableFolder + QStringLiteral("DATA/");
-    s.dataFolder = NormalizeFolder(QDir(data).absolutePath());
+    SetDataFolder(QDir(data).absolutePath());
     s.currentFirm = !firmOption.isEmpty()
                         ? firmOption
                         : ini.value(QStringLiteral("CONFIG"), QStringLiteral("LastDBName"),
@@ -73,10 +73,7 @@ bool settleFolders(const QString& dataOption, const QString& firmOption, bool cr
         fail(QStringLiteral("Chyba : složka ") + s.dataFolder + QStringLiteral(" již neexistuje!"));
         return false;
     }
-    s.printFolder = resolvePathCase(s.dataFolder + QStringLiteral("PRINT/"));
-    s.lockFolder = resolvePathCase(s.dataFolder + QStringLiteral("LOCK/"));
-    s.tempFolder = s.writableFolder + QStringLiteral("TEMP/");
-    s.backupFolder = s.writableFolder + QStringLiteral("ZALOHY/");
+    SetDataFolder(s.dataFolder); // the case of PRINT/ and LOCK/ as they now exist
     return true;
 }
 
