@@ -2,6 +2,7 @@
 
 #include "store/Connection.h"
 #include "store/DbError.h"
+#include "store/FilterExpression.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -141,6 +142,9 @@ Dataset& Dataset::operator=(const Dataset& other)
     m_filter = other.m_filter;
     m_marked = other.m_marked;
     m_markOrder = other.m_markOrder;
+    m_sortKeys.reset();
+    m_dataVersion = other.m_dataVersion;
+    m_sortedVersion = other.m_sortedVersion;
     return *this;
 }
 
@@ -178,6 +182,13 @@ void Dataset::setFields(const QList<FieldDef>& fields)
     m_current = -1;
     m_marked.clear();
     m_markOrder.clear();
+    touch();
+    rebindFilter();
+}
+
+void Dataset::touch()
+{
+    ++m_dataVersion;
 }
 
 void Dataset::setQuery(Connection* connection, const QString& sql, const QVariantMap& params)
@@ -265,6 +276,7 @@ void Dataset::readFrom(Connection& connection)
         col->resize(size_t(row));
     m_rowCount = row;
     m_marked.assign(size_t(row), 0);
+    touch();
 }
 
 void Dataset::open()
@@ -283,8 +295,9 @@ void Dataset::open()
     m_sortAscending = ascending;
     m_filter = filter;
     m_filterText = filterText;
+    rebindFilter();
+    m_current = -1;
     rebuildView();
-    m_current = m_view.empty() ? -1 : 0;
 }
 
 void Dataset::close()
@@ -390,6 +403,33 @@ QVariant Dataset::valueAt(int s, int field) const
 const QString& Dataset::stringAt(int s, int field) const
 {
     return m_columns[size_t(field)]->strs[size_t(s)];
+}
+
+Dataset::ColumnData Dataset::columnData(int field) const
+{
+    const Column& c = *m_columns[size_t(field)];
+    ColumnData d;
+    d.type = c.type;
+    d.nulls = c.nulls.data();
+    switch (c.type) {
+    case FieldType::Integer:
+    case FieldType::Bool:
+        d.ints = c.ints.data();
+        break;
+    case FieldType::Double:
+    case FieldType::DateTime:
+        d.nums = c.nums.data();
+        break;
+    case FieldType::String:
+        d.strs = c.strs.data();
+        break;
+    case FieldType::Variant:
+        d.vars = c.vars.data();
+        break;
+    case FieldType::Blob:
+        break;
+    }
+    return d;
 }
 
 double Dataset::numberAt(int s, int field) const
@@ -525,6 +565,7 @@ void Dataset::resizeStorage(int rows)
         c->resize(size_t(rows));
     m_marked.resize(size_t(rows), 0);
     m_rowCount = rows;
+    touch();
 }
 
 int Dataset::appendRow()
@@ -543,6 +584,7 @@ void Dataset::setNull(int row, int field)
     c.nulls[s] = 1;
     if (c.type == FieldType::String)
         c.strs[s].clear();
+    touch();
 }
 
 void Dataset::setValue(int row, int field, const QVariant& v)
@@ -555,6 +597,7 @@ void Dataset::setValue(int row, int field, const QVariant& v)
     Column& c = *m_columns[size_t(field)];
     const size_t s = size_t(m_view[size_t(row)]);
     c.nulls[s] = 0;
+    touch();
     switch (c.type) {
     case FieldType::Integer:
         c.ints[s] = v.typeId() == QMetaType::Bool ? (v.toBool() ? 1 : 0) : v.toLongLong();
@@ -600,6 +643,7 @@ void Dataset::removeRow(int row)
             order.push_back(m > s ? m - 1 : m);
     m_markOrder.swap(order);
     --m_rowCount;
+    touch();
     m_view.erase(m_view.begin() + row);
     for (int& v : m_view)
         if (v > s)
