@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <cstring>
 #include <sqlite3.h>
 
 struct Dataset::Column {
@@ -93,6 +94,49 @@ FieldDef fieldFromDeclaration(const QString& name, const char* declared)
         f.type = FieldType::Variant;
     return f;
 }
+
+// Repeated short texts of a column (units, codes, availability, empty notes) share
+// one QString instead of each being converted and allocated anew. A column whose
+// values seldom repeat stops trying after a sample of rows.
+class TextInterner {
+public:
+    QString text(const char* p, int n)
+    {
+        if (!m_slots || n > kMaxBytes)
+            return QString::fromUtf8(p, n);
+        uint32_t h = 2166136261u;
+        for (int i = 0; i < n; ++i)
+            h = (h ^ uint8_t(p[i])) * 16777619u;
+        Slot& slot = m_slots[h & (kSlots - 1)];
+        ++m_lookups;
+        if (slot.used && slot.size == n && std::memcmp(slot.bytes, p, size_t(n)) == 0) {
+            ++m_hits;
+            return slot.text;
+        }
+        QString t = QString::fromUtf8(p, n);
+        slot.used = true;
+        slot.size = n;
+        std::memcpy(slot.bytes, p, size_t(n));
+        slot.text = t;
+        if (m_lookups == kSample && m_hits < kSample / 4)
+            m_slots.reset();
+        return t;
+    }
+
+private:
+    static constexpr int kMaxBytes = 24;
+    static constexpr uint32_t kSlots = 256;
+    static constexpr int kSample = 2048;
+    struct Slot {
+        QString text;
+        int size = 0;
+        bool used = false;
+        char bytes[kMaxBytes];
+    };
+    std::unique_ptr<Slot[]> m_slots{new Slot[kSlots]};
+    int m_lookups = 0;
+    int m_hits = 0;
+};
 
 bool textToBool(const QString& s)
 {
@@ -208,7 +252,21 @@ void Dataset::readFrom(Connection& connection)
         fields << fieldFromDeclaration(QString::fromUtf8(sqlite3_column_name(stmt, c)),
                                        sqlite3_column_decltype(stmt, c));
     setFields(fields);
+    std::vector<TextInterner> interners(static_cast<size_t>(columnCount));
 
+    // Held once for the whole read, the connection's (recursive) mutex costs the
+    // column calls below only a re-entry instead of a lock each.
+    struct MutexHold {
+        sqlite3_mutex* mutex;
+        explicit MutexHold(sqlite3_mutex* m) : mutex(m) { sqlite3_mutex_enter(mutex); }
+        ~MutexHold() { release(); }
+        void release()
+        {
+            if (mutex)
+                sqlite3_mutex_leave(mutex);
+            mutex = nullptr;
+        }
+    } hold(sqlite3_db_mutex(connection.handle()));
     int rc;
     int row = 0;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -217,54 +275,58 @@ void Dataset::readFrom(Connection& connection)
                 col->resize(size_t(row + 1024));
         for (int c = 0; c < columnCount; ++c) {
             Column& col = *m_columns[size_t(c)];
-            const int t = sqlite3_column_type(stmt, c);
+            // The value functions take no lock; the mutex held above protects them.
+            sqlite3_value* v = sqlite3_column_value(stmt, c);
+            const int t = sqlite3_value_type(v);
             if (t == SQLITE_NULL)
                 continue; // stays null
             col.nulls[size_t(row)] = 0;
             switch (col.type) {
             case FieldType::Integer:
             case FieldType::Bool:
-                col.ints[size_t(row)] = sqlite3_column_int64(stmt, c);
+                col.ints[size_t(row)] = sqlite3_value_int64(v);
                 break;
             case FieldType::Double:
             case FieldType::DateTime:
-                col.nums[size_t(row)] = sqlite3_column_double(stmt, c);
+                col.nums[size_t(row)] = sqlite3_value_double(v);
                 break;
             case FieldType::String: {
-                const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-                col.strs[size_t(row)] = QString::fromUtf8(p, sqlite3_column_bytes(stmt, c));
+                const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                col.strs[size_t(row)] = interners[size_t(c)].text(p, sqlite3_value_bytes(v));
                 break;
             }
             case FieldType::Blob: {
-                const void* p = sqlite3_column_blob(stmt, c);
+                const void* p = sqlite3_value_blob(v);
                 col.blobs[size_t(row)] =
-                    QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(stmt, c));
+                    QByteArray(static_cast<const char*>(p), sqlite3_value_bytes(v));
                 break;
             }
             case FieldType::Variant:
                 switch (t) {
                 case SQLITE_INTEGER:
-                    col.vars[size_t(row)] = qint64(sqlite3_column_int64(stmt, c));
+                    col.vars[size_t(row)] = qint64(sqlite3_value_int64(v));
                     break;
                 case SQLITE_FLOAT:
-                    col.vars[size_t(row)] = sqlite3_column_double(stmt, c);
+                    col.vars[size_t(row)] = sqlite3_value_double(v);
                     break;
-                case SQLITE_BLOB:
+                case SQLITE_BLOB: {
+                    const void* p = sqlite3_value_blob(v);
                     col.vars[size_t(row)] =
-                        QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, c)),
-                                   sqlite3_column_bytes(stmt, c));
+                        QByteArray(static_cast<const char*>(p), sqlite3_value_bytes(v));
                     break;
-                default:
-                    col.vars[size_t(row)] = QString::fromUtf8(
-                        reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
-                        sqlite3_column_bytes(stmt, c));
+                }
+                default: {
+                    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                    col.vars[size_t(row)] = QString::fromUtf8(p, sqlite3_value_bytes(v));
                     break;
+                }
                 }
                 break;
             }
         }
         ++row;
     }
+    hold.release();
     if (rc != SQLITE_DONE) {
         const QString msg = QString::fromUtf8(sqlite3_errmsg(connection.handle()));
         const int code = sqlite3_extended_errcode(connection.handle());

@@ -10,13 +10,49 @@
 #include <numeric>
 
 // Sort keys of one field by storage row, computed once per change of the data.
+// Text keys lie one after another in one block; the first eight bytes of each are
+// kept beside the row as a number, which settles most comparisons of a sort.
 struct Dataset::SortKeys {
     enum : uint8_t { Null = 0, Number = 1, Text = 2 };
     int field = -1;
     quint64 version = 0;
     std::vector<uint8_t> kind;
-    std::vector<double> numbers;         // Variant rows holding a number
-    std::vector<QCollatorSortKey> texts; // the empty text's key where the row has no text
+    std::vector<double> numbers;  // Variant rows holding a number
+    std::vector<uint64_t> prefix; // first key bytes, big-endian, zero-padded
+    std::vector<uint32_t> offset; // of the row's key in bytes
+    std::vector<uint32_t> length;
+    std::vector<uint8_t> bytes;
+
+    void addText(size_t row, QStringView text)
+    {
+        kind[row] = Text;
+        offset[row] = uint32_t(bytes.size());
+        const int n = CzechCollation::appendSortKey(text, bytes);
+        length[row] = uint32_t(n);
+        prefix[row] = prefixOf(bytes.data() + offset[row], n);
+    }
+    static uint64_t prefixOf(const uint8_t* key, int n)
+    {
+        uint64_t p = 0;
+        for (int i = 0; i < 8; ++i)
+            p = (p << 8) | (i < n ? key[i] : 0);
+        return p;
+    }
+    int compareText(int a, int b) const
+    {
+        if (prefix[a] != prefix[b])
+            return prefix[a] < prefix[b] ? -1 : 1;
+        return CzechCollation::compareKeys(bytes.data() + offset[a], int(length[a]),
+                                           bytes.data() + offset[b], int(length[b]));
+    }
+    // A row against a probe key; null rows sort before every text.
+    int compareTo(int row, const std::vector<uint8_t>& key) const
+    {
+        if (kind[row] == Null)
+            return -1;
+        return CzechCollation::compareKeys(bytes.data() + offset[row], int(length[row]),
+                                           key.data(), int(key.size()));
+    }
 };
 
 namespace {
@@ -88,32 +124,26 @@ std::shared_ptr<const Dataset::SortKeys> Dataset::sortKeysFor(int field) const
     keys->version = m_dataVersion;
     const ColumnData c = columnData(field);
     const size_t n = size_t(m_rowCount);
-    keys->kind.resize(n, SortKeys::Null);
-    keys->texts.reserve(n);
-    const QCollatorSortKey emptyKey = CzechCollation::sortKey(QString());
+    keys->kind.assign(n, SortKeys::Null);
+    keys->prefix.assign(n, 0);
+    keys->offset.assign(n, 0);
+    keys->length.assign(n, 0);
     if (c.type == FieldType::String) {
-        for (size_t s = 0; s < n; ++s) {
-            if (c.nulls[s]) {
-                keys->texts.push_back(emptyKey);
-                continue;
-            }
-            keys->kind[s] = SortKeys::Text;
-            keys->texts.push_back(c.strs[s].isEmpty() ? emptyKey
-                                                      : CzechCollation::sortKey(c.strs[s]));
-        }
+        keys->bytes.reserve(n * 48);
+        for (size_t s = 0; s < n; ++s)
+            if (!c.nulls[s])
+                keys->addText(s, c.strs[s]);
     } else {
-        keys->numbers.resize(n, 0.0);
+        keys->numbers.assign(n, 0.0);
         for (size_t s = 0; s < n; ++s) {
             const QVariant& v = c.vars[s];
-            if (c.nulls[s] || !v.isValid() || v.isNull()) {
-                keys->texts.push_back(emptyKey);
-            } else if (isNumericVariant(v)) {
+            if (c.nulls[s] || !v.isValid() || v.isNull())
+                continue;
+            if (isNumericVariant(v)) {
                 keys->kind[s] = SortKeys::Number;
                 keys->numbers[s] = v.toDouble();
-                keys->texts.push_back(emptyKey);
             } else {
-                keys->kind[s] = SortKeys::Text;
-                keys->texts.push_back(CzechCollation::sortKey(v.toString()));
+                keys->addText(s, v.toString());
             }
         }
     }
@@ -153,18 +183,31 @@ void Dataset::sortView(int field)
     case FieldType::String:
     case FieldType::Variant: {
         const auto keys = sortKeysFor(field);
-        const uint8_t* kind = keys->kind.data();
-        const double* numbers = keys->numbers.data();
-        const QCollatorSortKey* texts = keys->texts.data();
-        sortWith([&](int a, int b) {
-            if (kind[a] != kind[b])
-                return kind[a] < kind[b] ? -1 : 1;
-            if (kind[a] == SortKeys::Text)
-                return texts[a].compare(texts[b]);
-            if (kind[a] == SortKeys::Number)
-                return compareNumbers(numbers[a], numbers[b]);
-            return 0;
+        // Sorting the key prefixes beside the rows keeps the comparisons in cache.
+        struct Entry {
+            uint64_t prefix;
+            int row;
+            uint8_t kind;
+        };
+        std::vector<Entry> entries;
+        entries.reserve(m_view.size());
+        for (const int s : m_view)
+            entries.push_back({keys->prefix[size_t(s)], s, keys->kind[size_t(s)]});
+        std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+            int c = 0;
+            if (a.kind != b.kind)
+                c = a.kind < b.kind ? -1 : 1;
+            else if (a.kind == SortKeys::Text)
+                c = a.prefix != b.prefix ? (a.prefix < b.prefix ? -1 : 1)
+                                         : keys->compareText(a.row, b.row);
+            else if (a.kind == SortKeys::Number)
+                c = compareNumbers(keys->numbers[size_t(a.row)], keys->numbers[size_t(b.row)]);
+            if (c != 0)
+                return asc ? c < 0 : c > 0;
+            return a.row < b.row;
         });
+        for (size_t i = 0; i < entries.size(); ++i)
+            m_view[i] = entries[i].row;
         break;
     }
     case FieldType::Blob:
@@ -259,39 +302,38 @@ std::vector<int> Dataset::viewPositions() const
 int Dataset::findSorted(int field, const QString& needle, LocateMode mode) const
 {
     const auto keys = sortKeysFor(field);
-    const uint8_t* kind = keys->kind.data();
-    const QCollatorSortKey* texts = keys->texts.data();
     const bool asc = m_sortAscending;
-    // Null rows sort before every text.
-    const auto cmp = [&](int s, const QCollatorSortKey& probe) {
-        return kind[s] == SortKeys::Null ? -1 : texts[s].compare(probe);
-    };
     const auto matches = [&](int s) {
         const QString& text = stringAt(s, field);
         return mode == LocateMode::Prefix
                    ? QStringView(text).startsWith(needle, Qt::CaseInsensitive)
                    : QStringView(text).compare(needle, Qt::CaseInsensitive) == 0;
     };
+    const auto keyOf = [](const QString& text) {
+        std::vector<uint8_t> key;
+        CzechCollation::appendSortKey(text, key);
+        return key;
+    };
     // First match among the view rows whose keys lie in [low, high) ([low, high]
     // when inclusive); the view is ordered by key, so they form one run.
     const auto firstIn = [&](const QString& lowText, const QString& highText, bool inclusive) {
-        const QCollatorSortKey low = CzechCollation::sortKey(lowText);
-        const QCollatorSortKey high = CzechCollation::sortKey(highText);
+        const std::vector<uint8_t> low = keyOf(lowText);
+        const std::vector<uint8_t> high = keyOf(highText);
         std::vector<int>::const_iterator begin, end;
         if (asc) {
             begin = std::partition_point(m_view.begin(), m_view.end(),
-                                         [&](int s) { return cmp(s, low) < 0; });
+                                         [&](int s) { return keys->compareTo(s, low) < 0; });
             end = std::partition_point(begin, m_view.cend(), [&](int s) {
-                const int c = cmp(s, high);
+                const int c = keys->compareTo(s, high);
                 return inclusive ? c <= 0 : c < 0;
             });
         } else {
             begin = std::partition_point(m_view.begin(), m_view.end(), [&](int s) {
-                const int c = cmp(s, high);
+                const int c = keys->compareTo(s, high);
                 return inclusive ? c > 0 : c >= 0;
             });
             end = std::partition_point(begin, m_view.cend(),
-                                       [&](int s) { return cmp(s, low) >= 0; });
+                                       [&](int s) { return keys->compareTo(s, low) >= 0; });
         }
         for (auto it = begin; it != end; ++it)
             if (matches(*it))

@@ -1,6 +1,7 @@
 #include "DatasetFixture.h"
 #include "store/CzechCollation.h"
 
+#include <QCollator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,6 +40,33 @@ TEST(CzechCollation, OrdersCzechLettersAndIgnoresCase)
         EXPECT_GT(CzechCollation::compare(b, a), 0) << pair[1] << " > " << pair[0];
     }
     EXPECT_EQ(CzechCollation::compare(QStringLiteral("ŘEKA"), QStringLiteral("řeka")), 0);
+}
+
+// The list order must not drift from the order Qt's collator (and with it the
+// database's collation) gives, and the sort keys must agree with compare().
+TEST(CzechCollation, KeysAndCompareAgreeWithQtCollator)
+{
+    QCollator qt(QLocale(QLocale::Czech, QLocale::CzechRepublic));
+    qt.setCaseSensitivity(Qt::CaseInsensitive);
+    const QStringList words = QString::fromUtf8(
+        "Cihla|čep|CH|ch|h|Hřebík|chleba|Ráj|řeka|Zámek|žárovka|kabel CYKY 3x2,5|Kabel|ábc|abd|"
+        "ac|a b|ab|a-b|1a|10|2|Ø 20 mm|ďábel|ťuk|ňadra|ů|ú|Ůl|e|é|ě|Ě|x|ß|ss||Straße")
+                                  .split(QLatin1Char('|'));
+    const auto sign = [](int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); };
+    for (const QString& a : words) {
+        const QByteArray ka = CzechCollation::sortKey(a);
+        for (const QString& b : words) {
+            const int expected = sign(qt.compare(a, b));
+            EXPECT_EQ(sign(CzechCollation::compare(a, b)), expected) << a.toStdString() << " / "
+                                                                     << b.toStdString();
+            const QByteArray kb = CzechCollation::sortKey(b);
+            EXPECT_EQ(sign(CzechCollation::compareKeys(
+                          reinterpret_cast<const uint8_t*>(ka.constData()), int(ka.size()),
+                          reinterpret_cast<const uint8_t*>(kb.constData()), int(kb.size()))),
+                      expected)
+                << a.toStdString() << " / " << b.toStdString();
+        }
+    }
 }
 
 TEST(DatasetSort, TextsByCzechRulesBothWays)
