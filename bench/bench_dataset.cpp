@@ -9,11 +9,11 @@
 #include "store/DatasetModel.h"
 #include "store/DbError.h"
 
-#include <QRandomGenerator>
-#include <QStringList>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStringList>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -34,20 +34,43 @@ const char* const kCreate =
 // Item descriptions as an electrical wholesaler's price list has them.
 QString description(QRandomGenerator& rng)
 {
-    static const QStringList kinds = {
-        "Kabel CYKY",        "Kabel CYSY",        "Kabel UTP cat.6", "Jistič",
-        "Proudový chránič",  "Zásuvka",           "Vypínač",         "Svorka WAGO",
-        "Řadová svorkovnice", "Trubka ohebná",    "Lišta vkládací",  "Žárovka LED",
-        "Čidlo pohybu",      "Relé",              "Stykač",          "Rozvaděč nástěnný",
-        "Krabice přístrojová", "Hmoždinka",       "Šroub do dřeva",  "Chránička",
-        "Svítidlo přisazené", "Zásuvková skříň",  "Elektroměr",      "Úchyt kabelový",
-        "Přepěťová ochrana", "Datová zásuvka",    "Spínací hodiny",  "Ventilátor",
-        "Termostat",         "Čistič kontaktů",   "Izolační páska",  "Kabelová spojka"};
+    static const QStringList kinds = {"Kabel CYKY",
+                                      "Kabel CYSY",
+                                      "Kabel UTP cat.6",
+                                      "Jistič",
+                                      "Proudový chránič",
+                                      "Zásuvka",
+                                      "Vypínač",
+                                      "Svorka WAGO",
+                                      "Řadová svorkovnice",
+                                      "Trubka ohebná",
+                                      "Lišta vkládací",
+                                      "Žárovka LED",
+                                      "Čidlo pohybu",
+                                      "Relé",
+                                      "Stykač",
+                                      "Rozvaděč nástěnný",
+                                      "Krabice přístrojová",
+                                      "Hmoždinka",
+                                      "Šroub do dřeva",
+                                      "Chránička",
+                                      "Svítidlo přisazené",
+                                      "Zásuvková skříň",
+                                      "Elektroměr",
+                                      "Úchyt kabelový",
+                                      "Přepěťová ochrana",
+                                      "Datová zásuvka",
+                                      "Spínací hodiny",
+                                      "Ventilátor",
+                                      "Termostat",
+                                      "Čistič kontaktů",
+                                      "Izolační páska",
+                                      "Kabelová spojka"};
     static const QStringList details = {
-        "3x1,5",  "3x2,5",    "5x4",        "16A",       "10A 1P",   "25A 3P", "bílá",
-        "černá",  "IP44",     "IP65",       "230V",      "12V",      "60W",    "se svorkou",
-        "pod omítku", "na omítku", "Ø 20 mm", "Ø 32 mm", "2x RJ45", "modrá", "šedá",
-        "0,03A",  "typ B",    "typ C",      "s rámečkem", "dvojnásobná", "Ø 6 mm", "100 m"};
+        "3x1,5",      "3x2,5",     "5x4",     "16A",        "10A 1P",      "25A 3P", "bílá",
+        "černá",      "IP44",      "IP65",    "230V",       "12V",         "60W",    "se svorkou",
+        "pod omítku", "na omítku", "Ø 20 mm", "Ø 32 mm",    "2x RJ45",     "modrá",  "šedá",
+        "0,03A",      "typ B",     "typ C",   "s rámečkem", "dvojnásobná", "Ø 6 mm", "100 m"};
     QString text = kinds[int(rng.bounded(kinds.size()))];
     const int parts = 1 + int(rng.bounded(3));
     for (int i = 0; i < parts; ++i)
@@ -79,8 +102,7 @@ private:
         if (QFileInfo::exists(path)) {
             try {
                 m_conn.open(path);
-                if (m_conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Zasoby")).toInt() ==
-                    kItems)
+                if (m_conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Zasoby")).toInt() == kItems)
                     return;
             } catch (const DbError&) {
                 // an unfinished or foreign file: generate anew
@@ -115,9 +137,9 @@ private:
             p["Popis"] = description(rng);
             p["Katalog"] = QStringLiteral("%1-%2").arg(QChar('A' + rng.bounded(26))).arg(i);
             p["BarCode"] = QString::number(8590000000000LL + i);
-            p["Poznamka"] = i % 10 == 0 ? QVariant(QStringLiteral(
-                                              "Dodací lhůta dle dostupnosti u dodavatele."))
-                                        : QVariant();
+            p["Poznamka"] =
+                i % 10 == 0 ? QVariant(QStringLiteral("Dodací lhůta dle dostupnosti u dodavatele."))
+                            : QVariant();
             p["NakCena"] = cost;
             p["PrCenaSDPH"] = net * 1.21;
             p["PrCenaBDPH"] = net;
@@ -240,13 +262,12 @@ void BM_LocatePrefixOnSortedPopis(benchmark::State& state)
 {
     Dataset ds = PriceList::instance().items();
     ds.sortBy(QStringLiteral("Popis"));
-    const QStringList typed = {"k",    "ka",    "kab",   "kabe",  "kabel", "č",   "či",
-                               "čid",  "z",     "zá",    "zás",   "ch",    "chr", "ř",
-                               "řad",  "ŠROUB", "sv",    "svítidlo p", "xyz"};
+    const QStringList typed = {"k",   "ka",    "kab", "kabe",       "kabel", "č",   "či",
+                               "čid", "z",     "zá",  "zás",        "ch",    "chr", "ř",
+                               "řad", "ŠROUB", "sv",  "svítidlo p", "xyz"};
     qsizetype i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            ds.locate(QStringLiteral("Popis"), typed[i], LocateMode::Prefix));
+        benchmark::DoNotOptimize(ds.locate(QStringLiteral("Popis"), typed[i], LocateMode::Prefix));
         i = (i + 1) % typed.size();
     }
 }

@@ -124,7 +124,7 @@ public:
     }
 
 private:
-    static constexpr int kMaxBytes = 24;
+    static constexpr int kMaxBytes = 64;
     static constexpr uint32_t kSlots = 256;
     static constexpr int kSample = 2048;
     struct Slot {
@@ -267,61 +267,81 @@ void Dataset::readFrom(Connection& connection)
             mutex = nullptr;
         }
     } hold(sqlite3_db_mutex(connection.handle()));
+    // Raw column arrays, refreshed when the columns grow (doubling).
+    struct Target {
+        FieldType type;
+        uint8_t* nulls;
+        qint64* ints;
+        double* nums;
+        QString* strs;
+    };
+    std::vector<Target> targets(static_cast<size_t>(columnCount));
+    size_t capacity = 0;
+    const auto grow = [&] {
+        capacity = capacity ? capacity * 2 : 1024;
+        for (int c = 0; c < columnCount; ++c) {
+            Column& col = *m_columns[size_t(c)];
+            col.resize(capacity);
+            targets[size_t(c)] = {col.type, col.nulls.data(), col.ints.data(), col.nums.data(),
+                                  col.strs.data()};
+        }
+    };
+
     int rc;
     int row = 0;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        if (row % 1024 == 0)
-            for (auto& col : m_columns)
-                col->resize(size_t(row + 1024));
+        if (size_t(row) == capacity)
+            grow();
         for (int c = 0; c < columnCount; ++c) {
-            Column& col = *m_columns[size_t(c)];
+            const Target& t = targets[size_t(c)];
             // The value functions take no lock; the mutex held above protects them.
             sqlite3_value* v = sqlite3_column_value(stmt, c);
-            const int t = sqlite3_value_type(v);
-            if (t == SQLITE_NULL)
+            const int vt = sqlite3_value_type(v);
+            if (vt == SQLITE_NULL)
                 continue; // stays null
-            col.nulls[size_t(row)] = 0;
-            switch (col.type) {
+            t.nulls[row] = 0;
+            switch (t.type) {
             case FieldType::Integer:
             case FieldType::Bool:
-                col.ints[size_t(row)] = sqlite3_value_int64(v);
+                t.ints[row] = sqlite3_value_int64(v);
                 break;
             case FieldType::Double:
             case FieldType::DateTime:
-                col.nums[size_t(row)] = sqlite3_value_double(v);
+                t.nums[row] = sqlite3_value_double(v);
                 break;
             case FieldType::String: {
                 const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-                col.strs[size_t(row)] = interners[size_t(c)].text(p, sqlite3_value_bytes(v));
+                t.strs[row] = interners[size_t(c)].text(p, sqlite3_value_bytes(v));
                 break;
             }
             case FieldType::Blob: {
                 const void* p = sqlite3_value_blob(v);
-                col.blobs[size_t(row)] =
+                m_columns[size_t(c)]->blobs[size_t(row)] =
                     QByteArray(static_cast<const char*>(p), sqlite3_value_bytes(v));
                 break;
             }
-            case FieldType::Variant:
-                switch (t) {
+            case FieldType::Variant: {
+                QVariant& out = m_columns[size_t(c)]->vars[size_t(row)];
+                switch (vt) {
                 case SQLITE_INTEGER:
-                    col.vars[size_t(row)] = qint64(sqlite3_value_int64(v));
+                    out = qint64(sqlite3_value_int64(v));
                     break;
                 case SQLITE_FLOAT:
-                    col.vars[size_t(row)] = sqlite3_value_double(v);
+                    out = sqlite3_value_double(v);
                     break;
                 case SQLITE_BLOB: {
                     const void* p = sqlite3_value_blob(v);
-                    col.vars[size_t(row)] =
-                        QByteArray(static_cast<const char*>(p), sqlite3_value_bytes(v));
+                    out = QByteArray(static_cast<const char*>(p), sqlite3_value_bytes(v));
                     break;
                 }
                 default: {
                     const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-                    col.vars[size_t(row)] = QString::fromUtf8(p, sqlite3_value_bytes(v));
+                    out = QString::fromUtf8(p, sqlite3_value_bytes(v));
                     break;
                 }
                 }
                 break;
+            }
             }
         }
         ++row;

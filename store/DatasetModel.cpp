@@ -52,8 +52,7 @@ QString DatasetModel::formatNumber(double value, int decimals, bool thousands)
         return QString();
     char buf[420];
     if (decimals < 0) {
-        const auto r =
-            std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+        const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
         return buildNumberText(buf, r.ptr, thousands);
     }
     decimals = std::min(decimals, 15);
@@ -195,9 +194,8 @@ void DatasetModel::sortBy(int column, bool ascending)
     std::vector<int> storage;
     storage.reserve(size_t(before.size()));
     for (const QModelIndex& i : before)
-        storage.push_back(i.isValid() && i.row() < m_dataset->rowCount()
-                              ? m_dataset->storageRow(i.row())
-                              : -1);
+        storage.push_back(
+            i.isValid() && i.row() < m_dataset->rowCount() ? m_dataset->storageRow(i.row()) : -1);
     m_dataset->sortBy(m_columns[column].field, ascending);
     const std::vector<int> positions = m_dataset->viewPositions();
     QModelIndexList after;

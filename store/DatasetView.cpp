@@ -50,8 +50,8 @@ struct Dataset::SortKeys {
     {
         if (kind[row] == Null)
             return -1;
-        return CzechCollation::compareKeys(bytes.data() + offset[row], int(length[row]),
-                                           key.data(), int(key.size()));
+        return CzechCollation::compareKeys(bytes.data() + offset[row], int(length[row]), key.data(),
+                                           int(key.size()));
     }
 };
 
@@ -377,17 +377,15 @@ int Dataset::find(const QString& field, const QVariant& value, LocateMode mode) 
     if (c.type == FieldType::String || c.type == FieldType::Variant) {
         const QString needle = value.toString();
         if (c.type == FieldType::String && mode != LocateMode::ExactCaseSensitive &&
-            !needle.isEmpty() && m_sortedVersion == m_dataVersion &&
-            fieldIndex(m_sortField) == f)
+            !needle.isEmpty() && m_sortedVersion == m_dataVersion && fieldIndex(m_sortField) == f)
             return findSorted(f, needle, mode);
         for (int r = 0; r < rows; ++r) {
             const int s = m_view[size_t(r)];
             const QString text = c.type == FieldType::String ? c.strs[s] : c.vars[s].toString();
-            const bool hit = mode == LocateMode::Prefix
-                                 ? text.startsWith(needle, Qt::CaseInsensitive)
-                             : mode == LocateMode::Exact
-                                 ? text.compare(needle, Qt::CaseInsensitive) == 0
-                                 : text == needle;
+            const bool hit =
+                mode == LocateMode::Prefix  ? text.startsWith(needle, Qt::CaseInsensitive)
+                : mode == LocateMode::Exact ? text.compare(needle, Qt::CaseInsensitive) == 0
+                                            : text == needle;
             if (hit)
                 return r;
         }

@@ -257,15 +257,26 @@ public:
         if (m_failed)
             return false;
         if (m_token.type != Token::End)
-            return fail(QStringLiteral("Ve filtru je nadbytečný text od pozice %1.")
-                            .arg(m_token.position));
+            return fail(
+                QStringLiteral("Ve filtru je nadbytečný text od pozice %1.").arg(m_token.position));
         m_out.m_root = root;
         return true;
     }
 
 private:
     struct Token {
-        enum Type { End, Name, Keyword, Text, Number, Date, Operator, Open, Close, Minus } type = End;
+        enum Type {
+            End,
+            Name,
+            Keyword,
+            Text,
+            Number,
+            Date,
+            Operator,
+            Open,
+            Close,
+            Minus
+        } type = End;
         QString text;     // name, keyword (upper case), text value, number or date as written
         double value = 0; // number; date as days
         bool hasTime = false;
@@ -362,8 +373,7 @@ private:
                 ++m_pos;
             }
             t.text = m_text.mid(start, m_pos - start);
-            if (m_pos < m_text.size() &&
-                (m_text[m_pos].isLetter() || m_text[m_pos] == u'_')) {
+            if (m_pos < m_text.size() && (m_text[m_pos].isLetter() || m_text[m_pos] == u'_')) {
                 fail(QStringLiteral("Ve filtru je chybné číslo \"%1\" (pozice %2).")
                          .arg(t.text + m_text[m_pos])
                          .arg(t.position));
@@ -394,10 +404,10 @@ private:
                    (m_text[m_pos].isLetterOrNumber() || m_text[m_pos] == u'_'))
                 ++m_pos;
             t.text = m_text.mid(start, m_pos - start);
-            static const QStringList keywords = {
-                QStringLiteral("AND"),  QStringLiteral("OR"),   QStringLiteral("NOT"),
-                QStringLiteral("LIKE"), QStringLiteral("IS"),   QStringLiteral("NULL"),
-                QStringLiteral("TRUE"), QStringLiteral("FALSE")};
+            static const QStringList keywords = {QStringLiteral("AND"),  QStringLiteral("OR"),
+                                                 QStringLiteral("NOT"),  QStringLiteral("LIKE"),
+                                                 QStringLiteral("IS"),   QStringLiteral("NULL"),
+                                                 QStringLiteral("TRUE"), QStringLiteral("FALSE")};
             const QString upper = t.text.toUpper();
             if (keywords.contains(upper)) {
                 t.type = Token::Keyword;
@@ -675,6 +685,7 @@ bool FilterExpression::bind(const QList<FieldDef>& fields)
         return false;
     m_error.clear();
     m_bound = false;
+    m_fieldCount = int(fields.size());
     for (Node& node : m_nodes) {
         node.kind = node.parsedKind;
         if (node.kind == Kind::Compare || node.kind == Kind::Like) {
@@ -696,8 +707,7 @@ bool FilterExpression::bindNode(Node& node, const QList<FieldDef>& fields)
         }
     }
     if (node.field < 0)
-        return setError(
-            QStringLiteral("Filtr obsahuje neznámé pole \"%1\".").arg(node.fieldName));
+        return setError(QStringLiteral("Filtr obsahuje neznámé pole \"%1\".").arg(node.fieldName));
     const FieldDef& def = fields[node.field];
     const Literal& lit = node.literal;
     const auto mismatch = [&] {
@@ -770,7 +780,8 @@ bool FilterExpression::bindNode(Node& node, const QList<FieldDef>& fields)
             return mismatch();
         if (!equality)
             return setError(
-                QStringLiteral("Pole ano/ne \"%1\" lze ve filtru porovnat jen operátorem = nebo <>.")
+                QStringLiteral(
+                    "Pole ano/ne \"%1\" lze ve filtru porovnat jen operátorem = nebo <>.")
                     .arg(def.name));
         node.kind = Kind::BoolEquals;
         node.number = value ? 1 : 0;
@@ -800,8 +811,8 @@ bool FilterExpression::bindNode(Node& node, const QList<FieldDef>& fields)
         node.kind = Kind::VariantCompare;
         return true;
     case FieldType::Blob:
-        return setError(QStringLiteral("Pole \"%1\" lze ve filtru testovat jen na NULL.")
-                            .arg(def.name));
+        return setError(
+            QStringLiteral("Pole \"%1\" lze ve filtru testovat jen na NULL.").arg(def.name));
     }
     return mismatch();
 }
@@ -887,7 +898,7 @@ bool FilterExpression::eval(const Context& ctx, int index, int row) const
 
 bool FilterExpression::matches(const Dataset& dataset, int storageRow) const
 {
-    if (!m_bound)
+    if (!m_bound || dataset.fieldCount() != m_fieldCount)
         return false;
     if (m_root < 0)
         return true;
@@ -897,7 +908,7 @@ bool FilterExpression::matches(const Dataset& dataset, int storageRow) const
 
 void FilterExpression::select(const Dataset& dataset, std::vector<int>& storageRows) const
 {
-    if (!m_bound) {
+    if (!m_bound || dataset.fieldCount() != m_fieldCount) { // bound to other fields
         storageRows.clear();
         return;
     }

@@ -60,7 +60,7 @@ public:
     bool bind(const QList<FieldDef>& fields);
 
     // Whether one storage row passes. The expression must be bound to the
-    // dataset's fields.
+    // dataset's fields; bound to other fields, it passes no row.
     bool matches(const Dataset& dataset, int storageRow) const;
     // Keeps, in order, the storage rows that pass.
     void select(const Dataset& dataset, std::vector<int>& storageRows) const;
@@ -85,8 +85,8 @@ private:
     enum class Op : uint8_t { Eq, Ne, Lt, Le, Gt, Ge };
     struct Literal {
         enum class Kind : uint8_t { Null, Text, Number, Date, Boolean } kind = Kind::Null;
-        QString text;       // Text; Number and Date as written
-        double number = 0;  // Number; Date as days since 30.12.1899
+        QString text;      // Text; Number and Date as written
+        double number = 0; // Number; Date as days since 30.12.1899
         bool hasTime = false;
         bool boolean = false;
     };
@@ -112,9 +112,9 @@ private:
         Kind kind = Kind::Compare;
         Kind parsedKind = Kind::Compare;
         Op op = Op::Eq;
-        bool negate = false; // NOT LIKE, <> NULL
-        int left = -1;              // Not
-        std::vector<int> children;  // And, Or
+        bool negate = false;       // NOT LIKE, <> NULL
+        int left = -1;             // Not
+        std::vector<int> children; // And, Or
         // parsed
         QString fieldName;
         int position = 0; // 1-based character position for messages
@@ -140,4 +140,5 @@ private:
     int m_root = -1; // -1: empty expression, passes every row
     bool m_bound = false;
     bool m_parseFailed = false;
+    int m_fieldCount = 0; // of the fields bound to
 };

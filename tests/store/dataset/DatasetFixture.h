@@ -17,10 +17,14 @@ inline void PrintTo(const QString& text, std::ostream* os)
 // and without a time of day.
 inline Dataset priceListFixture()
 {
-    Dataset ds({{"ID", FieldType::Integer},     {"Popis", FieldType::String, 50},
-                {"Katalog", FieldType::String}, {"Cena", FieldType::Double},
-                {"SDPH", FieldType::Bool},      {"Datum", FieldType::DateTime},
-                {"Identif", FieldType::String}, {"Dostupnost", FieldType::String},
+    Dataset ds({{"ID", FieldType::Integer},
+                {"Popis", FieldType::String, 50},
+                {"Katalog", FieldType::String},
+                {"Cena", FieldType::Double},
+                {"SDPH", FieldType::Bool},
+                {"Datum", FieldType::DateTime},
+                {"Identif", FieldType::String},
+                {"Dostupnost", FieldType::String},
                 {"Stav", FieldType::Integer}});
     const QVariant null;
     const auto at = [](int y, int m, int d, int h = 0, int mi = 0) {

@@ -1,5 +1,5 @@
-#include "DatasetFixture.h"
 #include "store/DatasetModel.h"
+#include "DatasetFixture.h"
 
 #include <QBrush>
 #include <QItemSelectionModel>
@@ -46,8 +46,8 @@ TEST(DatasetModel, DisplayTextsAndRoles)
     EXPECT_EQ(text(0, 3), QStringLiteral("5.1.2024"));
     EXPECT_EQ(text(0, 4), QStringLiteral("5.1.2024 10:30"));
     EXPECT_EQ(text(1, 4), QStringLiteral("5.1.2024"));
-    EXPECT_EQ(text(0, 6), QStringLiteral("1") + nbsp + QStringLiteral("234") + nbsp +
-                              QStringLiteral("567"));
+    EXPECT_EQ(text(0, 6),
+              QStringLiteral("1") + nbsp + QStringLiteral("234") + nbsp + QStringLiteral("567"));
     EXPECT_EQ(text(0, 5), QString());
     EXPECT_EQ(model.data(model.index(0, 5), Qt::CheckStateRole).toInt(), Qt::Checked);
     EXPECT_EQ(model.data(model.index(1, 5), Qt::CheckStateRole).toInt(), Qt::Unchecked);
@@ -76,10 +76,12 @@ TEST(DatasetModel, NumberFormatRoundsHalfAwayFromZero)
         bool thousands;
         const char* text;
     } cases[] = {
-        {0.125, 2, false, "0,13"},     {2.5, 0, false, "3"},          {-2.5, 0, false, "-3"},
-        {2.675, 2, false, "2,67"},     {-0.001, 2, false, "0,00"},    {9999.999, 2, true, "10 000,00"},
-        {999.5, 0, true, "1 000"},     {123456.0, 0, true, "123 456"}, {-1234.5, 1, true, "-1 234,5"},
-        {0.1 + 0.2, -1, false, "0,3"}, {1e6, -1, true, "1 000 000"},  {12.0, 4, false, "12,0000"},
+        {0.125, 2, false, "0,13"},      {2.5, 0, false, "3"},
+        {-2.5, 0, false, "-3"},         {2.675, 2, false, "2,67"},
+        {-0.001, 2, false, "0,00"},     {9999.999, 2, true, "10 000,00"},
+        {999.5, 0, true, "1 000"},      {123456.0, 0, true, "123 456"},
+        {-1234.5, 1, true, "-1 234,5"}, {0.1 + 0.2, -1, false, "0,3"},
+        {1e6, -1, true, "1 000 000"},   {12.0, 4, false, "12,0000"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DatasetModel::formatNumber(c.value, c.decimals, c.thousands),

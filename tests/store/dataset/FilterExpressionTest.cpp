@@ -1,5 +1,5 @@
-#include "DatasetFixture.h"
 #include "store/FilterExpression.h"
+#include "DatasetFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -30,62 +30,41 @@ INSTANTIATE_TEST_SUITE_P(
     Expressions, FilterGrammar,
     ::testing::Values(
         // LIKE: * % ?, letter case, Czech letters, "_" taken literally
-        FilterCase{"Popis LIKE '*kabel*'", {1, 6}},
-        FilterCase{"popis like '*KABEL*'", {1, 6}},
-        FilterCase{"[Popis] LIKE 'kabel*'", {1, 6}},
-        FilterCase{"Popis LIKE '%kabel%'", {1, 6}},
-        FilterCase{"Popis LIKE '*16?'", {2}},
-        FilterCase{"Popis LIKE '?abel*'", {1, 6}},
-        FilterCase{"Popis LIKE 'Č*'", {3}},
-        FilterCase{"Popis LIKE 'c*'", {4}},
-        FilterCase{"Popis LIKE '*SVORKA'", {8}},
-        FilterCase{"Katalog LIKE 'čp*'", {3}},
-        FilterCase{"Popis NOT LIKE '*a*'", {3, 7}},
-        FilterCase{"Identif LIKE '_A_'", {1, 7}},
+        FilterCase{"Popis LIKE '*kabel*'", {1, 6}}, FilterCase{"popis like '*KABEL*'", {1, 6}},
+        FilterCase{"[Popis] LIKE 'kabel*'", {1, 6}}, FilterCase{"Popis LIKE '%kabel%'", {1, 6}},
+        FilterCase{"Popis LIKE '*16?'", {2}}, FilterCase{"Popis LIKE '?abel*'", {1, 6}},
+        FilterCase{"Popis LIKE 'Č*'", {3}}, FilterCase{"Popis LIKE 'c*'", {4}},
+        FilterCase{"Popis LIKE '*SVORKA'", {8}}, FilterCase{"Katalog LIKE 'čp*'", {3}},
+        FilterCase{"Popis NOT LIKE '*a*'", {3, 7}}, FilterCase{"Identif LIKE '_A_'", {1, 7}},
         FilterCase{"Identif LIKE '*_B_*'", {2, 3}},
         // text equality without regard to case; a null text counts as empty
         FilterCase{"Popis = 'JISTIČ 16a'", {2}},
         FilterCase{"Popis <> 'jistič 16a'", {1, 3, 4, 5, 6, 7, 8}},
-        FilterCase{"Katalog = 'ZAS''1'", {5}},
-        FilterCase{"Identif = ''", {4, 5}},
-        FilterCase{"Dostupnost = ''", {3, 7}},
-        FilterCase{"Popis < 'D'", {3, 7}},
+        FilterCase{"Katalog = 'ZAS''1'", {5}}, FilterCase{"Identif = ''", {4, 5}},
+        FilterCase{"Dostupnost = ''", {3, 7}}, FilterCase{"Popis < 'D'", {3, 7}},
         // numbers
-        FilterCase{"Cena > 100", {1, 3, 4}},
-        FilterCase{"Cena >= 89", {1, 2, 3, 4}},
-        FilterCase{"Cena <= 0", {7, 8}},
-        FilterCase{"Cena = 15.25", {6}},
-        FilterCase{"Cena = -3.5", {8}},
-        FilterCase{"Cena != 0 AND Cena < .5", {8}},
-        FilterCase{"ID >= 7", {7, 8}},
-        FilterCase{"Stav = '3'", {3, 5}},
+        FilterCase{"Cena > 100", {1, 3, 4}}, FilterCase{"Cena >= 89", {1, 2, 3, 4}},
+        FilterCase{"Cena <= 0", {7, 8}}, FilterCase{"Cena = 15.25", {6}},
+        FilterCase{"Cena = -3.5", {8}}, FilterCase{"Cena != 0 AND Cena < .5", {8}},
+        FilterCase{"ID >= 7", {7, 8}}, FilterCase{"Stav = '3'", {3, 5}},
         // NULL
-        FilterCase{"Cena = NULL", {5}},
-        FilterCase{"Cena IS NULL", {5}},
+        FilterCase{"Cena = NULL", {5}}, FilterCase{"Cena IS NULL", {5}},
         FilterCase{"Cena IS NOT NULL", {1, 2, 3, 4, 6, 7, 8}},
-        FilterCase{"Cena <> NULL", {1, 2, 3, 4, 6, 7, 8}},
-        FilterCase{"Popis IS NULL", {7}},
+        FilterCase{"Cena <> NULL", {1, 2, 3, 4, 6, 7, 8}}, FilterCase{"Popis IS NULL", {7}},
         // yes/no
-        FilterCase{"SDPH = True", {1, 3, 4, 8}},
-        FilterCase{"SDPH = -1", {1, 3, 4, 8}},
-        FilterCase{"SDPH = 'False'", {2, 5, 6}},
-        FilterCase{"SDPH <> 1", {2, 5, 6}},
+        FilterCase{"SDPH = True", {1, 3, 4, 8}}, FilterCase{"SDPH = -1", {1, 3, 4, 8}},
+        FilterCase{"SDPH = 'False'", {2, 5, 6}}, FilterCase{"SDPH <> 1", {2, 5, 6}},
         // dates: a date without time is a whole day
-        FilterCase{"Datum = 5.1.2024", {1, 2}},
-        FilterCase{"Datum = #2024-01-05#", {1, 2}},
+        FilterCase{"Datum = 5.1.2024", {1, 2}}, FilterCase{"Datum = #2024-01-05#", {1, 2}},
         FilterCase{"Datum >= '5.1.2024' AND Datum <= '6.1.2024'", {1, 2, 3}},
-        FilterCase{"Datum <= 5.1.2024", {1, 2, 5, 6}},
-        FilterCase{"Datum < 5.1.2024", {5, 6}},
-        FilterCase{"Datum > #1/5/2024#", {3, 7, 8}},
-        FilterCase{"Datum = #5.1.2024 10:30#", {1}},
-        FilterCase{"Datum >= 01.02.24", {8}},
-        FilterCase{"DatUM = NULL", {4}},
+        FilterCase{"Datum <= 5.1.2024", {1, 2, 5, 6}}, FilterCase{"Datum < 5.1.2024", {5, 6}},
+        FilterCase{"Datum > #1/5/2024#", {3, 7, 8}}, FilterCase{"Datum = #5.1.2024 10:30#", {1}},
+        FilterCase{"Datum >= 01.02.24", {8}}, FilterCase{"DatUM = NULL", {4}},
         // AND binds tighter than OR; NOT; parentheses
         FilterCase{"Stav = 1 OR Stav = 3 AND SDPH = True", {2, 3, 8}},
         FilterCase{"(Stav = 1 OR Stav = 3) AND SDPH = True", {3, 8}},
         FilterCase{"NOT (Popis LIKE '*kabel*' OR Popis LIKE '*svorka*')", {2, 3, 4, 5, 7}},
-        FilterCase{"NOT Cena > 100", {2, 5, 6, 7, 8}},
-        FilterCase{"not not Stav = 0", {1, 7}},
+        FilterCase{"NOT Cena > 100", {2, 5, 6, 7, 8}}, FilterCase{"not not Stav = 0", {1, 7}},
         FilterCase{"(Popis LIKE '*kabel*') AND (Dostupnost = 'S')", {1, 6}},
         FilterCase{"((Katalog = 'JB16') AND (Identif LIKE '_A_B_')) OR ((Katalog = 'JB16') AND "
                    "(Identif LIKE '_B_'))",
@@ -95,14 +74,30 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FilterExpression, RejectsMalformedTextAndKeepsThePreviousFilter)
 {
     const char* malformed[] = {
-        "Popis LIKE",           "Popis = 'abc",          "(Popis = 'a'",
-        "Popis = 'a')",         "Neznamo = 1",           "Cena = 'abc'",
-        "Cena LIKE '*1*'",      "Datum = #32.1.2024#",   "Datum = #5.1.2024",
-        "Popis 'a'",            "Cena > NULL",           "SDPH > 0",
-        "Popis = 'a' AND",      "Popis = 'a' ; Stav = 1", "= 5",
-        "Cena = 1.2.3.4",       "Cena = 12abc",          "Popis LIKE 5",
-        "Datum = 'včera'",      "Popis = #1.1.2024#",    "[Popis = 'a'",
-        "Cena IS 5",            "Cena = -",              "Stav = 1 OR OR Stav = 2",
+        "Popis LIKE",
+        "Popis = 'abc",
+        "(Popis = 'a'",
+        "Popis = 'a')",
+        "Neznamo = 1",
+        "Cena = 'abc'",
+        "Cena LIKE '*1*'",
+        "Datum = #32.1.2024#",
+        "Datum = #5.1.2024",
+        "Popis 'a'",
+        "Cena > NULL",
+        "SDPH > 0",
+        "Popis = 'a' AND",
+        "Popis = 'a' ; Stav = 1",
+        "= 5",
+        "Cena = 1.2.3.4",
+        "Cena = 12abc",
+        "Popis LIKE 5",
+        "Datum = 'včera'",
+        "Popis = #1.1.2024#",
+        "[Popis = 'a'",
+        "Cena IS 5",
+        "Cena = -",
+        "Stav = 1 OR OR Stav = 2",
     };
     Dataset ds = priceListFixture();
     ASSERT_TRUE(ds.setFilter(QStringLiteral("Stav = 3")));
@@ -154,7 +149,7 @@ TEST(FilterExpression, LikePatterns)
         {"ŽLUŤOUČKÝ*", "žluťoučký kůň", true},
         {"*kůň", "ŽLUŤOUČKÝ KŮŇ", true},
         {"*?ň", "ň", false},
-        {"a?*", "a😀", true},       // ? takes a whole character outside the basic plane
+        {"a?*", "a😀", true}, // ? takes a whole character outside the basic plane
         {"a?", "a😀", true},
         {"a??", "a😀", false},
         {"_A_", "xAy", false},

@@ -46,8 +46,7 @@ TEST(DatasetLocate, NumbersDatesAndNullsByValue)
     // A date without a time finds any time of that day, first in view order.
     EXPECT_EQ(idAt(ds.find(QStringLiteral("Datum"), QDate(2024, 1, 5))), 1);
     EXPECT_EQ(idAt(ds.find(QStringLiteral("Datum"), QStringLiteral("5.1.2024"))), 1);
-    EXPECT_EQ(idAt(ds.find(QStringLiteral("Datum"), QDateTime(QDate(2024, 1, 5), QTime(0, 0)))),
-              2);
+    EXPECT_EQ(idAt(ds.find(QStringLiteral("Datum"), QDateTime(QDate(2024, 1, 5), QTime(0, 0)))), 2);
     EXPECT_EQ(idAt(ds.find(QStringLiteral("SDPH"), false)), 2);
     EXPECT_EQ(idAt(ds.find(QStringLiteral("Cena"), QVariant())), 5);
     EXPECT_EQ(idAt(ds.find(QStringLiteral("Cena"), QStringLiteral("nic"))), -1);
@@ -58,8 +57,8 @@ TEST(DatasetLocate, NumbersDatesAndNullsByValue)
 // for every prefix, in both directions, among texts that trip the Czech rules.
 TEST(DatasetLocate, HalvingSearchAgreesWithRowByRowSearch)
 {
-    const QStringList pieces = {"c", "ch", "C", "CH", "h", "č", "Č", "a", "á", "A", "e", "ě",
-                                "r", "ř", " ", "-", "1", "10", "2", "ů", "u", "s", "š", "z"};
+    const QStringList pieces = {"c", "ch", "C", "CH", "h", "č",  "Č", "a", "á", "A", "e", "ě",
+                                "r", "ř",  " ", "-",  "1", "10", "2", "ů", "u", "s", "š", "z"};
     QRandomGenerator rng(20240105);
     Dataset ds({{"ID", FieldType::Integer}, {"Popis", FieldType::String}});
     for (int i = 0; i < 600; ++i) {
@@ -89,9 +88,8 @@ TEST(DatasetLocate, HalvingSearchAgreesWithRowByRowSearch)
                 int expected = -1;
                 for (int r = 0; r < ds.rowCount() && expected < 0; ++r) {
                     const QString text = ds.text(r, 1);
-                    if (mode == LocateMode::Prefix
-                            ? text.startsWith(needle, Qt::CaseInsensitive)
-                            : text.compare(needle, Qt::CaseInsensitive) == 0)
+                    if (mode == LocateMode::Prefix ? text.startsWith(needle, Qt::CaseInsensitive)
+                                                   : text.compare(needle, Qt::CaseInsensitive) == 0)
                         expected = r;
                 }
                 ASSERT_EQ(ds.find(QStringLiteral("Popis"), needle, mode), expected)

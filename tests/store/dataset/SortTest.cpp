@@ -29,10 +29,9 @@ QStringList texts(const Dataset& ds)
 TEST(CzechCollation, OrdersCzechLettersAndIgnoresCase)
 {
     const char* ordered[][2] = {
-        {"Cukr", "čep"},    {"čep", "Dům"},     {"Hrad", "chata"},  {"hůl", "Chata"},
-        {"chata", "Ivan"},  {"Rys", "řeka"},    {"Řeka", "sova"},   {"Sova", "Šiška"},
-        {"zima", "Žába"},   {"abeceda", "Ábel"}, {"", "a"},
-        {"Zámek", "žárovka"},
+        {"Cukr", "čep"},   {"čep", "Dům"},      {"Hrad", "chata"}, {"hůl", "Chata"},
+        {"chata", "Ivan"}, {"Rys", "řeka"},     {"Řeka", "sova"},  {"Sova", "Šiška"},
+        {"zima", "Žába"},  {"abeceda", "Ábel"}, {"", "a"},         {"Zámek", "žárovka"},
     };
     for (const auto& pair : ordered) {
         const QString a = QString::fromUtf8(pair[0]), b = QString::fromUtf8(pair[1]);
@@ -48,17 +47,18 @@ TEST(CzechCollation, KeysAndCompareAgreeWithQtCollator)
 {
     QCollator qt(QLocale(QLocale::Czech, QLocale::CzechRepublic));
     qt.setCaseSensitivity(Qt::CaseInsensitive);
-    const QStringList words = QString::fromUtf8(
-        "Cihla|čep|CH|ch|h|Hřebík|chleba|Ráj|řeka|Zámek|žárovka|kabel CYKY 3x2,5|Kabel|ábc|abd|"
-        "ac|a b|ab|a-b|1a|10|2|Ø 20 mm|ďábel|ťuk|ňadra|ů|ú|Ůl|e|é|ě|Ě|x|ß|ss||Straße")
-                                  .split(QLatin1Char('|'));
+    const QStringList words =
+        QString::fromUtf8(
+            "Cihla|čep|CH|ch|h|Hřebík|chleba|Ráj|řeka|Zámek|žárovka|kabel CYKY 3x2,5|Kabel|ábc|abd|"
+            "ac|a b|ab|a-b|1a|10|2|Ø 20 mm|ďábel|ťuk|ňadra|ů|ú|Ůl|e|é|ě|Ě|x|ß|ss||Straße")
+            .split(QLatin1Char('|'));
     const auto sign = [](int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); };
     for (const QString& a : words) {
         const QByteArray ka = CzechCollation::sortKey(a);
         for (const QString& b : words) {
             const int expected = sign(qt.compare(a, b));
-            EXPECT_EQ(sign(CzechCollation::compare(a, b)), expected) << a.toStdString() << " / "
-                                                                     << b.toStdString();
+            EXPECT_EQ(sign(CzechCollation::compare(a, b)), expected)
+                << a.toStdString() << " / " << b.toStdString();
             const QByteArray kb = CzechCollation::sortKey(b);
             EXPECT_EQ(sign(CzechCollation::compareKeys(
                           reinterpret_cast<const uint8_t*>(ka.constData()), int(ka.size()),
@@ -71,11 +71,11 @@ TEST(CzechCollation, KeysAndCompareAgreeWithQtCollator)
 
 TEST(DatasetSort, TextsByCzechRulesBothWays)
 {
-    Dataset ds = textTable({"Žába", "chata", "Čep", "Cukr", "Hrad", "řeka", "Rys", "šiška",
-                            "Sova", "Ábel", "abeceda", "Ivan", "dům", QString()});
+    Dataset ds = textTable({"Žába", "chata", "Čep", "Cukr", "Hrad", "řeka", "Rys", "šiška", "Sova",
+                            "Ábel", "abeceda", "Ivan", "dům", QString()});
     ds.sortBy(QStringLiteral("popis")); // the field name is matched without regard to case
-    const QStringList ascending = {"",     "abeceda", "Ábel", "Cukr",  "Čep",  "dům",   "Hrad",
-                                   "chata", "Ivan",   "Rys",  "řeka",  "Sova", "šiška", "Žába"};
+    const QStringList ascending = {"",      "abeceda", "Ábel", "Cukr", "Čep",  "dům",   "Hrad",
+                                   "chata", "Ivan",    "Rys",  "řeka", "Sova", "šiška", "Žába"};
     EXPECT_EQ(texts(ds), ascending);
     EXPECT_TRUE(ds.isNull(0, 1)); // null first
     ds.sortBy(QStringLiteral("Popis"), false);
