@@ -2,9 +2,11 @@
 
 #include "store/Connection.h"
 #include "store/DbError.h"
+#include "store/FilterExpression.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <cstring>
 #include <sqlite3.h>
 
 struct Dataset::Column {
@@ -93,6 +95,49 @@ FieldDef fieldFromDeclaration(const QString& name, const char* declared)
     return f;
 }
 
+// Repeated short texts of a column (units, codes, availability, empty notes) share
+// one QString instead of each being converted and allocated anew. A column whose
+// values seldom repeat stops trying after a sample of rows.
+class TextInterner {
+public:
+    QString text(const char* p, int n)
+    {
+        if (!m_slots || n > kMaxBytes)
+            return QString::fromUtf8(p, n);
+        uint32_t h = 2166136261u;
+        for (int i = 0; i < n; ++i)
+            h = (h ^ uint8_t(p[i])) * 16777619u;
+        Slot& slot = m_slots[h & (kSlots - 1)];
+        ++m_lookups;
+        if (slot.used && slot.size == n && std::memcmp(slot.bytes, p, size_t(n)) == 0) {
+            ++m_hits;
+            return slot.text;
+        }
+        QString t = QString::fromUtf8(p, n);
+        slot.used = true;
+        slot.size = n;
+        std::memcpy(slot.bytes, p, size_t(n));
+        slot.text = t;
+        if (m_lookups == kSample && m_hits < kSample / 4)
+            m_slots.reset();
+        return t;
+    }
+
+private:
+    static constexpr int kMaxBytes = 64;
+    static constexpr uint32_t kSlots = 256;
+    static constexpr int kSample = 2048;
+    struct Slot {
+        QString text;
+        int size = 0;
+        bool used = false;
+        char bytes[kMaxBytes];
+    };
+    std::unique_ptr<Slot[]> m_slots{new Slot[kSlots]};
+    int m_lookups = 0;
+    int m_hits = 0;
+};
+
 bool textToBool(const QString& s)
 {
     const QString t = s.trimmed();
@@ -141,6 +186,9 @@ Dataset& Dataset::operator=(const Dataset& other)
     m_filter = other.m_filter;
     m_marked = other.m_marked;
     m_markOrder = other.m_markOrder;
+    m_sortKeys.reset();
+    m_dataVersion = other.m_dataVersion;
+    m_sortedVersion = other.m_sortedVersion;
     return *this;
 }
 
@@ -178,6 +226,13 @@ void Dataset::setFields(const QList<FieldDef>& fields)
     m_current = -1;
     m_marked.clear();
     m_markOrder.clear();
+    touch();
+    rebindFilter();
+}
+
+void Dataset::touch()
+{
+    ++m_dataVersion;
 }
 
 void Dataset::setQuery(Connection* connection, const QString& sql, const QVariantMap& params)
@@ -197,63 +252,101 @@ void Dataset::readFrom(Connection& connection)
         fields << fieldFromDeclaration(QString::fromUtf8(sqlite3_column_name(stmt, c)),
                                        sqlite3_column_decltype(stmt, c));
     setFields(fields);
+    std::vector<TextInterner> interners(static_cast<size_t>(columnCount));
+
+    // Held once for the whole read, the connection's (recursive) mutex costs the
+    // column calls below only a re-entry instead of a lock each.
+    struct MutexHold {
+        sqlite3_mutex* mutex;
+        explicit MutexHold(sqlite3_mutex* m) : mutex(m) { sqlite3_mutex_enter(mutex); }
+        ~MutexHold() { release(); }
+        void release()
+        {
+            if (mutex)
+                sqlite3_mutex_leave(mutex);
+            mutex = nullptr;
+        }
+    } hold(sqlite3_db_mutex(connection.handle()));
+    // Raw column arrays, refreshed when the columns grow (doubling).
+    struct Target {
+        FieldType type;
+        uint8_t* nulls;
+        qint64* ints;
+        double* nums;
+        QString* strs;
+    };
+    std::vector<Target> targets(static_cast<size_t>(columnCount));
+    size_t capacity = 0;
+    const auto grow = [&] {
+        capacity = capacity ? capacity * 2 : 1024;
+        for (int c = 0; c < columnCount; ++c) {
+            Column& col = *m_columns[size_t(c)];
+            col.resize(capacity);
+            targets[size_t(c)] = {col.type, col.nulls.data(), col.ints.data(), col.nums.data(),
+                                  col.strs.data()};
+        }
+    };
 
     int rc;
     int row = 0;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        if (row % 1024 == 0)
-            for (auto& col : m_columns)
-                col->resize(size_t(row + 1024));
+        if (size_t(row) == capacity)
+            grow();
         for (int c = 0; c < columnCount; ++c) {
-            Column& col = *m_columns[size_t(c)];
-            const int t = sqlite3_column_type(stmt, c);
-            if (t == SQLITE_NULL)
+            const Target& t = targets[size_t(c)];
+            // The value functions take no lock; the mutex held above protects them.
+            sqlite3_value* v = sqlite3_column_value(stmt, c);
+            const int vt = sqlite3_value_type(v);
+            if (vt == SQLITE_NULL)
                 continue; // stays null
-            col.nulls[size_t(row)] = 0;
-            switch (col.type) {
+            t.nulls[row] = 0;
+            switch (t.type) {
             case FieldType::Integer:
             case FieldType::Bool:
-                col.ints[size_t(row)] = sqlite3_column_int64(stmt, c);
+                t.ints[row] = sqlite3_value_int64(v);
                 break;
             case FieldType::Double:
             case FieldType::DateTime:
-                col.nums[size_t(row)] = sqlite3_column_double(stmt, c);
+                t.nums[row] = sqlite3_value_double(v);
                 break;
             case FieldType::String: {
-                const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-                col.strs[size_t(row)] = QString::fromUtf8(p, sqlite3_column_bytes(stmt, c));
+                const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                t.strs[row] = interners[size_t(c)].text(p, sqlite3_value_bytes(v));
                 break;
             }
             case FieldType::Blob: {
-                const void* p = sqlite3_column_blob(stmt, c);
-                col.blobs[size_t(row)] =
-                    QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(stmt, c));
+                const void* p = sqlite3_value_blob(v);
+                m_columns[size_t(c)]->blobs[size_t(row)] =
+                    QByteArray(static_cast<const char*>(p), sqlite3_value_bytes(v));
                 break;
             }
-            case FieldType::Variant:
-                switch (t) {
+            case FieldType::Variant: {
+                QVariant& out = m_columns[size_t(c)]->vars[size_t(row)];
+                switch (vt) {
                 case SQLITE_INTEGER:
-                    col.vars[size_t(row)] = qint64(sqlite3_column_int64(stmt, c));
+                    out = qint64(sqlite3_value_int64(v));
                     break;
                 case SQLITE_FLOAT:
-                    col.vars[size_t(row)] = sqlite3_column_double(stmt, c);
+                    out = sqlite3_value_double(v);
                     break;
-                case SQLITE_BLOB:
-                    col.vars[size_t(row)] =
-                        QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, c)),
-                                   sqlite3_column_bytes(stmt, c));
-                    break;
-                default:
-                    col.vars[size_t(row)] = QString::fromUtf8(
-                        reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
-                        sqlite3_column_bytes(stmt, c));
+                case SQLITE_BLOB: {
+                    const void* p = sqlite3_value_blob(v);
+                    out = QByteArray(static_cast<const char*>(p), sqlite3_value_bytes(v));
                     break;
                 }
+                default: {
+                    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                    out = QString::fromUtf8(p, sqlite3_value_bytes(v));
+                    break;
+                }
+                }
                 break;
+            }
             }
         }
         ++row;
     }
+    hold.release();
     if (rc != SQLITE_DONE) {
         const QString msg = QString::fromUtf8(sqlite3_errmsg(connection.handle()));
         const int code = sqlite3_extended_errcode(connection.handle());
@@ -265,6 +358,7 @@ void Dataset::readFrom(Connection& connection)
         col->resize(size_t(row));
     m_rowCount = row;
     m_marked.assign(size_t(row), 0);
+    touch();
 }
 
 void Dataset::open()
@@ -283,8 +377,9 @@ void Dataset::open()
     m_sortAscending = ascending;
     m_filter = filter;
     m_filterText = filterText;
+    rebindFilter();
+    m_current = -1;
     rebuildView();
-    m_current = m_view.empty() ? -1 : 0;
 }
 
 void Dataset::close()
@@ -390,6 +485,33 @@ QVariant Dataset::valueAt(int s, int field) const
 const QString& Dataset::stringAt(int s, int field) const
 {
     return m_columns[size_t(field)]->strs[size_t(s)];
+}
+
+Dataset::ColumnData Dataset::columnData(int field) const
+{
+    const Column& c = *m_columns[size_t(field)];
+    ColumnData d;
+    d.type = c.type;
+    d.nulls = c.nulls.data();
+    switch (c.type) {
+    case FieldType::Integer:
+    case FieldType::Bool:
+        d.ints = c.ints.data();
+        break;
+    case FieldType::Double:
+    case FieldType::DateTime:
+        d.nums = c.nums.data();
+        break;
+    case FieldType::String:
+        d.strs = c.strs.data();
+        break;
+    case FieldType::Variant:
+        d.vars = c.vars.data();
+        break;
+    case FieldType::Blob:
+        break;
+    }
+    return d;
 }
 
 double Dataset::numberAt(int s, int field) const
@@ -525,6 +647,7 @@ void Dataset::resizeStorage(int rows)
         c->resize(size_t(rows));
     m_marked.resize(size_t(rows), 0);
     m_rowCount = rows;
+    touch();
 }
 
 int Dataset::appendRow()
@@ -543,6 +666,7 @@ void Dataset::setNull(int row, int field)
     c.nulls[s] = 1;
     if (c.type == FieldType::String)
         c.strs[s].clear();
+    touch();
 }
 
 void Dataset::setValue(int row, int field, const QVariant& v)
@@ -555,6 +679,7 @@ void Dataset::setValue(int row, int field, const QVariant& v)
     Column& c = *m_columns[size_t(field)];
     const size_t s = size_t(m_view[size_t(row)]);
     c.nulls[s] = 0;
+    touch();
     switch (c.type) {
     case FieldType::Integer:
         c.ints[s] = v.typeId() == QMetaType::Bool ? (v.toBool() ? 1 : 0) : v.toLongLong();
@@ -600,6 +725,7 @@ void Dataset::removeRow(int row)
             order.push_back(m > s ? m - 1 : m);
     m_markOrder.swap(order);
     --m_rowCount;
+    touch();
     m_view.erase(m_view.begin() + row);
     for (int& v : m_view)
         if (v > s)

@@ -64,7 +64,9 @@ public:
     // Runs the query and reads all rows; the sort, filter and marks are kept where
     // they still apply. Throws DbError.
     void open();
-    void close(); // drops rows; a closed free query forgets its filter
+    // Drops the rows; the sort and filter stay for the next open (DataModule::closeFree
+    // clears the filter of a free query).
+    void close();
     bool isOpen() const { return m_open; }
     // Re-runs the query and tries to stay on the row with the same ID; false when
     // that row is gone (the position is then the first row).
@@ -107,6 +109,18 @@ public:
     const QString& stringAt(int storageRow, int field) const; // String fields only
     double numberAt(int storageRow, int field) const;         // numeric fields only
 
+    // Raw storage of one field for engines that walk many rows (filter, sort, model).
+    // Only the arrays of the field's type are set. Valid until rows or fields change.
+    struct ColumnData {
+        FieldType type = FieldType::Variant;
+        const uint8_t* nulls = nullptr;
+        const qint64* ints = nullptr;   // Integer, Bool
+        const double* nums = nullptr;   // Double, DateTime
+        const QString* strs = nullptr;  // String (a null text is an empty QString)
+        const QVariant* vars = nullptr; // Variant
+    };
+    ColumnData columnData(int field) const;
+
     // ---- editing (in-memory tables and card buffers)
     int appendRow(); // returns the new view position (appended at the end, current)
     void setValue(int row, int field, const QVariant& value);
@@ -119,21 +133,33 @@ public:
     void clear(); // removes all rows, keeps the fields
 
     // ---- sort (Czech collation for texts), filter, locate, marks
-    // Sorts by one field; an empty name restores storage order.
+    // Sorts by one field; an empty name restores storage order. Set before the query
+    // first opens, the name waits for the fields.
     void sortBy(const QString& field, bool ascending = true);
     const QString& sortField() const { return m_sortField; }
     bool sortAscending() const { return m_sortAscending; }
     // Sets a filter expression (see FilterExpression); an empty text clears it.
-    // A malformed expression leaves the previous filter and returns false with
-    // the reason in *error.
+    // A malformed expression, or one naming a field the dataset lacks, leaves the
+    // previous filter and returns false with the reason (Czech) in *error. Set on a
+    // dataset that has no fields yet, the expression is checked for syntax only and
+    // bound to the fields when the query opens. After open() the filter is dropped
+    // when the new fields no longer fit it.
     bool setFilter(const QString& expression, QString* error = nullptr);
     void clearFilter() { setFilter(QString()); }
     const QString& filter() const { return m_filterText; }
     // Moves to the first row (in view order) matching the value; false leaves
-    // the position unchanged.
+    // the position unchanged. Texts compare without regard to case (Unicode); a
+    // null text counts as empty. Numbers and dates compare by value (a QDate or
+    // QDateTime for a date field). An invalid QVariant looks for a null value.
+    // Prefix and Exact on the sort field search the sorted view by halving, so
+    // the quick search of the lists stays instant at 100 000 rows.
     bool locate(const QString& field, const QVariant& value, LocateMode mode = LocateMode::Exact);
     // View position of the first matching row, or -1.
     int find(const QString& field, const QVariant& value, LocateMode mode = LocateMode::Exact) const;
+    // View position of a storage row, or -1 when the filter hides it (linear).
+    int viewPosition(int storageRow) const;
+    // Storage row -> view position (-1 hidden) for all rows at once.
+    std::vector<int> viewPositions() const;
     // Row marks, remembered in marking order and by storage row.
     void setMarked(int row, bool marked);
     bool isMarked(int row) const;
@@ -145,10 +171,18 @@ public:
     QList<int> markedRows() const;
 
     // Rebuilds the view from storage: filter then sort. Called by open/sort/filter.
+    // The current row stays on the same storage row while it is visible, otherwise
+    // it goes to the first row. Rows that compare equal keep storage order.
     void rebuildView();
 
 private:
     struct Column;
+    struct SortKeys;
+    void touch(); // the stored values changed: cached sort keys are stale
+    std::shared_ptr<const SortKeys> sortKeysFor(int field) const;
+    void sortView(int field);
+    int findSorted(int field, const QString& needle, LocateMode mode) const;
+    void rebindFilter();
     int checkedCurrent() const;
     void checkRow(int row) const;
     void readFrom(Connection& connection);
@@ -168,7 +202,13 @@ private:
     QString m_sortField;
     bool m_sortAscending = true;
     QString m_filterText;
-    std::shared_ptr<FilterExpression> m_filter;
+    std::shared_ptr<const FilterExpression> m_filter;
+
+    // Collation keys of the last sorted text field, by storage row; rebuilt after
+    // any change of the stored values (m_dataVersion). Not copied with the dataset.
+    mutable std::shared_ptr<const SortKeys> m_sortKeys;
+    quint64 m_dataVersion = 0;
+    quint64 m_sortedVersion = ~quint64(0); // data version the view was sorted at
 
     std::vector<uint8_t> m_marked;  // by storage row
     std::vector<int> m_markOrder;   // storage rows in marking order
