@@ -134,7 +134,7 @@ void Connection::open(const QString& path, OpenMode mode)
     close();
     if (mode == OpenMode::Existing && !QFileInfo(path).isFile())
         throw DbError(QStringLiteral("Soubor databáze \"%1\" nebyl nalezen.").arg(path));
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (mode == OpenMode::Create)
         flags |= SQLITE_OPEN_CREATE;
     sqlite3* db = nullptr;
