@@ -19,6 +19,12 @@ public:
     Dataset globalFree1, globalFree2;
     Dataset importQuery;
 
+    // The lists the module windows show (queries on the firm connection).
+    Dataset adqNabidky, adqAdresar, adqSklady, adqSkupiny, adqZasoby, adqCenSkup, adqCenHlad,
+        adqNabSablony;
+    // In-memory tables several modules read: the price groups and their level rows.
+    Dataset mtCenSkup, mtCenSkupPol;
+
     // Runs a select on a free query (close, set the text, open) and returns it.
     Dataset& openFree(Dataset& freeQuery, Connection& connection, const QString& sql,
                       const QVariantMap& params = {});
