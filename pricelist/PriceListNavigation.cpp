@@ -5,6 +5,7 @@
 #include "store/FirmProfile.h"
 
 #include <QStringList>
+#include <utility>
 
 namespace {
 
@@ -139,8 +140,11 @@ void PriceListNavigation::LoadSheetTabs()
         for (int row = 0; row < sheets.rowCount(); ++row)
             m_tabs.append({sheets.integer(row, kID), sheets.text(row, QStringLiteral("Nazev"))});
     }
-    if (m_view)
+    if (m_view) {
+        const bool redrawing = std::exchange(m_redrawingTabs, true);
         m_view->sheetTabsChanged();
+        m_redrawingTabs = redrawing;
+    }
 }
 
 void PriceListNavigation::SelectActiveSheetTab()
@@ -156,8 +160,11 @@ void PriceListNavigation::SelectActiveSheetTab()
         setActiveSheetId(m_tabs[index].sheetId);
     }
     m_activeTab = index;
-    if (m_view)
+    if (m_view) {
+        const bool redrawing = std::exchange(m_redrawingTabs, true);
         m_view->activeTabChanged();
+        m_redrawingTabs = redrawing;
+    }
 }
 
 void PriceListNavigation::RebuildSheetTabs()
@@ -169,7 +176,8 @@ void PriceListNavigation::RebuildSheetTabs()
 
 void PriceListNavigation::ChangeSheetTab(int index)
 {
-    if (index < 0 || index >= m_tabs.size() || index == m_activeTab)
+    // A tab bar reports the tabs it is given while it redraws them: not a user's choice.
+    if (m_redrawingTabs || index < 0 || index >= m_tabs.size() || index == m_activeTab)
         return;
     RememberPosition();
     m_activeTab = index;

@@ -84,7 +84,8 @@ public:
     void SelectActiveSheetTab();
     // Both of the above, keeping adqSklady on its current row.
     void RebuildSheetTabs();
-    // The user picked another tab.
+    // The user picked another tab: RememberPosition, activate it, LoadActiveSheet.
+    // Ignored for the active tab and while the view redraws the tabs.
     void ChangeSheetTab(int index);
     // The sheet list returned OK with a chosen sheet (ChooseSheet with manage):
     // remember the position, activate the chosen row of adqSklady, rebuild the tabs
@@ -135,6 +136,7 @@ private:
     QList<SheetTab> m_tabs;
     int m_activeTab = -1;
     bool m_loaded = false;
+    bool m_redrawingTabs = false;
     int m_memorySuspended = 0;
     int m_detailSuspended = 0;
     qint64 m_itemsGroupId = -1; // the group whose items adqZasoby holds

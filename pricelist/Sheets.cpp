@@ -238,6 +238,8 @@ int RunGroupCard(bool adding, bool copying, bool fromChooser, qint64 sheetId, Da
             return -1;
         }
         dataset.clearMarks();
+        if (windowGroups)
+            nav.GroupsRequeried(); // redraws the marks
     }
     const bool existing = !adding;
     const bool editing = existing && !copying;

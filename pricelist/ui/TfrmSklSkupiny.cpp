@@ -36,8 +36,11 @@ TfrmSklSkupiny::TfrmSklSkupiny(qint64 sheetId, QWidget* parent)
     m_grid->setSortingEnabled(true);
     m_grid->horizontalHeader()->setSortIndicatorShown(false);
     m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     m_grid->setColumnWidth(0, nazev.width);
     m_grid->horizontalHeader()->setStretchLastSection(true);
+    // The model's header size hint has no height; keep the titles readable.
+    m_grid->horizontalHeader()->setMinimumHeight(m_grid->fontMetrics().height() + 10);
     m_grid->setMinimumSize(340, 260);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [](const QModelIndex& current) {

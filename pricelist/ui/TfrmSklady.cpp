@@ -34,7 +34,10 @@ TfrmSklady::TfrmSklady(int mode, bool manage, QWidget* parent) : QDialog(parent)
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     m_grid->horizontalHeader()->setStretchLastSection(true);
+    // The model's header size hint has no height; keep the titles readable.
+    m_grid->horizontalHeader()->setMinimumHeight(m_grid->fontMetrics().height() + 10);
     m_grid->setMinimumSize(280, 260);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [](const QModelIndex& current) {

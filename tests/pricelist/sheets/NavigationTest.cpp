@@ -1,11 +1,19 @@
 #include "tests/pricelist/sheets/SheetsFixture.h"
 
+#include <functional>
+
 namespace {
 
 // Records what the window was told.
 struct RecordingView : PriceListNavigation::View {
     QStringList calls;
-    void sheetTabsChanged() override { calls << "tabs"; }
+    std::function<void()> onTabs;
+    void sheetTabsChanged() override
+    {
+        calls << "tabs";
+        if (onTabs)
+            onTabs();
+    }
     void activeTabChanged() override { calls << "active"; }
     void groupPanelChanged(bool shown) override { calls << (shown ? "panel on" : "panel off"); }
 };
@@ -52,9 +60,12 @@ TEST_F(Navigation, RememberedSheetThatIsGoneMakesTheLastTabActive)
     EXPECT_EQ(nav.activeSheetId(), nav.sheetTabs()[2].sheetId);
     EXPECT_EQ(view.calls, (QStringList{"tabs", "active", "panel on"}));
 
+    // A tab bar reports its first tab while the tabs are redrawn: that is no choice.
     firmProfile().activeSheetId = int(b);
+    view.onTabs = [&] { nav.ChangeSheetTab(0); };
     nav.RebuildSheetTabs();
     EXPECT_EQ(nav.activeTab(), 1);
+    EXPECT_EQ(nav.activeSheetId(), b);
 }
 
 TEST_F(Navigation, EachSheetAndGroupReturnsToItsGroupAndItemAlsoAfterTheFirmIsReopened)

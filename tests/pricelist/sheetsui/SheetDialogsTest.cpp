@@ -1,9 +1,12 @@
 #include "pricelist/ui/SheetDialogs.h"
 #include "pricelist/Sheets.h"
+#include "pricelist/ui/TfrmKartaSkladu.h"
 #include "pricelist/ui/TfrmKartaSkupiny.h"
 #include "pricelist/ui/TfrmSklady.h"
 #include "tests/pricelist/sheets/SheetsFixture.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -151,6 +154,24 @@ TEST_F(SheetDialogs, ReadOnlyGroupCardCannotBeConfirmed)
     EXPECT_EQ(card.result(), QDialog::Rejected);
     EXPECT_EQ(control<QLineEdit>(card, "edtKod")->maxLength(), 10);
     EXPECT_EQ(control<QLineEdit>(card, "edtNazev")->maxLength(), 50);
+}
+
+TEST_F(SheetDialogs, CtrlQInADialogIsTheMainWindowsPurchasePriceSwitch)
+{
+    QWidget main;
+    auto* prices = new QAction(&main);
+    prices->setObjectName(QStringLiteral("acNakupniCeny"));
+    prices->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    main.addAction(prices);
+    main.show();
+    int toggled = 0;
+    QObject::connect(prices, &QAction::triggered, [&] { ++toggled; });
+    TfrmKartaSkladu card;
+    card.show();
+    QApplication::setActiveWindow(&card);
+    EXPECT_TRUE(card.actions().contains(prices));
+    QTest::keyClick(control<QLineEdit>(card, "edtNazev"), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(toggled, 1);
 }
 
 } // namespace
