@@ -1,7 +1,7 @@
 #include "app/FirmDatabase.h"
 
 #include "app/AppWindows.h"
-#include "app/Paths.h"
+#include "store/Paths.h"
 #include "pricelist/Sheets.h"
 #include "store/AppState.h"
 #include "store/ChangeStamps.h"

@@ -59,29 +59,6 @@ int EditGroupCard(bool adding, bool copying, bool fromChooser, qint64 sheetId, D
                         });
 }
 
-void runSheetCommand(const std::function<void()>& command)
-{
-    try {
-        command();
-    } catch (const DbError& e) {
-        ui().showWorking(false);
-        reportEngineError(e);
-    }
-}
-
-void adoptPurchasePriceAction(QWidget* window)
-{
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top == window)
-            continue;
-        if (auto* action = top->findChild<QAction*>(QStringLiteral("acNakupniCeny"),
-                                                    Qt::FindDirectChildrenOnly)) {
-            window->addAction(action);
-            return;
-        }
-    }
-}
-
 QWidget* sheetDialogParent()
 {
     if (QWidget* modal = QApplication::activeModalWidget())

@@ -26,11 +26,5 @@ int EditSheetCard(bool adding);
 int EditGroupCard(bool adding, bool copying, bool fromChooser, qint64 sheetId, Dataset& dataset);
 
 // ---- shared by the dialogs of this folder
-// Runs a button's command; an engine error that no routine caught ends it in the
-// program's general error box.
-void runSheetCommand(const std::function<void()>& command);
-// Ctrl+Q in a dialog: adds the main window's purchase-price action (object name
-// "acNakupniCeny") to `window`, so the one program-wide switch works there too.
-void adoptPurchasePriceAction(QWidget* window);
 // The window a dialog opened by these routines belongs to.
 QWidget* sheetDialogParent();

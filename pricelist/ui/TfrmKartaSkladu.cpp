@@ -1,6 +1,8 @@
 #include "pricelist/ui/TfrmKartaSkladu.h"
 
 #include "pricelist/ui/SheetDialogs.h"
+#include "store/ui/CommandBoundary.h"
+#include "store/ui/PurchasePriceAction.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -29,7 +31,7 @@ TfrmKartaSkladu::TfrmKartaSkladu(QWidget* parent) : QDialog(parent)
     storno->setObjectName(QStringLiteral("btnStorno"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    adoptPurchasePriceAction(this);
+    new PurchasePriceAction(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);

@@ -1,6 +1,8 @@
 #include "pricelist/ui/TfrmKartaSkupiny.h"
 
 #include "pricelist/ui/SheetDialogs.h"
+#include "store/ui/CommandBoundary.h"
+#include "store/ui/PurchasePriceAction.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -46,7 +48,7 @@ TfrmKartaSkupiny::TfrmKartaSkupiny(QWidget* parent) : QDialog(parent)
     storno->setObjectName(QStringLiteral("btnStorno"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    adoptPurchasePriceAction(this);
+    new PurchasePriceAction(this);
 
     auto* fields = new QGridLayout;
     fields->addWidget(nazevLabel, 0, 0);

@@ -1,6 +1,8 @@
 #include "pricelist/ui/TfrmSklSkupiny.h"
 
 #include "pricelist/ui/SheetDialogs.h"
+#include "store/ui/CommandBoundary.h"
+#include "store/ui/PurchasePriceAction.h"
 #include "store/DataModule.h"
 #include "store/DatasetModel.h"
 
@@ -67,7 +69,7 @@ TfrmSklSkupiny::TfrmSklSkupiny(qint64 sheetId, QWidget* parent)
     connect(storno, &QPushButton::clicked, this, &QDialog::reject);
     connect(pridat, &QPushButton::clicked, this, [this] { add(); });
     connect(m_opravit, &QPushButton::clicked, this, [this] { edit(); });
-    adoptPurchasePriceAction(this);
+    new PurchasePriceAction(this);
 
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(m_ok);
@@ -100,7 +102,7 @@ void TfrmSklSkupiny::showList()
 
 void TfrmSklSkupiny::add()
 {
-    runSheetCommand([this] { EditGroupCard(true, false, true, m_sheetId, db().agendaFree1); });
+    runCommand([this] { EditGroupCard(true, false, true, m_sheetId, db().agendaFree1); });
     showList();
     m_grid->setFocus();
 }
@@ -109,7 +111,7 @@ void TfrmSklSkupiny::edit()
 {
     if (!m_opravit->isEnabled())
         return;
-    runSheetCommand([this] { EditGroupCard(false, false, true, m_sheetId, db().agendaFree1); });
+    runCommand([this] { EditGroupCard(false, false, true, m_sheetId, db().agendaFree1); });
     showList();
     m_grid->setFocus();
 }

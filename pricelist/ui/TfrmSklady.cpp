@@ -2,6 +2,8 @@
 
 #include "pricelist/Sheets.h"
 #include "pricelist/ui/SheetDialogs.h"
+#include "store/ui/CommandBoundary.h"
+#include "store/ui/PurchasePriceAction.h"
 #include "store/DataModule.h"
 #include "store/DatasetModel.h"
 
@@ -84,7 +86,7 @@ TfrmSklady::TfrmSklady(int mode, bool manage, QWidget* parent) : QDialog(parent)
     connect(m_obnovit, &QPushButton::clicked, this, [this] { refresh(); });
     connect(m_dopredu, &QToolButton::clicked, this, [this] { move(-1); });
     connect(m_dozadu, &QToolButton::clicked, this, [this] { move(+1); });
-    adoptPurchasePriceAction(this);
+    new PurchasePriceAction(this);
 
     for (QWidget* w : {static_cast<QWidget*>(m_vyjmout), static_cast<QWidget*>(m_obnovit),
                        static_cast<QWidget*>(m_dopredu), static_cast<QWidget*>(m_dozadu),
@@ -148,7 +150,7 @@ void TfrmSklady::showList()
 
 void TfrmSklady::add()
 {
-    runSheetCommand([] { EditSheetCard(true); });
+    runCommand([] { EditSheetCard(true); });
     showList();
     m_grid->setFocus();
 }
@@ -157,26 +159,26 @@ void TfrmSklady::edit()
 {
     if (!m_opravit->isEnabled())
         return;
-    runSheetCommand([] { EditSheetCard(false); });
+    runCommand([] { EditSheetCard(false); });
     showList();
     m_grid->setFocus();
 }
 
 void TfrmSklady::remove()
 {
-    runSheetCommand([] { RemoveCurrentSheet(); });
+    runCommand([] { RemoveCurrentSheet(); });
     showList();
 }
 
 void TfrmSklady::refresh()
 {
-    runSheetCommand([] { RefreshSheetList(); });
+    runCommand([] { RefreshSheetList(); });
     showList();
 }
 
 void TfrmSklady::move(int offset)
 {
-    runSheetCommand([offset] { MoveCurrentSheet(offset); });
+    runCommand([offset] { MoveCurrentSheet(offset); });
     showList();
 }
 

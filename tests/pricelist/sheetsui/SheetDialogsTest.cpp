@@ -156,22 +156,16 @@ TEST_F(SheetDialogs, ReadOnlyGroupCardCannotBeConfirmed)
     EXPECT_EQ(control<QLineEdit>(card, "edtNazev")->maxLength(), 50);
 }
 
-TEST_F(SheetDialogs, CtrlQInADialogIsTheMainWindowsPurchasePriceSwitch)
+TEST_F(SheetDialogs, CtrlQInADialogSwitchesThePurchasePriceDisplay)
 {
-    QWidget main;
-    auto* prices = new QAction(&main);
-    prices->setObjectName(QStringLiteral("acNakupniCeny"));
-    prices->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    main.addAction(prices);
-    main.show();
-    int toggled = 0;
-    QObject::connect(prices, &QAction::triggered, [&] { ++toggled; });
+    app().purchasePricesShown = true;
     TfrmKartaSkladu card;
     card.show();
     QApplication::setActiveWindow(&card);
-    EXPECT_TRUE(card.actions().contains(prices));
     QTest::keyClick(control<QLineEdit>(card, "edtNazev"), Qt::Key_Q, Qt::ControlModifier);
-    EXPECT_EQ(toggled, 1);
+    EXPECT_FALSE(app().purchasePricesShown);
+    QTest::keyClick(control<QLineEdit>(card, "edtNazev"), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(app().purchasePricesShown);
 }
 
 } // namespace
