@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -254,8 +255,10 @@ TEST_F(FilterDialogs, ChooserWithoutRowsOffersNothingAndEnterChoosesNothing)
 {
     addSetting(2, "jiný modul", "");
     QStringList buttons{"not shown"};
+    int titleHeight = 0;
     ui.dialogs << [&](QDialog& d) {
         buttons = enabled(d, {"btnOK", "btnStorno", "btnOpravitNazev", "btnVyjmout"});
+        titleHeight = d.findChild<QTableView*>("grFiltry")->horizontalHeader()->sizeHint().height();
         d.show();
         QTest::keyClick(&d, Qt::Key_Return);
         return d.result();
@@ -264,6 +267,7 @@ TEST_F(FilterDialogs, ChooserWithoutRowsOffersNothingAndEnterChoosesNothing)
     qint64 id = 7;
     EXPECT_EQ(ChooseNamedSetting(1, name, id), QDialog::Rejected);
     EXPECT_EQ(buttons, QStringList{"btnStorno"});
+    EXPECT_GT(titleHeight, 0); // the column title "Název" is visible
     EXPECT_EQ(name, "před");
     EXPECT_EQ(id, 7);
     EXPECT_FALSE(db().agendaFree1.isOpen());
