@@ -1,13 +1,9 @@
 #include "pricelist/ui/SmallDialogSupport.h"
 
-#include "store/AppState.h"
-#include "store/DataAccess.h"
 #include "store/Dataset.h"
 #include "store/DatasetModel.h"
-#include "store/DbError.h"
-#include "store/Ui.h"
+#include "store/ui/PurchasePriceAction.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
@@ -18,22 +14,6 @@
 #include <QTimer>
 
 namespace {
-
-// The main window's purchase-price action; every window reacts to it.
-constexpr char kPurchasePriceAction[] = "acNakupniCeny";
-
-void togglePurchasePrices(QWidget* self)
-{
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top == self)
-            continue;
-        for (QAction* action : top->findChildren<QAction*>(QLatin1String(kPurchasePriceAction))) {
-            action->trigger();
-            return;
-        }
-    }
-    app().purchasePricesShown = !app().purchasePricesShown;
-}
 
 // Turns a minimise of the dialog into a minimise of every window of the program.
 class MinimiseApplication : public QObject {
@@ -62,25 +42,9 @@ protected:
 
 void installSmallDialogKeys(QDialog* dialog)
 {
-    auto* prices = new QAction(QStringLiteral("Zobrazit/skrýt nákupní ceny a zisk"), dialog);
-    prices->setObjectName(QStringLiteral("acNakupniCenyDialog"));
-    prices->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    prices->setShortcutContext(Qt::WindowShortcut);
-    dialog->addAction(prices);
-    QObject::connect(prices, &QAction::triggered, dialog,
-                     [dialog] { togglePurchasePrices(dialog); });
+    new PurchasePriceAction(dialog);
     dialog->setWindowFlag(Qt::WindowMinimizeButtonHint, true);
     dialog->installEventFilter(new MinimiseApplication(dialog));
-}
-
-void runDialogCommand(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const DbError& e) {
-        ui().showWorking(false);
-        reportEngineError(e);
-    }
 }
 
 QPushButton* makeDialogButton(QWidget* parent, const QString& text, const char* objectName,

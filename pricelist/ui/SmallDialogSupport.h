@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QString>
-#include <functional>
 
 class DatasetModel;
 class QDialog;
@@ -14,14 +13,9 @@ class Dataset;
 
 // What the identifier and filter dialogs of the price list share.
 
-// Ctrl+Q switches the program-wide display of purchase prices (through the main
-// window's action when there is one, so that every open window follows), and
-// minimising the dialog minimises the whole application.
+// Ctrl+Q switches the program-wide display of purchase prices, and minimising
+// the dialog minimises the whole application.
 void installSmallDialogKeys(QDialog* dialog);
-
-// Runs a button's action; an engine error that no routine caught ends it in the
-// program's general error box instead of unwinding through the event loop.
-void runDialogCommand(const std::function<void()>& action);
 
 // A button of the dialogs' side column.
 QPushButton* makeDialogButton(QWidget* parent, const QString& text, const char* objectName,

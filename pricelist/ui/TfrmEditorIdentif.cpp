@@ -5,6 +5,7 @@
 #include "pricelist/ui/SmallDialogSupport.h"
 #include "store/Dataset.h"
 #include "store/DatasetModel.h"
+#include "store/ui/CommandBoundary.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,10 +51,9 @@ TfrmEditorIdentif::TfrmEditorIdentif(Dataset& codes, QWidget* parent)
     help->setMaximumWidth(190);
     help->setAlignment(Qt::AlignTop | Qt::AlignLeft);
 
-    connect(ok, &QPushButton::clicked, this, [this] { runDialogCommand([this] { okClicked(); }); });
+    connect(ok, &QPushButton::clicked, this, [this] { runCommand([this] { okClicked(); }); });
     connect(storno, &QPushButton::clicked, this, &QDialog::reject);
-    connect(pridat, &QPushButton::clicked, this,
-            [this] { runDialogCommand([this] { addFromList(); }); });
+    connect(pridat, &QPushButton::clicked, this, [this] { runCommand([this] { addFromList(); }); });
     connect(m_vyjmout, &QPushButton::clicked, this, [this] { removeCurrent(); });
     auto* f3 = new QShortcut(QKeySequence(Qt::Key_F3), this);
     connect(f3, &QShortcut::activated, pridat, &QPushButton::click);

@@ -5,6 +5,7 @@
 #include "pricelist/ui/SmallDialogSupport.h"
 #include "store/Dataset.h"
 #include "store/DatasetModel.h"
+#include "store/ui/CommandBoundary.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -44,16 +45,16 @@ TfrmSezIdentif::TfrmSezIdentif(int mode, Dataset& list, QWidget* parent)
     connect(m_ok, &QPushButton::clicked, this, [this] { chooseCurrent(); });
     connect(storno, &QPushButton::clicked, this, &QDialog::reject);
     connect(pridat, &QPushButton::clicked, this,
-            [this] { runDialogCommand([this] { addIdentifier(); }); });
+            [this] { runCommand([this] { addIdentifier(); }); });
     connect(m_opravit, &QPushButton::clicked, this,
-            [this] { runDialogCommand([this] { editIdentifier(); }); });
+            [this] { runCommand([this] { editIdentifier(); }); });
     connect(m_vyjmout, &QPushButton::clicked, this,
-            [this] { runDialogCommand([this] { deleteIdentifier(); }); });
+            [this] { runCommand([this] { deleteIdentifier(); }); });
     connect(m_grid, &QTableView::doubleClicked, this, [this] {
         if (m_mode == 1)
             chooseCurrent();
         else
-            runDialogCommand([this] { editIdentifier(); });
+            runCommand([this] { editIdentifier(); });
     });
     auto* f3 = new QShortcut(QKeySequence(Qt::Key_F3), this);
     connect(f3, &QShortcut::activated, pridat, &QPushButton::click);

@@ -6,6 +6,7 @@
 #include "store/DataAccess.h"
 #include "store/Dataset.h"
 #include "store/DatasetModel.h"
+#include "store/ui/CommandBoundary.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -39,9 +40,9 @@ TfrmVyberFiltru::TfrmVyberFiltru(Dataset& list, QWidget* parent) : QDialog(paren
     connect(m_grid, &QTableView::doubleClicked, this, [this] { chooseCurrent(); });
     connect(storno, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_opravit, &QPushButton::clicked, this,
-            [this] { runDialogCommand([this] { renameCurrent(); }); });
+            [this] { runCommand([this] { renameCurrent(); }); });
     connect(m_vyjmout, &QPushButton::clicked, this,
-            [this] { runDialogCommand([this] { deleteCurrent(); }); });
+            [this] { runCommand([this] { deleteCurrent(); }); });
 
     auto* side = new QVBoxLayout;
     side->addWidget(m_ok);

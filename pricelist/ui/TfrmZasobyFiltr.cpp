@@ -4,6 +4,7 @@
 #include "pricelist/ui/FilterDialogs.h"
 #include "pricelist/ui/IdentifierDialogs.h"
 #include "pricelist/ui/SmallDialogSupport.h"
+#include "store/ui/CommandBoundary.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -120,9 +121,9 @@ TfrmZasobyFiltr::TfrmZasobyFiltr(QWidget* parent) : QDialog(parent)
     for (QCheckBox* box : {m_popisPol, m_katalog, m_identif, m_cenSkup, m_dostupnost})
         connect(box, &QCheckBox::clicked, this, [this] { UpdateFilterControls(); });
     connect(m_vyberIdentif, &QToolButton::clicked, this,
-            [this] { runDialogCommand([this] { editIdentifiers(); }); });
+            [this] { runCommand([this] { editIdentifiers(); }); });
     connect(m_vyberCenSkup, &QToolButton::clicked, this,
-            [this] { runDialogCommand([this] { choosePriceGroup(); }); });
+            [this] { runCommand([this] { choosePriceGroup(); }); });
     connect(m_zrusitCenSkup, &QToolButton::clicked, this, [this] { clearPriceGroup(); });
 
     auto* ok = makeDialogButton(this, QStringLiteral("OK"), "btnOK",

@@ -229,24 +229,15 @@ TEST_F(FilterDialogs, IdentifiersAndPriceGroupAreChosenThroughTheirLists)
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 
-TEST_F(FilterDialogs, CtrlQGoesThroughTheMainWindowsActionWhenThereIsOne)
+TEST_F(FilterDialogs, CtrlQSwitchesThePurchasePriceDisplay)
 {
     TfrmZasobyFiltr dialog;
-    QAction* shortcut = dialog.findChild<QAction*>("acNakupniCenyDialog");
+    QAction* shortcut = dialog.findChild<QAction*>("acNakupniCeny");
     ASSERT_NE(shortcut, nullptr);
     EXPECT_EQ(shortcut->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     const bool before = app().purchasePricesShown;
     shortcut->trigger();
     EXPECT_EQ(app().purchasePricesShown, !before);
-
-    QWidget mainWindow;
-    auto* action = new QAction(&mainWindow);
-    action->setObjectName("acNakupniCeny");
-    int triggered = 0;
-    QObject::connect(action, &QAction::triggered, [&] { ++triggered; });
-    shortcut->trigger();
-    EXPECT_EQ(triggered, 1);
-    EXPECT_EQ(app().purchasePricesShown, !before); // the main window's action switches it
 }
 
 // ---- named settings
