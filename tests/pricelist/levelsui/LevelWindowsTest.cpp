@@ -59,6 +59,7 @@ TEST_F(LevelWindows, LevelListModesAndButtons)
     QString current;
     QList<int> widths;
     bool helpShown = false;
+    int headerHeight = 0;
     ui.dialogs << [&](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), "Cenové hladiny");
         auto* grid = d.findChild<QTableView*>("grCenHlad");
@@ -68,6 +69,7 @@ TEST_F(LevelWindows, LevelListModesAndButtons)
             widths << grid->columnWidth(c);
         }
         current = cell(grid, grid->currentIndex().row(), 0);
+        headerHeight = grid->horizontalHeader()->sizeHint().height();
         helpShown = !d.findChild<QLabel*>("panNapoveda")->isHidden();
         QTest::keyClick(grid, Qt::Key_Return); // chooses
         return d.result();
@@ -77,6 +79,7 @@ TEST_F(LevelWindows, LevelListModesAndButtons)
     EXPECT_EQ(titles, (QStringList{"Zkratka", "Popis cenové hladiny"}));
     EXPECT_EQ(widths.value(0), 105);
     EXPECT_EQ(current, "VIP");
+    EXPECT_GT(headerHeight, 10); // the column titles are shown
     EXPECT_FALSE(helpShown);
     EXPECT_FALSE(db().adqCenHlad.isOpen()); // closed afterwards
 
