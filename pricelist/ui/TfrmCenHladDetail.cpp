@@ -32,6 +32,7 @@ TfrmCenHladDetail::TfrmCenHladDetail(QWidget* parent) : QDialog(parent)
     m_zkratka = new QLineEdit(this);
     m_zkratka->setObjectName(QStringLiteral("edtZkratka"));
     m_zkratka->setMaxLength(10);
+    m_zkratka->setMaximumWidth(140);
     m_nazev = new QLineEdit(this);
     m_nazev->setObjectName(QStringLiteral("edtNazev"));
     m_nazev->setMaxLength(50);
@@ -98,7 +99,7 @@ TfrmCenHladDetail::TfrmCenHladDetail(QWidget* parent) : QDialog(parent)
     layout->addLayout(form);
     layout->addWidget(help);
     layout->addLayout(buttons);
-    setMinimumWidth(400);
+    setMinimumWidth(480);
 
     bindWindowKeys(this, QStringLiteral("pgCenSkup.htm"));
     setValues(PriceLevelValues());
@@ -109,6 +110,7 @@ void TfrmCenHladDetail::setValues(const PriceLevelValues& v)
     m_values = v;
     m_zkratka->setText(v.zkratka);
     m_nazev->setText(v.popis);
+    m_nazev->setCursorPosition(0); // a long name shows from its start
     m_hodnota->setValue(v.hodnota);
     m_typ->setCurrentIndex(qBound(0, v.typHodnoty, m_typ->count() - 1));
     m_vych->setCurrentIndex(qBound(0, v.vychCena, m_vych->count() - 1));

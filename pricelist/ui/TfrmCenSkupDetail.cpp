@@ -65,6 +65,7 @@ TfrmCenSkupDetail::TfrmCenSkupDetail(PriceGroupCard& card, bool canSave, QWidget
     m_zkratka->setObjectName(QStringLiteral("edtZkratka"));
     m_zkratka->setMaxLength(10);
     m_zkratka->setValidator(new UpperCaseValidator(m_zkratka));
+    m_zkratka->setMaximumWidth(140);
     m_nazev = new QLineEdit(this);
     m_nazev->setObjectName(QStringLiteral("edtNazev"));
     m_nazev->setMaxLength(50);
@@ -113,7 +114,7 @@ TfrmCenSkupDetail::TfrmCenSkupDetail(PriceGroupCard& card, bool canSave, QWidget
         {QStringLiteral("P"), QStringLiteral("Zkratka"), QStringLiteral("Hodnota  %"),
          QStringLiteral("Typ "), QStringLiteral("Výchozí cena"), QStringLiteral("Zaokrouhlení"),
          QStringLiteral("Typ ceny")});
-    const int widths[] = {22, 80, 75, 60, 95, 100, 70};
+    const int widths[] = {24, 80, 80, 60, 100, 112, 75};
     for (int c = 0; c < 7; ++c)
         m_levels->setColumnWidth(c, widths[c]);
     m_levels->horizontalHeader()->setStretchLastSection(true);
@@ -122,7 +123,7 @@ TfrmCenSkupDetail::TfrmCenSkupDetail(PriceGroupCard& card, bool canSave, QWidget
     m_levels->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_levels->setSelectionMode(QAbstractItemView::SingleSelection);
     m_levels->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_levels->setMinimumSize(520, 120);
+    m_levels->setMinimumSize(560, 120);
 
     auto makeButton = [this](const QString& text, const char* name, QWidget* parent) {
         auto* b = new QPushButton(text, parent);
