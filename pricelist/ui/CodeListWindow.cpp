@@ -2,8 +2,7 @@
 
 #include "store/DataAccess.h"
 #include "store/Dataset.h"
-#include "store/DbError.h"
-#include "store/Ui.h"
+#include "store/ui/CommandBoundary.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -132,12 +131,7 @@ void CodeListWindow::updateButtons()
 
 void CodeListWindow::run(void (CodeListWindow::*action)())
 {
-    try {
-        (this->*action)();
-    } catch (const DbError& e) {
-        ui().showWorking(false);
-        reportEngineError(e);
-    }
+    runCommand([this, action] { (this->*action)(); });
     reload();
     m_grid->setFocus();
 }

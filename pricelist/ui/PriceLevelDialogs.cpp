@@ -6,9 +6,10 @@
 #include "pricelist/ui/TfrmCenSkup.h"
 #include "pricelist/ui/TfrmCenSkupDetail.h"
 #include "pricelist/ui/TfrmCenaCenHlad.h"
-#include "store/AppState.h"
 #include "store/DataModule.h"
 #include "store/Ui.h"
+#include "store/ui/PurchasePriceAction.h"
+#include "store/ui/TfrmNapoveda.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,35 +22,16 @@ QWidget* dialogParent()
 }
 } // namespace
 
-PriceListWindowHooks& priceListWindowHooks()
-{
-    static PriceListWindowHooks hooks;
-    return hooks;
-}
-
 void bindWindowKeys(QWidget* window, const QString& helpTopic)
 {
     auto* help = new QAction(window);
     help->setObjectName(QStringLiteral("acNapoveda"));
     help->setShortcut(QKeySequence(Qt::Key_F1));
     help->setShortcutContext(Qt::WindowShortcut);
-    QObject::connect(help, &QAction::triggered, window, [window, helpTopic] {
-        if (priceListWindowHooks().showHelp)
-            priceListWindowHooks().showHelp(helpTopic, window);
-    });
+    QObject::connect(help, &QAction::triggered, window,
+                     [window, helpTopic] { TfrmNapoveda::showTopic(helpTopic, window); });
     window->addAction(help);
-
-    if (priceListWindowHooks().addPurchasePriceAction) {
-        priceListWindowHooks().addPurchasePriceAction(window);
-        return;
-    }
-    auto* purchase = new QAction(window);
-    purchase->setObjectName(QStringLiteral("acNakupniCeny"));
-    purchase->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    purchase->setShortcutContext(Qt::WindowShortcut);
-    QObject::connect(purchase, &QAction::triggered, window,
-                     [] { app().purchasePricesShown = !app().purchasePricesShown; });
-    window->addAction(purchase);
+    new PurchasePriceAction(window);
 }
 
 int ChoosePriceLevel(int mode, const QString& code, bool closeAfter, bool manage)

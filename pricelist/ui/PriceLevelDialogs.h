@@ -3,7 +3,6 @@
 #include "pricelist/PriceLevels.h"
 
 #include <QString>
-#include <functional>
 
 class QWidget;
 
@@ -12,15 +11,8 @@ class QWidget;
 // after OK) unless said otherwise; the chosen row is then the current row of the
 // main window's list (db().adqCenHlad, db().adqCenSkup).
 
-// What the windows take from the main program, which sets it at start-up: the
-// help window for F1 and the purchase-price switch for Ctrl+Q. Until then F1
-// does nothing and Ctrl+Q only flips app().purchasePricesShown.
-struct PriceListWindowHooks {
-    std::function<void(const QString& topic, QWidget* from)> showHelp;
-    std::function<void(QWidget* window)> addPurchasePriceAction;
-};
-PriceListWindowHooks& priceListWindowHooks();
-// Binds F1 (the help topic) and Ctrl+Q in a window.
+// Binds F1 (the window's help topic) and Ctrl+Q (the purchase-price display) in a
+// window.
 void bindWindowKeys(QWidget* window, const QString& helpTopic);
 
 // The level list "Cenové hladiny" on all levels, positioned on `code` (without

@@ -1,10 +1,8 @@
 #include "pricelist/ui/TfrmCenSkupDetail.h"
 
 #include "pricelist/ui/PriceLevelDialogs.h"
-#include "store/DataAccess.h"
 #include "store/DataModule.h"
-#include "store/DbError.h"
-#include "store/Ui.h"
+#include "store/ui/CommandBoundary.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -338,10 +336,5 @@ void TfrmCenSkupDetail::okClicked()
 
 void TfrmCenSkupDetail::run(void (TfrmCenSkupDetail::*action)())
 {
-    try {
-        (this->*action)();
-    } catch (const DbError& e) {
-        ui().showWorking(false);
-        reportEngineError(e);
-    }
+    runCommand([this, action] { (this->*action)(); });
 }

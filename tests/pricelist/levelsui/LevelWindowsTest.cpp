@@ -4,8 +4,10 @@
 #include "pricelist/ui/TfrmCenHladDetail.h"
 #include "pricelist/ui/TfrmCenSkupDetail.h"
 #include "pricelist/ui/TfrmCenaCenHlad.h"
+#include "store/ui/TfrmNapoveda.h"
 #include "tests/pricelist/levels/LevelsDatabase.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -167,6 +169,16 @@ TEST_F(LevelWindows, LevelCardRefusesABlankCodeAndLocksTakenOverValues)
     EXPECT_TRUE(enabled("chckFixniHladina"));
     card.setCanSave(false);
     EXPECT_FALSE(button(card, "btnOK")->isEnabled());
+
+    // F1 opens the card's help page, Ctrl+Q switches the purchase-price display.
+    app().resFolder = builtProgramFolder() + "Res/";
+    card.findChild<QAction*>("acNapoveda")->trigger();
+    ASSERT_NE(TfrmNapoveda::current(), nullptr);
+    EXPECT_EQ(TfrmNapoveda::current()->topic(), "pgCenSkup.htm");
+    TfrmNapoveda::current()->close();
+    const bool shown = app().purchasePricesShown;
+    card.findChild<QAction*>("acNakupniCeny")->trigger();
+    EXPECT_NE(app().purchasePricesShown, shown);
 }
 
 TEST_F(LevelWindows, GroupCardBuildsItsLevelListAndRefusesAFourthFixedLevel)
