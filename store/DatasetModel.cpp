@@ -1,6 +1,7 @@
 #include "store/DatasetModel.h"
 
 #include <QDate>
+#include <QSize>
 #include <charconv>
 #include <cmath>
 
