@@ -102,8 +102,11 @@ class TextInterner {
 public:
     QString text(const char* p, int n)
     {
-        if (!m_slots || n > kMaxBytes)
+        // A read of a few rows (a card's one item) converts directly.
+        if (n > kMaxBytes || m_abandoned || m_calls++ < kWarmUp)
             return QString::fromUtf8(p, n);
+        if (!m_slots)
+            m_slots.reset(new Slot[kSlots]);
         uint32_t h = 2166136261u;
         for (int i = 0; i < n; ++i)
             h = (h ^ uint8_t(p[i])) * 16777619u;
@@ -118,8 +121,10 @@ public:
         slot.size = n;
         std::memcpy(slot.bytes, p, size_t(n));
         slot.text = t;
-        if (m_lookups == kSample && m_hits < kSample / 4)
+        if (m_lookups == kSample && m_hits < kSample / 4) {
             m_slots.reset();
+            m_abandoned = true;
+        }
         return t;
     }
 
@@ -133,7 +138,10 @@ private:
         bool used = false;
         char bytes[kMaxBytes];
     };
-    std::unique_ptr<Slot[]> m_slots{new Slot[kSlots]};
+    static constexpr int kWarmUp = 16;
+    std::unique_ptr<Slot[]> m_slots;
+    bool m_abandoned = false;
+    int m_calls = 0;
     int m_lookups = 0;
     int m_hits = 0;
 };
@@ -278,7 +286,7 @@ void Dataset::readFrom(Connection& connection)
     std::vector<Target> targets(static_cast<size_t>(columnCount));
     size_t capacity = 0;
     const auto grow = [&] {
-        capacity = capacity ? capacity * 2 : 1024;
+        capacity = capacity ? capacity * 2 : 64; // one-row reads stay small
         for (int c = 0; c < columnCount; ++c) {
             Column& col = *m_columns[size_t(c)];
             col.resize(capacity);
