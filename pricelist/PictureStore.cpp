@@ -86,7 +86,8 @@ QString PictureStore::copyIn(const QString& sourceFile) const
 {
     const QString folder = existingPathNoCase(m_folder);
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
-        ui().error(QStringLiteral("Nelze vytvořit adresář pro úložiště obrázků ") + shown(m_folder));
+        ui().error(QStringLiteral("Nelze vytvořit adresář pro úložiště obrázků ") +
+                   shown(m_folder));
         return QString();
     }
     const QString name = storedName(sourceFile);

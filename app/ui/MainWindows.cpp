@@ -6,6 +6,8 @@
 #include "app/ui/TfrmPrihlaseni.h"
 #include "app/ui/TfrmSeznamFirem.h"
 #include "app/ui/TfrmVyberLocNet.h"
+#include "pricelist/ui/PriceListWindow.h"
+#include "store/WindowPlacements.h"
 #include "store/Ui.h"
 
 #include <QCoreApplication>
@@ -13,6 +15,11 @@
 MainWindows::MainWindows(TfrmMain* main) : m_main(main)
 {
     setWindows(this);
+    // "Ceník": the price list for browsing; its lists are closed again afterwards.
+    m_main->setModuleAction(TfrmMain::Module::Cenik, [] {
+        OpenPriceList(int(PriceListMode::Browse), true, int(PriceListKeep::Normal));
+    });
+    setPriceListPlacement(&currentWindowPlacements().priceList);
 }
 
 MainWindows::~MainWindows()

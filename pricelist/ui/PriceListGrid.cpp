@@ -99,8 +99,8 @@ public:
         const QPalette::ColorGroup group =
             option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
 
-        QColor background = c.background.isValid() ? c.background
-                                                    : option.palette.color(group, QPalette::Base);
+        QColor background =
+            c.background.isValid() ? c.background : option.palette.color(group, QPalette::Base);
         QColor foreground = option.palette.color(group, QPalette::Text);
         if (error) {
             if (selected) {
@@ -135,8 +135,8 @@ public:
         } else {
             painter->setFont(option.font);
         }
-        painter->drawText(option.rect.adjusted(3, 0, -3, 0),
-                          int(c.alignment) | Qt::TextSingleLine, text);
+        painter->drawText(option.rect.adjusted(3, 0, -3, 0), int(c.alignment) | Qt::TextSingleLine,
+                          text);
         painter->restore();
     }
 
@@ -317,7 +317,7 @@ QString PriceListGrid::fieldAtVisual(int visual) const
 {
     const int logical = horizontalHeader()->logicalIndex(visual);
     return logical >= 0 && logical < m_model->columns().size() ? m_model->columns()[logical].field
-                                                                : QString();
+                                                               : QString();
 }
 
 QString PriceListGrid::firstColumnField() const

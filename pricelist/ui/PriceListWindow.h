@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+class TfrmZasoby;
+struct WindowPlacement;
+
+// The routines of the price-list window and its item card. They work on the main
+// window's lists db().adqSklady, db().adqSkupiny and db().adqZasoby (opened by the
+// price-list navigation) and report through the Ui port; the window TfrmZasoby
+// runs them from its buttons, and other parts of the program call them directly
+// (the offer card chooses items through OpenPriceList).
+
+// Modes of OpenPriceList.
+enum class PriceListMode { Browse = 0, Choose = 1 };
+// What happens to the window after it closes.
+enum class PriceListKeep {
+    Normal = 0, // the closing steps run
+    Keep = 1,   // the window and its lists stay open to be shown again for the next item
+    Finish = 2, // only run the closing steps of a window kept open earlier
+};
+
+// Opens the price-list window modally: browse (main window "Ceník") or choose (the
+// offer card; the OK button "Přenést položku do nabídky (Enter)" shows only then).
+// With closeAfter the three lists are closed when the window closes. Returns the
+// window's result (QDialog::Accepted when an item was chosen).
+int OpenPriceList(int mode, bool closeAfter, int keep);
+// The long-lived window; null until the price list was first opened.
+TfrmZasoby* priceListWindow();
+// Where the window's placement ("Ceník - Left" ...) is kept; the main program sets it.
+void setPriceListPlacement(WindowPlacement* placement);
+
+// The item card for a new item (adding), the current item of db().adqZasoby, or a
+// copy of it saved as a new item. 0 when the card ran, -1 when it did not open.
+int EditItemCard(bool adding, bool copying);
+
+// Enables the window's buttons for the focused grid and its rows, and shows the
+// filter state on "Filtr". Does nothing while the window does not exist.
+void UpdatePriceListButtons();
+
+// Before moving, repricing and bulk edits: 1 when only groups are marked, 2 when
+// only items are marked, -1 after the message otherwise.
+int CheckMarkedSelection(bool forBulk);
+
+// "Vyjmout" on the items grid: the current item, or all marked items in marking
+// order. 0 when deleted, -1 when nothing was deleted (declined, vanished or
+// locked), -2 when a lock stopped the marked deletion part-way.
+int DeletePriceListItems();
+
+// "Obnovit": re-reads the groups (when shown) and the items, marks cleared.
+void RefreshPriceList();
+
+// The check of OK in choose mode: false after the warning when the current item
+// is marked as not recalculated (or there is none).
+bool CanTransferCurrentItem();
+
+// The help topics of the window and the card.
+extern const char* const kPriceListHelpTopic; // "pgSezCen.htm"
+extern const char* const kItemCardHelpTopic;  // "pgNovaCenKarta.htm"
+
+// Opens a help topic page in the help window over the window `from`.
+void ShowPriceListHelp(const QString& topic, QWidget* from);
+// F1 opens the window's help topic; Ctrl+Q switches the purchase-price display of
+// the whole program, and `applyDisplay` runs whenever it changes.
+void bindPriceListKeys(QWidget* window, const QString& helpTopic,
+                       const std::function<void()>& applyDisplay);

@@ -1,0 +1,293 @@
+// The item card as EditItemCard runs it: where a new item goes, the record lock
+// for the card's lifetime and the read-only card, an item that vanished, the
+// recomputation of an item marked as not recalculated, an unknown VAT rate, the
+// description check and the item filter resting while the card is open.
+#include "tests/pricelist/window/WindowFixture.h"
+
+#include "pricelist/ItemCard.h"
+#include "pricelist/ui/TfrmKartaZasoby.h"
+#include "store/DataAccess.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using Kind = Ui::MessageKind;
+
+namespace {
+
+TfrmKartaZasoby& cardOf(QDialog& dialog)
+{
+    return dynamic_cast<TfrmKartaZasoby&>(dialog);
+}
+
+template <typename T> T* control(QDialog& dialog, const char* name)
+{
+    T* w = dialog.findChild<T*>(QLatin1String(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+// Presses OK and reports the card's result, as the modal loop would.
+int pressOk(QDialog& dialog)
+{
+    cardOf(dialog).okButton()->click();
+    return dialog.result();
+}
+
+} // namespace
+
+struct EditItemCardTest : WindowFixture {};
+
+TEST_F(EditItemCardTest, ANewItemGoesToTheBasicGroupWhileGroupsAreHidden)
+{
+    item(QStringLiteral("Jistič 16A"), cables);
+    openLists(false);
+    ui.dialogs.enqueue([](QDialog& d) {
+        control<QLineEdit>(d, "edtPopis")->setText(QStringLiteral("Svorka WAGO"));
+        control<QDoubleSpinBox>(d, "curPrCena")->setValue(100);
+        return pressOk(d);
+    });
+
+    EXPECT_EQ(EditItemCard(true, false), 0);
+
+    const qint64 id = db().adqZasoby.integer(QStringLiteral("ID"));
+    EXPECT_EQ(field(id, QStringLiteral("Popis")).toString(), QStringLiteral("Svorka WAGO"));
+    EXPECT_EQ(field(id, QStringLiteral("Skupina")).toLongLong(), basicGroup);
+    EXPECT_EQ(field(id, QStringLiteral("Sklad")).toLongLong(), sheetId);
+    EXPECT_DOUBLE_EQ(field(id, QStringLiteral("PrCenaSDPH")).toDouble(), 121.0);
+    EXPECT_EQ(field(id, QStringLiteral("Chyba")).toInt(), 0);
+    EXPECT_TRUE(ui.workingTexts.contains(QStringLiteral("Načítám položku\rprosím čekejte...")));
+    EXPECT_TRUE(ui.workingTexts.contains(QStringLiteral("Ukládání položky\rprosím čekejte...")));
+    EXPECT_FALSE(ui.workingVisible);
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST_F(EditItemCardTest, ANewOrCopiedItemGoesToTheCurrentGroupWhileGroupsAreShown)
+{
+    const qint64 original = item(QStringLiteral("Kabel CYKY 3x2,5"), cables, 40);
+    openLists(true);
+    Dataset& groups = db().adqSkupiny;
+    ASSERT_TRUE(groups.locate(QStringLiteral("ID"), cables));
+    priceListNavigation().LoadGroupItems();
+    ASSERT_TRUE(locateItem(original));
+
+    ui.dialogs.enqueue([](QDialog& d) {
+        EXPECT_EQ(control<QLineEdit>(d, "edtPopis")->text(), QStringLiteral("Kabel CYKY 3x2,5"));
+        control<QLineEdit>(d, "edtPopis")->setText(QStringLiteral("Kabel CYKY 3x1,5"));
+        return pressOk(d);
+    });
+    EXPECT_EQ(EditItemCard(false, true), 0);
+
+    const qint64 copy = db().adqZasoby.integer(QStringLiteral("ID"));
+    EXPECT_NE(copy, original);
+    EXPECT_EQ(field(copy, QStringLiteral("Skupina")).toLongLong(), cables);
+    EXPECT_DOUBLE_EQ(field(copy, QStringLiteral("PrCenaBDPH")).toDouble(), 40.0);
+    EXPECT_EQ(field(original, QStringLiteral("Popis")).toString(),
+              QStringLiteral("Kabel CYKY 3x2,5"));
+    EXPECT_EQ(db().adqZasoby.rowCount(), 2);
+}
+
+TEST_F(EditItemCardTest, TheCardHoldsTheItemsLockUntilItCloses)
+{
+    const qint64 id = item(QStringLiteral("Jistič 16A"));
+    openLists();
+    ASSERT_TRUE(locateItem(id));
+    const QString lock = recordLockPath(QString::fromLatin1(LockPart::Zasoby), id);
+    bool heldWhileOpen = false;
+    ui.dialogs.enqueue([&](QDialog& d) {
+        heldWhileOpen = isLockHeldHere(lock);
+        control<QLineEdit>(d, "edtKatalog")->setText(QStringLiteral("JB16"));
+        return pressOk(d);
+    });
+    EXPECT_EQ(EditItemCard(false, false), 0);
+    EXPECT_TRUE(heldWhileOpen);
+    EXPECT_FALSE(isLockHeldHere(lock));
+    EXPECT_EQ(field(id, QStringLiteral("Katalog")).toString(), QStringLiteral("JB16"));
+    EXPECT_EQ(db().adqZasoby.text(QStringLiteral("Katalog")), QStringLiteral("JB16"));
+
+    // Storno releases it too and writes nothing.
+    ui.dialogs.enqueue([&](QDialog& d) {
+        control<QLineEdit>(d, "edtKatalog")->setText(QStringLiteral("X"));
+        return int(QDialog::Rejected);
+    });
+    EXPECT_EQ(EditItemCard(false, false), 0);
+    EXPECT_FALSE(isLockHeldHere(lock));
+    EXPECT_EQ(field(id, QStringLiteral("Katalog")).toString(), QStringLiteral("JB16"));
+}
+
+TEST_F(EditItemCardTest, AnItemEditedElsewhereOpensReadOnly)
+{
+    const qint64 id = item(QStringLiteral("Jistič 16A"));
+    openLists();
+    ASSERT_TRUE(locateItem(id));
+    holdItemLock(id);
+    bool okEnabled = true;
+    ui.dialogs.enqueue([&](QDialog& d) {
+        okEnabled = cardOf(d).okButton()->isEnabled();
+        control<QLineEdit>(d, "edtPopis")->setText(QStringLiteral("Změna"));
+        cardOf(d).accept(); // even a forced OK saves nothing
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(EditItemCard(false, false), 0);
+    EXPECT_FALSE(okEnabled);
+    EXPECT_EQ(ui.texts(Kind::Information), QStringList{QString::fromUtf8(kRecordInUse)});
+    EXPECT_EQ(field(id, QStringLiteral("Popis")).toString(), QStringLiteral("Jistič 16A"));
+}
+
+TEST_F(EditItemCardTest, AnItemDeletedElsewhereDoesNotOpen)
+{
+    const qint64 a = item(QStringLiteral("Jistič 16A"));
+    item(QStringLiteral("Kabel CYKY"));
+    openLists();
+    ASSERT_TRUE(locateItem(a));
+    deleteElsewhere(a);
+    ui.dialogs.enqueue([](QDialog&) { return int(QDialog::Accepted); });
+
+    EXPECT_EQ(EditItemCard(false, false), -1);
+    EXPECT_EQ(ui.texts(Kind::Warning), QStringList{QString::fromUtf8(kRefreshFailed)});
+    EXPECT_EQ(ui.dialogs.size(), 1); // no card
+    EXPECT_EQ(db().adqZasoby.rowCount(), 1);
+    EXPECT_FALSE(ui.workingVisible);
+    EXPECT_FALSE(isLockHeldHere(recordLockPath(QString::fromLatin1(LockPart::Zasoby), a)));
+}
+
+TEST_F(EditItemCardTest, AnItemNotRecalculatedOpensRecomputedAndIsSavedClean)
+{
+    // Stored with a stale price with VAT: the card recomputes it from the net price.
+    const qint64 id = item(QStringLiteral("Jistič 16A"), -1, 100, true);
+    db().agenda.execute(QStringLiteral("UPDATE Zasoby SET PrCenaSDPH = 5 WHERE ID = ") +
+                        QString::number(id));
+    openLists();
+    ASSERT_TRUE(locateItem(id));
+    EXPECT_FALSE(CanTransferCurrentItem());
+
+    double shownGross = 0;
+    ui.dialogs.enqueue([&](QDialog& d) {
+        shownGross = control<QDoubleSpinBox>(d, "curPrCena2")->value();
+        return pressOk(d);
+    });
+    EXPECT_EQ(EditItemCard(false, false), 0);
+    EXPECT_DOUBLE_EQ(shownGross, 121.0);
+    EXPECT_DOUBLE_EQ(field(id, QStringLiteral("PrCenaSDPH")).toDouble(), 121.0);
+    EXPECT_EQ(field(id, QStringLiteral("Chyba")).toInt(), 0);
+    ui.clear();
+    EXPECT_TRUE(CanTransferCurrentItem());
+}
+
+TEST_F(EditItemCardTest, ARateNotInTheSettingsIsKeptWithAWarning)
+{
+    const qint64 id = item(QStringLiteral("Jistič 16A"), -1, 100, false, 15);
+    openLists();
+    ASSERT_TRUE(locateItem(id));
+    QStringList rates;
+    QString selected;
+    ui.dialogs.enqueue([&](QDialog& d) {
+        auto* box = control<QComboBox>(d, "cbxSazbaDPH");
+        for (int i = 0; i < box->count(); ++i)
+            rates << box->itemText(i);
+        selected = box->currentText();
+        return pressOk(d);
+    });
+    EXPECT_EQ(EditItemCard(false, false), 0);
+    EXPECT_EQ(ui.texts(Kind::Warning),
+              QStringList{QStringLiteral("Upozornění: sazba DPH na kartě neodpovídá aktuálně "
+                                         "nastavené sazbě v programu!")});
+    EXPECT_EQ(rates.mid(0, 3), (QStringList{"0", "21", "12"}));
+    EXPECT_TRUE(rates.contains(QStringLiteral("15")));
+    EXPECT_EQ(selected, QStringLiteral("15"));
+    EXPECT_DOUBLE_EQ(field(id, QStringLiteral("SazbaDPH")).toDouble(), 15.0);
+}
+
+TEST_F(EditItemCardTest, AnEmptyDescriptionKeepsTheCardOpen)
+{
+    openLists();
+    int firstTry = -1;
+    ui.dialogs.enqueue([&](QDialog& d) {
+        control<QLineEdit>(d, "edtPopis")->setText(QStringLiteral("   "));
+        firstTry = pressOk(d);
+        EXPECT_EQ(d.focusWidget(), cardOf(d).descriptionEdit());
+        control<QLineEdit>(d, "edtPopis")->setText(QStringLiteral("Vypínač"));
+        return pressOk(d);
+    });
+    EXPECT_EQ(EditItemCard(true, false), 0);
+    EXPECT_NE(firstTry, int(QDialog::Accepted));
+    EXPECT_EQ(ui.texts(Kind::Information),
+              QStringList{QStringLiteral("Musíte vyplnit popis položky.")});
+    EXPECT_EQ(itemCount(), 1);
+}
+
+TEST_F(EditItemCardTest, TheItemFilterRestsWhileTheCardIsOpen)
+{
+    const qint64 cable = item(QStringLiteral("Kabel CYKY"));
+    item(QStringLiteral("Jistič 16A"));
+    openLists();
+    Dataset& items = db().adqZasoby;
+    ASSERT_TRUE(items.setFilter(QStringLiteral("Popis LIKE '*Kabel*'")));
+    ASSERT_EQ(items.rowCount(), 1);
+    ASSERT_TRUE(locateItem(cable));
+    int rowsDuringCard = 0;
+    ui.dialogs.enqueue([&](QDialog& d) {
+        rowsDuringCard = db().adqZasoby.rowCount();
+        return pressOk(d);
+    });
+    EXPECT_EQ(EditItemCard(false, false), 0);
+    EXPECT_EQ(rowsDuringCard, 2);
+    EXPECT_EQ(items.filter(), QStringLiteral("Popis LIKE '*Kabel*'"));
+    EXPECT_EQ(items.rowCount(), 1);
+    EXPECT_EQ(items.integer(QStringLiteral("ID")), cable);
+}
+
+TEST_F(EditItemCardTest, PricePageReactsAndHidesPurchasePricesOnCtrlQ)
+{
+    const qint64 id = item(QStringLiteral("Jistič 16A"), -1, 100);
+    openLists();
+    ASSERT_TRUE(locateItem(id));
+    ui.dialogs.enqueue([&](QDialog& d) {
+        d.show();
+        QApplication::setActiveWindow(&d);
+        // Margin 25 % on a purchase price of 80 with recalculation: 100 without VAT.
+        control<QCheckBox>(d, "chckPrepocitat")->setChecked(true);
+        control<QDoubleSpinBox>(d, "curNakCena")->setValue(80);
+        control<QDoubleSpinBox>(d, "curMarze")->setValue(25);
+        EXPECT_DOUBLE_EQ(control<QDoubleSpinBox>(d, "curPrCena")->value(), 100.0);
+        EXPECT_DOUBLE_EQ(control<QDoubleSpinBox>(d, "curPrCena2")->value(), 121.0);
+        EXPECT_DOUBLE_EQ(control<QDoubleSpinBox>(d, "curSkutMarze")->value(), 25.0);
+        // Profit of 5 pieces: 5 x (100 - 80).
+        control<QDoubleSpinBox>(d, "curPocet")->setValue(5);
+        EXPECT_EQ(control<QLabel>(d, "lblZisk")->text(), QStringLiteral("100,00"));
+        EXPECT_TRUE(control<QLabel>(d, "lblZadneHladiny")->isVisible());
+        // The entered price with VAT: the second price type shows the opposite.
+        control<QComboBox>(d, "cbxTypCeny")->setCurrentIndex(1);
+        EXPECT_EQ(control<QComboBox>(d, "cbxTypCeny2")->currentText(), QStringLiteral("bez daně"));
+
+        QTest::keyClick(cardOf(d).descriptionEdit(), Qt::Key_Q, Qt::ControlModifier);
+        EXPECT_FALSE(app().purchasePricesShown);
+        EXPECT_FALSE(control<QDoubleSpinBox>(d, "curNakCena")->isVisible());
+        EXPECT_FALSE(control<QCheckBox>(d, "chckPrepocitat")->isVisible());
+        EXPECT_FALSE(control<QGroupBox>(d, "gbZisk")->isVisible());
+        EXPECT_TRUE(control<QDoubleSpinBox>(d, "curPrCena")->isVisible());
+        QTest::keyClick(cardOf(d).descriptionEdit(), Qt::Key_Q, Qt::ControlModifier);
+        EXPECT_TRUE(control<QDoubleSpinBox>(d, "curNakCena")->isVisible());
+
+        // F2 shows the picture page and back.
+        QTest::keyClick(cardOf(d).descriptionEdit(), Qt::Key_F2);
+        EXPECT_TRUE(cardOf(d).picturePageShown());
+        EXPECT_EQ(control<QPushButton>(d, "btnObrazek")->text(), QStringLiteral("Zpět (F2)"));
+        QTest::keyClick(cardOf(d).descriptionEdit(), Qt::Key_F2);
+        EXPECT_EQ(control<QPushButton>(d, "btnObrazek")->text(), QStringLiteral("Obrázek (F2)"));
+        d.hide();
+        return pressOk(d);
+    });
+    EXPECT_EQ(EditItemCard(false, false), 0);
+    EXPECT_DOUBLE_EQ(field(id, QStringLiteral("NakCena")).toDouble(), 80.0);
+    EXPECT_DOUBLE_EQ(field(id, QStringLiteral("Marze")).toDouble(), 25.0);
+    EXPECT_EQ(field(id, QStringLiteral("SDPH")).toInt(), 1);
+    EXPECT_EQ(field(id, QStringLiteral("Nakladova")).toInt(), 0);
+}
