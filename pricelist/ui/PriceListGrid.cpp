@@ -126,7 +126,8 @@ public:
         painter->save();
         painter->setPen(foreground);
         if (error) {
-            if (m_strikeBase != option.font) {
+            if (!m_strikeReady || m_strikeBase != option.font) {
+                m_strikeReady = true;
                 m_strikeBase = option.font;
                 m_strikeFont = option.font;
                 m_strikeFont.setStrikeOut(true);
@@ -211,6 +212,7 @@ private:
     const Dataset* m_dataset = nullptr;
     std::vector<Column> m_columns;
     int m_strike = -1;
+    mutable bool m_strikeReady = false;
     mutable QFont m_strikeBase;
     mutable QFont m_strikeFont;
     mutable char16_t m_buffer[96];
@@ -285,7 +287,10 @@ void PriceListGrid::applyLayout(const GridLayout& layout, const QString& sortFie
         dc.width = c.width;
         dc.background = c.background;
         dc.sortable = c.sortable;
-        dc.decimals = kPriceDecimals;
+        // Prices with two decimals; a VAT rate as it is ("21", "12,5").
+        dc.decimals = c.fieldName.compare(QLatin1String("SazbaDPH"), Qt::CaseInsensitive) == 0
+                          ? -1
+                          : kPriceDecimals;
         dc.thousands = true;
         columns << dc;
     }
@@ -567,6 +572,10 @@ void PriceListGrid::openFind(const QString& text)
     if (!m_findBox) {
         m_findBox = new QLineEdit(this);
         m_findBox->setObjectName(QStringLiteral("edtHledat"));
+        // Flat, so that it fits on the column title without covering the first row.
+        m_findBox->setFrame(false);
+        m_findBox->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #000080; "
+                                                "background: white; padding: 0 2px; }"));
         m_findBox->installEventFilter(this);
         m_findHint = new QLabel(QStringLiteral("vyhledávací políčko zavřete klávesou Tab"), this);
         m_findHint->setObjectName(QStringLiteral("lblHledat"));
@@ -605,7 +614,7 @@ void PriceListGrid::placeFindBox()
         return;
     const int logical = firstVisualLogical();
     const int x = frameWidth() + qMax(0, columnViewportPosition(logical));
-    const int height = qMax(horizontalHeader()->height(), m_findBox->sizeHint().height());
+    const int height = qMax(horizontalHeader()->height(), fontMetrics().height() + 2);
     const int width = qMax(60, columnWidth(logical) - 12);
     m_findBox->setGeometry(x, frameWidth(), width, height);
     m_findHint->adjustSize();

@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QPointer>
+#include <QTimer>
 
 const char* const kPriceListHelpTopic = "pgSezCen.htm";
 const char* const kItemCardHelpTopic = "pgNovaCenKarta.htm";
@@ -80,6 +81,27 @@ qint64 groupForNewItem()
         return groups.integer(kID);
     return FindBasicGroup(nav.activeSheetId());
 }
+
+// Minimising one of the price-list windows minimises the whole program.
+class MinimiseProgram : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* window = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::WindowStateChange && window && window->isMinimized()) {
+            window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+            QTimer::singleShot(0, window, [] {
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (top->isVisible())
+                        top->showMinimized();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
@@ -383,6 +405,8 @@ void bindPriceListKeys(QWidget* window, const QString& helpTopic,
     QObject::connect(help, &QAction::triggered, window,
                      [window, helpTopic] { ShowPriceListHelp(helpTopic, window); });
     window->addAction(help);
+
+    window->installEventFilter(new MinimiseProgram(window));
 
     auto* prices = new PurchasePriceAction(window);
     if (applyDisplay)

@@ -63,6 +63,7 @@ extern const char* const kItemCardHelpTopic;  // "pgNovaCenKarta.htm"
 // Opens a help topic page in the help window over the window `from`.
 void ShowPriceListHelp(const QString& topic, QWidget* from);
 // F1 opens the window's help topic; Ctrl+Q switches the purchase-price display of
-// the whole program, and `applyDisplay` runs whenever it changes.
+// the whole program, and `applyDisplay` runs whenever it changes; minimising the
+// window minimises the whole program.
 void bindPriceListKeys(QWidget* window, const QString& helpTopic,
                        const std::function<void()>& applyDisplay);

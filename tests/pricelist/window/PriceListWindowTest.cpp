@@ -176,11 +176,16 @@ TEST_F(PriceListWindowTest, MarkedAndBrokenRowsAreDrawnAsMarked)
         const QImage image = grid->viewport()->grab().toImage();
         const int h = grid->rowHeight(0);
         EXPECT_EQ(QColor(image.pixel(2, 2 * h + h / 2)), QColor(128, 128, 128));
-        bool red = false;
-        for (int x = 0; x < grid->columnWidth(0) && !red; ++x)
-            for (int y = h; y < 2 * h && !red; ++y)
-                red = QColor(image.pixel(x, y)) == QColor(Qt::red);
-        EXPECT_TRUE(red);
+        // Red text struck out: a red line longer than any letter.
+        int longestRedRun = 0;
+        for (int y = h; y < 2 * h; ++y) {
+            int run = 0;
+            for (int x = 0; x < grid->columnWidth(0); ++x) {
+                run = QColor(image.pixel(x, y)) == QColor(Qt::red) ? run + 1 : 0;
+                longestRedRun = std::max(longestRedRun, run);
+            }
+        }
+        EXPECT_GT(longestRedRun, 30);
         // Marked and current: white on navy.
         db().adqZasoby.setCurrentRow(2);
         grid->showCurrentRow();
