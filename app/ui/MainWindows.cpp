@@ -6,6 +6,8 @@
 #include "app/ui/TfrmPrihlaseni.h"
 #include "app/ui/TfrmSeznamFirem.h"
 #include "app/ui/TfrmVyberLocNet.h"
+#include "pricelist/ui/FilterDialogs.h"
+#include "pricelist/ui/PriceLevelDialogs.h"
 #include "store/Ui.h"
 
 #include <QCoreApplication>
@@ -13,6 +15,8 @@
 MainWindows::MainWindows(TfrmMain* main) : m_main(main)
 {
     setWindows(this);
+    // The item filter's "..." button chooses a price group from the list.
+    setPriceGroupChooser(ChoosePriceGroup);
 }
 
 MainWindows::~MainWindows()
