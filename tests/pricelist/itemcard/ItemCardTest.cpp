@@ -353,6 +353,7 @@ TEST_F(ItemCardFixture, ApplyingAGroupKeepsTheHandEnteredPriceOfAFixedLevel)
 
     card.ApplyPriceGroup(second);
     EXPECT_EQ(card.priceGroupCode(), QStringLiteral("DRUHA"));
+    EXPECT_EQ(card.priceGroupId(), second);
     // The group's settings: the same price, now entered with VAT.
     EXPECT_TRUE(card.priceWithVat());
     EXPECT_NEAR(double(card.enteredPrice()), 121, kTol);
@@ -470,6 +471,9 @@ TEST_F(ItemCardFixture, ItemMarkedAsNotRecalculatedOpensRecalculatedAndSavesClea
     EXPECT_EQ(card.save(false), -1);
     EXPECT_TRUE(ui.saw(QStringLiteral(
         "Při ukládání záznamu do \"Zasoby\" došlo k chybě: metoda \"Execute\" selhala.")));
+    ui.clear();
+    EXPECT_EQ(RecalculateItem(id), -1);
+    EXPECT_EQ(ui.messages.size(), 1);
 }
 
 TEST_F(ItemCardFixture, PriceGroupTablesInMemoryAndTheLevelPriceOfAGroup)
