@@ -1,7 +1,8 @@
 #include "app/FirmDatabase.h"
 
 #include "app/AppWindows.h"
-#include "app/Paths.h"
+#include "store/Paths.h"
+#include "pricelist/Sheets.h"
 #include "store/AppState.h"
 #include "store/ChangeStamps.h"
 #include "store/DataAccess.h"
@@ -17,23 +18,6 @@
 
 namespace {
 const QString kOpening = QStringLiteral("Inicializace databáze\rprosím čekejte...");
-}
-
-bool createBasicGroup(long long sheetId)
-{
-    const int rows = db().agenda.execute(
-        QStringLiteral("INSERT INTO Skupiny (Sklad, Nazev, Kod, Zakladni) VALUES (:Sklad, :Nazev, "
-                       ":Kod, :Zakladni)"),
-        {{QStringLiteral("Sklad"), sheetId},
-         {QStringLiteral("Nazev"), QStringLiteral("# Nezařazeno #")},
-         {QStringLiteral("Kod"), QString()},
-         {QStringLiteral("Zakladni"), true}});
-    if (rows < 1) {
-        ui().error(QStringLiteral(
-            "Při přidávání záznamu do \"Skupiny\" došlo k chybě: metoda \"Execute\" selhala."));
-        return false;
-    }
-    return true;
 }
 
 namespace {
@@ -55,7 +39,7 @@ void ensureFirstSheet()
         ui().error(QString::fromUtf8(kNotFoundAfterInsert));
         return;
     }
-    createBasicGroup(id);
+    CreateBasicGroup(id);
 }
 
 } // namespace

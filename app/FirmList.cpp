@@ -2,7 +2,7 @@
 
 #include "app/AppWindows.h"
 #include "app/FirmDatabase.h"
-#include "app/Paths.h"
+#include "store/Paths.h"
 #include "app/Startup.h"
 #include "store/AppState.h"
 #include "store/DataModule.h"

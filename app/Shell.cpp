@@ -1,6 +1,6 @@
 #include "app/Shell.h"
 
-#include "app/Paths.h"
+#include "store/Paths.h"
 #include "store/AppState.h"
 
 #include <QFileInfo>
@@ -39,9 +39,4 @@ void RunCalculator()
 {
     if (ui().startCalculator() == Ui::ShellResult::NotFound)
         ui().information(QStringLiteral("Program \"Kalkulačka\" není v systému nainstalován."));
-}
-
-QString helpTopicPath(const QString& topic)
-{
-    return resolvePathCase(app().resFolder + QStringLiteral("help/") + topic);
 }

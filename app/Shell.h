@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/Paths.h" // helpTopicPath
 #include "store/Ui.h"
 
 #include <QString>
@@ -11,5 +12,3 @@ void SendMailTo(const QString& address);
 void OpenDocument(const QString& file);
 Ui::ShellResult OpenFile(const QString& file);
 void RunCalculator();
-// The program's help: opens the topic page ("pgUvod.htm") in the help window.
-QString helpTopicPath(const QString& topic);

@@ -4,7 +4,7 @@
 #include "app/FirmDatabase.h"
 #include "app/IniFile.h"
 #include "app/Login.h"
-#include "app/Paths.h"
+#include "store/Paths.h"
 #include "store/AppState.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"

@@ -7,7 +7,7 @@
 #include "app/FirmDatabase.h"
 #include "app/FirmList.h"
 #include "app/IniFile.h"
-#include "app/Paths.h"
+#include "store/Paths.h"
 #include "app/Startup.h"
 #include "store/AppState.h"
 #include "store/DataModule.h"

@@ -310,8 +310,6 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
     switch (role) {
     case Qt::DisplayRole:
         return m_columns[section].title;
-    case Qt::SizeHintRole:
-        return QSize(m_columns[section].width, -1);
     case Qt::TextAlignmentRole:
         return int(m_bound[size_t(section)].alignment);
     case FieldNameRole:

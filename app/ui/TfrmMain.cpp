@@ -2,9 +2,9 @@
 
 #include "app/FirmList.h"
 #include "app/Startup.h"
-#include "app/ui/CommandBoundary.h"
-#include "app/ui/PurchasePriceAction.h"
-#include "app/ui/TfrmNapoveda.h"
+#include "store/ui/CommandBoundary.h"
+#include "store/ui/PurchasePriceAction.h"
+#include "store/ui/TfrmNapoveda.h"
 #include "app/ui/TfrmOAplikaci.h"
 #include "store/AppState.h"
 #include "store/Ui.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/BusyFlag.h"
+#include "store/ui/BusyFlag.h"
 
 #include <QMainWindow>
 #include <functional>

@@ -1,8 +1,8 @@
 #include "app/ui/TfrmSeznamFirem.h"
 
 #include "app/FirmList.h"
-#include "app/ui/CommandBoundary.h"
-#include "app/ui/PurchasePriceAction.h"
+#include "store/ui/CommandBoundary.h"
+#include "store/ui/PurchasePriceAction.h"
 #include "store/AppState.h"
 
 #include <QDir>

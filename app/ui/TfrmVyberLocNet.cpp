@@ -1,6 +1,6 @@
 #include "app/ui/TfrmVyberLocNet.h"
 
-#include "app/ui/TfrmNapoveda.h"
+#include "store/ui/TfrmNapoveda.h"
 #include "store/AppState.h"
 #include "store/Ui.h"
 

@@ -1,7 +1,7 @@
 #include "app/Startup.h"
 #include "app/ui/MainWindows.h"
 #include "app/ui/TfrmMain.h"
-#include "app/ui/TfrmNapoveda.h"
+#include "store/ui/TfrmNapoveda.h"
 #include "app/ui/TfrmOAplikaci.h"
 #include "store/AppState.h"
 #include "store/DbError.h"

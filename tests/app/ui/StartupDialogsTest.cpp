@@ -1,6 +1,6 @@
 #include "app/ui/MainWindows.h"
 #include "app/ui/TfrmMain.h"
-#include "app/ui/TfrmNapoveda.h"
+#include "store/ui/TfrmNapoveda.h"
 #include "app/ui/TfrmPrihlaseni.h"
 #include "app/ui/TfrmVyberLocNet.h"
 #include "store/AppState.h"

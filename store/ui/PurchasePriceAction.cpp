@@ -1,4 +1,4 @@
-#include "app/ui/PurchasePriceAction.h"
+#include "store/ui/PurchasePriceAction.h"
 
 #include "store/AppState.h"
 

@@ -1,6 +1,6 @@
-#include "app/ui/BusyFlag.h"
+#include "store/ui/BusyFlag.h"
 
-#include "app/ui/CommandBoundary.h"
+#include "store/ui/CommandBoundary.h"
 
 bool BusyFlag::run(const std::function<void()>& action)
 {

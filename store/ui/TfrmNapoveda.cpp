@@ -1,6 +1,7 @@
-#include "app/ui/TfrmNapoveda.h"
+#include "store/ui/TfrmNapoveda.h"
 
-#include "app/Shell.h"
+#include "store/AppState.h"
+#include "store/Paths.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

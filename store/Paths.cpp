@@ -1,4 +1,6 @@
-#include "app/Paths.h"
+#include "store/Paths.h"
+
+#include "store/AppState.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -50,4 +52,9 @@ QString NormalizeFolder(const QString& text)
     if (!t.endsWith(QLatin1Char('/')))
         t += QLatin1Char('/');
     return t;
+}
+
+QString helpTopicPath(const QString& topic)
+{
+    return resolvePathCase(app().resFolder + QStringLiteral("help/") + topic);
 }

@@ -1,4 +1,4 @@
-#include "app/ui/CommandBoundary.h"
+#include "store/ui/CommandBoundary.h"
 
 #include "store/DbError.h"
 #include "store/Ui.h"

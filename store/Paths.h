@@ -14,3 +14,6 @@ QString resolvePathCase(const QString& path);
 bool existsNoCase(const QString& path);
 // Appends "/" unless the text already ends in one; trims spaces; empty stays empty.
 QString NormalizeFolder(const QString& text);
+
+// The installed help page of a topic ("pgUvod.htm"), in Res/help/ of the installation.
+QString helpTopicPath(const QString& topic);

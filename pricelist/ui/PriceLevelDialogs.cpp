@@ -1,0 +1,110 @@
+#include "pricelist/ui/PriceLevelDialogs.h"
+
+#include "pricelist/PriceGroups.h"
+#include "pricelist/ui/TfrmCenHlad.h"
+#include "pricelist/ui/TfrmCenHladDetail.h"
+#include "pricelist/ui/TfrmCenSkup.h"
+#include "pricelist/ui/TfrmCenSkupDetail.h"
+#include "pricelist/ui/TfrmCenaCenHlad.h"
+#include "store/DataModule.h"
+#include "store/Ui.h"
+#include "store/ui/PurchasePriceAction.h"
+#include "store/ui/TfrmNapoveda.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QWidget>
+
+namespace {
+QWidget* dialogParent()
+{
+    return QApplication::activeWindow();
+}
+} // namespace
+
+void bindWindowKeys(QWidget* window, const QString& helpTopic)
+{
+    auto* help = new QAction(window);
+    help->setObjectName(QStringLiteral("acNapoveda"));
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    help->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(help, &QAction::triggered, window,
+                     [window, helpTopic] { TfrmNapoveda::showTopic(helpTopic, window); });
+    window->addAction(help);
+    new PurchasePriceAction(window);
+}
+
+int ChoosePriceLevel(int mode, const QString& code, bool closeAfter, bool manage)
+{
+    OpenPriceLevelList();
+    if (!code.isEmpty())
+        db().adqCenHlad.locate(QStringLiteral("Zkratka"), code);
+    int result = QDialog::Rejected;
+    {
+        TfrmCenHlad window(mode, manage, dialogParent());
+        result = ui().exec(window);
+    }
+    if (closeAfter)
+        db().adqCenHlad.close();
+    return result;
+}
+
+int EditPriceLevel(bool adding)
+{
+    return EditPriceLevel(adding, &showPriceLevelCard);
+}
+
+int ChoosePriceGroup(int mode, qint64 groupId, bool closeAfter)
+{
+    OpenPriceGroupList();
+    if (groupId != 0)
+        db().adqCenSkup.locate(QStringLiteral("ID"), groupId);
+    int result = QDialog::Rejected;
+    {
+        TfrmCenSkup window(mode, dialogParent());
+        result = ui().exec(window);
+    }
+    if (closeAfter)
+        db().adqCenSkup.close();
+    return result;
+}
+
+int EditPriceGroup(bool adding)
+{
+    return EditPriceGroup(adding, [](PriceGroupCard& card, bool canSave) {
+        TfrmCenSkupDetail window(card, canSave, dialogParent());
+        return ui().exec(window) == QDialog::Accepted;
+    });
+}
+
+bool showPriceLevelCard(PriceLevelValues& values, bool canSave)
+{
+    TfrmCenHladDetail card(dialogParent());
+    card.setValues(values);
+    card.setCanSave(canSave);
+    if (ui().exec(card) != QDialog::Accepted)
+        return false;
+    values = card.values();
+    return true;
+}
+
+bool showGroupLevelCard(PriceLevelValues& values, bool& prevzato)
+{
+    TfrmCenHladDetail card(dialogParent());
+    card.setValues(values);
+    card.setGroupRow(prevzato);
+    if (ui().exec(card) != QDialog::Accepted)
+        return false;
+    values = card.values();
+    prevzato = card.prevzato();
+    return true;
+}
+
+int EditFixedLevelPrice(FixedLevelPriceEntry& entry)
+{
+    TfrmCenaCenHlad dialog(entry, dialogParent());
+    const int result = ui().exec(dialog);
+    if (result == QDialog::Accepted)
+        dialog.takeInto(entry);
+    return result;
+}

@@ -1,0 +1,96 @@
+#include "pricelist/ui/SmallDialogSupport.h"
+
+#include "store/Dataset.h"
+#include "store/DatasetModel.h"
+#include "store/ui/PurchasePriceAction.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+
+namespace {
+
+// Turns a minimise of the dialog into a minimise of every window of the program.
+class MinimiseApplication : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowStateChange) {
+            auto* dialog = qobject_cast<QWidget*>(watched);
+            if (dialog && dialog->isMinimized()) {
+                dialog->setWindowState(dialog->windowState() & ~Qt::WindowMinimized);
+                QTimer::singleShot(0, dialog, [] {
+                    for (QWidget* top : QApplication::topLevelWidgets())
+                        if (top->isVisible())
+                            top->showMinimized();
+                });
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void installSmallDialogKeys(QDialog* dialog)
+{
+    new PurchasePriceAction(dialog);
+    dialog->setWindowFlag(Qt::WindowMinimizeButtonHint, true);
+    dialog->installEventFilter(new MinimiseApplication(dialog));
+}
+
+QPushButton* makeDialogButton(QWidget* parent, const QString& text, const char* objectName,
+                              const QString& hint)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(objectName));
+    button->setToolTip(hint);
+    button->setAutoDefault(false);
+    button->setMinimumWidth(100);
+    return button;
+}
+
+QTableView* makeListGrid(QWidget* parent, const char* objectName, DatasetModel* model)
+{
+    auto* grid = new QTableView(parent);
+    grid->setObjectName(QLatin1String(objectName));
+    grid->setModel(model);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setTabKeyNavigation(false);
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    grid->horizontalHeader()->setHighlightSections(false);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->setAlternatingRowColors(true);
+    for (int c = 0; c < model->columns().size(); ++c)
+        grid->setColumnWidth(c, model->column(c).width);
+    QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, grid,
+                     [model](const QModelIndex& current) {
+                         if (model->dataset() && current.isValid())
+                             model->dataset()->setCurrentRow(current.row());
+                     });
+    return grid;
+}
+
+void reloadListGrid(QTableView* grid, DatasetModel* model)
+{
+    Dataset* dataset = model->dataset();
+    const int row = dataset ? dataset->currentRow() : -1;
+    model->reset();
+    if (dataset && row >= 0 && row < dataset->rowCount()) {
+        const QModelIndex index = model->index(row, 0);
+        grid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                           QItemSelectionModel::Rows);
+        grid->scrollTo(index);
+    }
+}

@@ -1,0 +1,43 @@
+#include "pricelist/ui/TfrmCenSkup.h"
+
+#include "pricelist/PriceGroups.h"
+#include "pricelist/ui/PriceLevelDialogs.h"
+#include "store/DataModule.h"
+
+namespace {
+QList<DatasetColumn> groupColumns()
+{
+    DatasetColumn zkratka{QStringLiteral("Zkratka"), QStringLiteral("Zkratka"), 105};
+    DatasetColumn popis{QStringLiteral("Popis"), QStringLiteral("Popis cenové skupiny"), 340};
+    return {zkratka, popis};
+}
+} // namespace
+
+TfrmCenSkup::TfrmCenSkup(int mode, QWidget* parent)
+    : CodeListWindow(db().adqCenSkup, groupColumns(), QStringLiteral("grCenSkup"),
+                     QStringLiteral("        Cenová skupina může sdružovat tzv. cenové hladiny, "
+                                    "pomocí kterých lze nadefinovat další ceny na položce v "
+                                    "ceníku."),
+                     parent)
+{
+    setObjectName(QStringLiteral("frmCenSkup"));
+    setWindowTitle(QStringLiteral("Cenové skupiny"));
+    setMode(mode);
+    setManage(true);
+    bindWindowKeys(this, QStringLiteral("pgCenSkup.htm"));
+}
+
+void TfrmCenSkup::addRecord()
+{
+    ::EditPriceGroup(true);
+}
+
+void TfrmCenSkup::editRecord()
+{
+    ::EditPriceGroup(false);
+}
+
+void TfrmCenSkup::deleteRecord()
+{
+    DeletePriceGroup();
+}

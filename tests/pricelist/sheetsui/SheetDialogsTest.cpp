@@ -1,0 +1,171 @@
+#include "pricelist/ui/SheetDialogs.h"
+#include "pricelist/Sheets.h"
+#include "pricelist/ui/TfrmKartaSkladu.h"
+#include "pricelist/ui/TfrmKartaSkupiny.h"
+#include "pricelist/ui/TfrmSklady.h"
+#include "tests/pricelist/sheets/SheetsFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+using SheetDialogs = SheetsFixture;
+
+template <typename T = QPushButton> T* control(QWidget& window, const char* name)
+{
+    T* w = window.findChild<T*>(QLatin1String(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+QStringList sheetNames()
+{
+    QStringList names;
+    const Dataset order = db().agenda.query("SELECT Nazev FROM Sklady ORDER BY Poradi");
+    for (int row = 0; row < order.rowCount(); ++row)
+        names << order.text(row, 0);
+    return names;
+}
+
+TEST_F(SheetDialogs, SheetListButtonsNeedASheetAndManageShowsTheListTools)
+{
+    const char* const tools[] = {"btnVyjmout", "btnObnovit", "btnListDopredu", "btnListDozadu",
+                                 "lblPoradi"};
+    priceListNavigation().OpenSheetList();
+    {
+        TfrmSklady list(1, false);
+        list.show();
+        EXPECT_FALSE(control(list, "btnOK")->isEnabled());
+        EXPECT_FALSE(control(list, "btnOpravit")->isEnabled());
+        EXPECT_TRUE(control(list, "btnPridat")->isEnabled());
+        for (const char* name : tools)
+            EXPECT_TRUE(control<QWidget>(list, name)->isHidden()) << name;
+    }
+    sheet("A", 1);
+    priceListNavigation().OpenSheetList();
+    TfrmSklady list(1, true);
+    list.show();
+    EXPECT_TRUE(control(list, "btnOK")->isEnabled());
+    EXPECT_TRUE(control<QToolButton>(list, "btnListDozadu")->isEnabled());
+    for (const char* name : tools)
+        EXPECT_FALSE(control<QWidget>(list, name)->isHidden()) << name;
+    EXPECT_EQ(control<QToolButton>(list, "btnListDopredu")->toolTip(),
+              QStringLiteral("Posunout list dopredu"));
+}
+
+TEST_F(SheetDialogs, ArrowsMoveTheActiveSheetEnterChoosesItAndEscCancels)
+{
+    sheet("A", 1);
+    const qint64 b = sheet("B", 2);
+    sheet("C", 3);
+    firmProfile().activeSheetId = int(b);
+    ui.dialogs << [](QDialog& d) {
+        d.show();
+        auto* grid = control<QTableView>(d, "grSklady");
+        EXPECT_EQ(grid->currentIndex().row(), 1); // opened on the active sheet
+        QTest::mouseClick(control<QToolButton>(d, "btnListDopredu"), Qt::LeftButton);
+        EXPECT_EQ(grid->currentIndex().row(), 0);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Return);
+        return d.result();
+    };
+    EXPECT_EQ(ChooseSheet(1, true), QDialog::Accepted);
+    EXPECT_EQ(sheetNames(), (QStringList{"B", "A", "C"}));
+    EXPECT_EQ(currentId(db().adqSklady), b);
+
+    ui.dialogs << [](QDialog& d) {
+        d.show();
+        QTest::mouseClick(control<QToolButton>(d, "btnListDozadu"), Qt::LeftButton);
+        QTest::keyClick(&d, Qt::Key_Escape);
+        return d.result();
+    };
+    EXPECT_EQ(ChooseSheet(1, true), QDialog::Rejected);
+    EXPECT_EQ(sheetNames(), (QStringList{"A", "B", "C"}));
+}
+
+TEST_F(SheetDialogs, AddModeOpensTheCardAtOnceAndTheCardRefusesAnEmptyName)
+{
+    sheet("A", 1);
+    ui.dialogs << [](QDialog& list) {
+        list.show();
+        QCoreApplication::processEvents(); // the card runs here
+        EXPECT_EQ(control<QTableView>(list, "grSklady")->currentIndex().row(), 1);
+        QTest::mouseClick(control(list, "btnOK"), Qt::LeftButton);
+        return list.result();
+    };
+    ui.dialogs << [](QDialog& card) {
+        EXPECT_EQ(card.windowTitle(), QStringLiteral("Ceníkový list"));
+        card.show();
+        auto* edit = control<QLineEdit>(card, "edtNazev");
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_TRUE(card.isVisible()); // still open after the message
+        QTest::keyClicks(edit, QStringLiteral("Plechy"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        return card.result();
+    };
+    EXPECT_EQ(ChooseSheet(2, false), QDialog::Accepted);
+    EXPECT_EQ(ui.texts(), QStringList{"Musíte zadat název listu."});
+    EXPECT_EQ(sheetNames(), (QStringList{"A", "Plechy"}));
+    EXPECT_EQ(db().adqSklady.text("Nazev"), QStringLiteral("Plechy"));
+}
+
+TEST_F(SheetDialogs, GroupChooserNeedsAGroupForOkAndAddsThroughTheCard)
+{
+    firm().execute("INSERT INTO Sklady (Nazev, Poradi) VALUES ('Prázdný', 1)");
+    const qint64 empty = lastId();
+    ui.dialogs << [](QDialog& chooser) {
+        chooser.show();
+        EXPECT_EQ(chooser.windowTitle(), QStringLiteral("Výběr skladové skupiny"));
+        EXPECT_FALSE(control(chooser, "btnOK")->isEnabled());
+        QTest::mouseClick(control(chooser, "btnPridat"), Qt::LeftButton);
+        EXPECT_TRUE(control(chooser, "btnOK")->isEnabled());
+        QTest::mouseClick(control(chooser, "btnOK"), Qt::LeftButton);
+        return chooser.result();
+    };
+    ui.dialogs << [](QDialog& card) {
+        card.show();
+        control<QLineEdit>(card, "edtNazev")->setText(QStringLiteral("Kabely"));
+        QTest::keyClicks(control<QLineEdit>(card, "edtKod"), QStringLiteral("kb"));
+        EXPECT_EQ(control<QLineEdit>(card, "edtKod")->text(), QStringLiteral("KB"));
+        QTest::mouseClick(control(card, "btnOK"), Qt::LeftButton);
+        return card.result();
+    };
+    EXPECT_EQ(ChooseGroup(empty), QDialog::Accepted);
+    EXPECT_EQ(db().agendaFree1.text("Nazev"), QStringLiteral("Kabely"));
+    EXPECT_EQ(db().agendaFree1.text("Kod"), QStringLiteral("KB"));
+}
+
+TEST_F(SheetDialogs, ReadOnlyGroupCardCannotBeConfirmed)
+{
+    TfrmKartaSkupiny card;
+    card.setValues({QStringLiteral("Nářadí"), QStringLiteral("NR"), true});
+    card.show();
+    EXPECT_FALSE(control(card, "btnOK")->isEnabled());
+    QTest::keyClick(control<QLineEdit>(card, "edtNazev"), Qt::Key_Return);
+    EXPECT_TRUE(card.isVisible());
+    EXPECT_EQ(card.result(), QDialog::Rejected);
+    EXPECT_EQ(control<QLineEdit>(card, "edtKod")->maxLength(), 10);
+    EXPECT_EQ(control<QLineEdit>(card, "edtNazev")->maxLength(), 50);
+}
+
+TEST_F(SheetDialogs, CtrlQInADialogSwitchesThePurchasePriceDisplay)
+{
+    app().purchasePricesShown = true;
+    TfrmKartaSkladu card;
+    card.show();
+    QApplication::setActiveWindow(&card);
+    QTest::keyClick(control<QLineEdit>(card, "edtNazev"), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(app().purchasePricesShown);
+    QTest::keyClick(control<QLineEdit>(card, "edtNazev"), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(app().purchasePricesShown);
+}
+
+} // namespace
