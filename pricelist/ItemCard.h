@@ -96,6 +96,7 @@ public:
     long double margin() const { return m_marze; }
     long double rabat() const { return m_rabat; }
     const QString& priceGroupCode() const { return m_cenSkupina; }
+    qint64 priceGroupId() const { return m_groupId; } // 0 without a group
 
     // Purchase price, margin, rabat, value type, the recalculation check box (when
     // it becomes checked): the basic price from the purchase price when

@@ -1,11 +1,17 @@
 #include "tools/DemoFirm.h"
 
+#include "pricelist/ItemCard.h"
+#include "pricelist/PriceGroupTables.h"
+#include "pricelist/Pricing.h"
 #include "store/Connection.h"
 #include "store/Dataset.h"
+#include "store/DbError.h"
 #include "store/Numbering.h"
 
 #include <QBuffer>
+#include <QByteArrayView>
 #include <QFont>
+#include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -49,20 +55,6 @@ void insertSettings(Connection& firm)
                       {QStringLiteral("Popis"), QString::fromUtf8(s.popis)},
                       {QStringLiteral("Hodnota"), QString::fromUtf8(s.hodnota)}});
     }
-}
-
-void insertFirstSheet(Connection& firm)
-{
-    firm.execute(
-        QStringLiteral("INSERT INTO Sklady (Poradi, Nazev) VALUES(:Poradi, :Nazev)"),
-        {{QStringLiteral("Poradi"), 1}, {QStringLiteral("Nazev"), QStringLiteral("List 1")}});
-    const qint64 sheet = firm.scalar(QStringLiteral("SELECT @@IDENTITY")).toLongLong();
-    firm.execute(QStringLiteral("INSERT INTO Skupiny (Sklad, Nazev, Kod, Zakladni) "
-                                "VALUES (:Sklad, :Nazev, :Kod, :Zakladni)"),
-                 {{QStringLiteral("Sklad"), sheet},
-                  {QStringLiteral("Nazev"), QStringLiteral("# Nezařazeno #")},
-                  {QStringLiteral("Kod"), QString(QLatin1String(""))},
-                  {QStringLiteral("Zakladni"), true}});
 }
 
 } // namespace
@@ -135,5 +127,649 @@ void buildDemoFirm(Connection& firm)
     insertSettings(firm);
     storeFirmLogo(firm, drawDemoLogo());
     createNumberingSeries(firm);
-    insertFirstSheet(firm);
+    buildDemoPriceList(firm);
+}
+
+// ---------------------------------------------------------------- price list
+
+namespace {
+
+struct DemoLevel {
+    const char* zkratka;
+    const char* popis;
+    double hodnota;
+    int typHodnoty;
+    int vychCena;
+    int zaok;
+    bool sdph;
+    bool fixed;
+};
+
+// The firm's price levels: a wholesale discount, a discount for regular
+// customers, a partner price from the purchase price, and two fixed levels.
+const DemoLevel kDemoLevels[] = {
+    {"VO", "Velkoobchod", 10, LevelDiscount, BaseSalePrice, ToUnits, false, false},
+    {"FIRMY", "Stálí odběratelé", 5, LevelDiscount, BaseSalePrice, ToUnits, false, false},
+    {"PARTNER", "Partnerská cena (marže z nákupní ceny)", 15, LevelMargin, BasePurchasePrice,
+     ToTenths, false, false},
+    {"AKCE", "Akční cena", 0, LevelDiscount, BaseSalePrice, ToUnits, true, true},
+    {"SERVIS", "Servisní smlouva", 0, LevelDiscount, BaseSalePrice, ToUnits, false, true},
+};
+
+// A level of a price group: taken over from the price level, or with the
+// group's own value.
+struct DemoGroupLevel {
+    const char* zkratka;
+    bool prevzato;
+    double ownValue;
+};
+
+struct DemoPriceGroup {
+    const char* zkratka;
+    const char* popis;
+    bool vlastni;
+    bool sdph;
+    int zaok;
+    bool prepocitat;
+    int typHodnoty;
+    double marze;
+    double rabat;
+    std::vector<DemoGroupLevel> levels;
+};
+
+const std::vector<DemoPriceGroup>& demoPriceGroups()
+{
+    static const std::vector<DemoPriceGroup> groups = {
+        {"KABELY",
+         "Kabely a vodiče - marže 35 %",
+         false,
+         false,
+         ToTenths,
+         true,
+         FixedMargin,
+         35,
+         0,
+         {{"VO", true, 0}, {"PARTNER", true, 0}}},
+        {"PRISTROJE",
+         "Jistící přístroje - rabat 30 %",
+         false,
+         true,
+         ToUnits,
+         true,
+         FixedRabat,
+         0,
+         30,
+         {{"VO", true, 0}, {"PARTNER", true, 0}, {"AKCE", true, 0}}},
+        {"SVITIDLA",
+         "Svítidla - vlastní nastavení položek",
+         true,
+         false,
+         NoRounding,
+         false,
+         FixedMargin,
+         0,
+         0,
+         {{"VO", true, 0}, {"FIRMY", true, 0}, {"AKCE", true, 0}}},
+        {"PRACE",
+         "Montážní práce a revize",
+         false,
+         false,
+         ToUnits,
+         true,
+         FixedMargin,
+         60,
+         0,
+         {{"FIRMY", false, 8}, {"SERVIS", true, 0}}},
+        {"DROBNE",
+         "Drobný instalační materiál",
+         true,
+         false,
+         NoRounding,
+         false,
+         FixedMargin,
+         0,
+         0,
+         {}},
+    };
+    return groups;
+}
+
+struct DemoIdentifier {
+    const char* zkratka;
+    const char* popis;
+    bool nepouzivat;
+};
+
+const DemoIdentifier kDemoIdentifiers[] = {
+    {"KAB", "Kabely a vodiče", false},
+    {"JIST", "Jistící a ochranné přístroje", false},
+    {"ZAS", "Zásuvky a vypínače", false},
+    {"DROB", "Drobný instalační materiál", false},
+    {"SVIT", "Svítidla", false},
+    {"LED", "LED technika", false},
+    {"VENK", "Venkovní použití", false},
+    {"KOUP", "Koupelny a vlhké prostory", false},
+    {"PRACE", "Montážní práce", false},
+    {"REV", "Revize a měření", false},
+    {"OST", "Doprava, odpad a vratné zálohy", true},
+};
+
+struct DemoItem {
+    const char* popis;
+    const char* mj;
+    double nakCena;
+    double marze = 0;  // 0: the group's margin
+    double sazba = 21; // VAT rate
+    const char* dostupnost = "S";
+    const char* identif = ""; // codes beyond the group's, "_"-separated
+    const char* poznamka = "";
+};
+
+struct DemoGroup {
+    const char* nazev; // nullptr: the sheet's basic group
+    const char* kod;
+    const char* cenSkupina; // price group code, nullptr for none
+    bool sdph;              // the items' prices are entered with VAT
+    int zaok;
+    bool prepocitat;
+    double marze;
+    int catalogueBase;   // first catalogue number of the group
+    const char* identif; // the identifier every item of the group carries
+    std::vector<DemoItem> items;
+};
+
+struct DemoSheet {
+    const char* nazev;
+    std::vector<DemoGroup> groups;
+};
+
+const char* const kPerMetre = "Cena za 1 m, celé bubny a kotouče na objednávku.";
+const char* const kPerHour = "Účtuje se každá započatá půlhodina.";
+
+const std::vector<DemoSheet>& demoSheets()
+{
+    static const std::vector<DemoSheet> sheets = {
+        {"Elektroinstalační materiál",
+         {
+             {"Kabely a vodiče",
+              "KAB",
+              "KABELY",
+              false,
+              ToTenths,
+              true,
+              35,
+              1103400,
+              "KAB",
+              {
+                  {"Kabel CYKY-J 3x1,5", "m", 18.90, 0, 21, "S", "", kPerMetre},
+                  {"Kabel CYKY-J 3x2,5", "m", 29.50, 0, 21, "S", "", kPerMetre},
+                  {"Kabel CYKY-J 5x1,5", "m", 31.20, 0, 21, "S", "", kPerMetre},
+                  {"Kabel CYKY-J 5x2,5", "m", 48.70, 0, 21, "S", "", kPerMetre},
+                  {"Kabel CYKY-J 5x4", "m", 76.40, 0, 21, "S", "", kPerMetre},
+                  {"Kabel CYKY-J 5x6", "m", 112.00, 0, 21, "O", "", kPerMetre},
+                  {"Kabel CYKY-J 4x10", "m", 168.00, 0, 21, "O", "", kPerMetre},
+                  {"Kabel CYKY-J 4x16", "m", 255.00, 0, 21, "O", "", kPerMetre},
+                  {"Kabel CYKY-J 3x1,5 (buben 100 m)", "bal", 1790.00},
+                  {"Kabel CYSY 2x0,75", "m", 9.80},
+                  {"Kabel CYSY 3x0,75", "m", 12.40},
+                  {"Kabel CYSY 3x1,5", "m", 21.60},
+                  {"Kabel CYSY 4x1,5", "m", 28.30},
+                  {"Kabel CYSY 5x1,5", "m", 34.90},
+                  {"Vodič CY 4 zelenožlutý", "m", 11.20},
+                  {"Vodič CY 6 zelenožlutý", "m", 16.80},
+                  {"Vodič CY 10 zelenožlutý", "m", 27.50},
+                  {"Vodič CY 16 zelenožlutý", "m", 43.60},
+                  {"Vodič CYA 6 zelenožlutý (lanko)", "m", 19.40},
+                  {"Kabel UTP Cat.5e", "m", 7.90},
+                  {"Kabel UTP Cat.6", "m", 11.60},
+                  {"Kabel FTP Cat.6 venkovní", "m", 16.20, 0, 21, "S", "VENK"},
+                  {"Kabel koaxiální RG6", "m", 9.40},
+                  {"Kabel SYKFY 2x2x0,5", "m", 8.70},
+                  {"Kabel JYTY 2x1", "m", 10.90},
+                  {"Kabel CGSG 3x1,5 (pryžový)", "m", 34.20, 0, 21, "S", "VENK"},
+                  {"Kabel H07RN-F 3x2,5", "m", 58.00, 0, 21, "N", "VENK"},
+              }},
+             {"Jističe a chrániče",
+              "JIS",
+              "PRISTROJE",
+              true,
+              ToUnits,
+              true,
+              0,
+              2207100,
+              "JIST",
+              {
+                  {"Jistič 1P B6 6kA", "ks", 78.00},
+                  {"Jistič 1P B10 6kA", "ks", 78.00},
+                  {"Jistič 1P B16 6kA", "ks", 79.50},
+                  {"Jistič 1P B20 6kA", "ks", 82.00},
+                  {"Jistič 1P B25 6kA", "ks", 86.00},
+                  {"Jistič 1P C16 6kA", "ks", 84.00},
+                  {"Jistič 1P C32 6kA", "ks", 118.00},
+                  {"Jistič 3P B16 10kA", "ks", 289.00},
+                  {"Jistič 3P B25 10kA", "ks", 298.00},
+                  {"Jistič 3P C32 10kA", "ks", 365.00, 0, 21, "O"},
+                  {"Proudový chránič 2P 25A/0,03A typ AC", "ks", 468.00},
+                  {"Proudový chránič 2P 40A/0,03A typ A", "ks", 690.00},
+                  {"Proudový chránič 4P 40A/0,03A typ A", "ks", 1120.00},
+                  {"Chránič s jističem 1+N B16/0,03A", "ks", 842.00},
+                  {"Svodič přepětí T1+T2 3+NPE", "ks", 3480.00, 0, 21, "O"},
+                  {"Hlavní vypínač 3P 63A", "ks", 498.00},
+                  {"Stykač instalační 25A 2Z", "ks", 512.00},
+                  {"Schodišťový automat", "ks", 398.00},
+                  {"Impulzní relé 16A", "ks", 356.00},
+                  {"Spínací hodiny digitální na lištu", "ks", 890.00},
+                  {"Rozvodnice nástěnná 24 modulů IP40", "ks", 1290.00},
+                  {"Rozvodnice pod omítku 36 modulů", "ks", 1890.00, 0, 21, "O"},
+                  {"Propojovací lišta 1P 12 modulů", "ks", 96.00},
+                  {"Propojovací lišta 3P 12 modulů", "ks", 248.00, 0, 21, "P"},
+              }},
+             {"Zásuvky a vypínače",
+              "ZAS",
+              nullptr,
+              true,
+              ToUnits,
+              false,
+              45,
+              3310500,
+              "ZAS",
+              {
+                  {"Zásuvka jednonásobná s clonkami, bílá", "ks", 41.00},
+                  {"Zásuvka dvojnásobná s clonkami, bílá", "ks", 98.00},
+                  {"Zásuvka jednonásobná IP44 s víčkem", "ks", 118.00, 0, 21, "S", "KOUP"},
+                  {"Zásuvka s nabíječkou 2x USB", "ks", 389.00, 50},
+                  {"Vypínač řazení 1, bílý", "ks", 38.00},
+                  {"Přepínač sériový řazení 5, bílý", "ks", 52.00},
+                  {"Přepínač střídavý řazení 6, bílý", "ks", 44.00},
+                  {"Přepínač křížový řazení 7, bílý", "ks", 96.00},
+                  {"Tlačítko řazení 1/0, bílé", "ks", 58.00},
+                  {"Stmívač otočný pro LED 5-200 W", "ks", 612.00, 35},
+                  {"Rámeček jednonásobný, bílý", "ks", 14.50},
+                  {"Rámeček dvojnásobný, bílý", "ks", 29.00},
+                  {"Rámeček trojnásobný, bílý", "ks", 46.00},
+                  {"Zásuvka datová 2x RJ45 Cat.6", "ks", 248.00},
+                  {"Zásuvka TV+SAT koncová", "ks", 215.00},
+                  {"Zásuvka na omítku IP54, šedá", "ks", 89.00, 0, 21, "S", "VENK"},
+                  {"Vypínač na omítku IP54 řazení 6", "ks", 78.00, 0, 21, "S", "VENK"},
+                  {"Termostat prostorový digitální", "ks", 980.00, 30, 21, "O"},
+              }},
+             {"Krabice a lišty",
+              "KRA",
+              "DROBNE",
+              false,
+              ToTenths,
+              true,
+              40,
+              4420300,
+              "DROB",
+              {
+                  {"Krabice přístrojová KP 68/2", "ks", 3.20},
+                  {"Krabice do dutých stěn KPR 68", "ks", 7.80},
+                  {"Krabice přístrojová hluboká KU 68", "ks", 6.40},
+                  {"Krabice odbočná KO 97/5", "ks", 18.50},
+                  {"Krabice rozbočovací IP54 100x100", "ks", 42.00, 0, 21, "S", "VENK"},
+                  {"Lišta vkládací LV 18x13, bílá", "m", 9.60},
+                  {"Lišta vkládací LV 24x22, bílá", "m", 13.80},
+                  {"Lišta vkládací LV 40x40, bílá", "m", 29.40},
+                  {"Trubka ohebná 16 mm", "m", 4.90},
+                  {"Trubka ohebná 20 mm", "m", 6.20},
+                  {"Trubka ohebná 25 mm", "m", 8.90},
+                  {"Trubka tuhá 20 mm", "m", 14.60},
+                  {"Chránička do země 50 mm", "m", 21.40, 0, 21, "S", "VENK"},
+                  {"Svorka bezšroubová 3x0,5-2,5 mm2 (100 ks)", "bal", 480.00},
+                  {"Svorka páčková 3x0,2-4 mm2 (50 ks)", "bal", 520.00},
+                  {"Hmoždinka 8x40 (100 ks)", "bal", 62.00},
+                  {"Příchytka kabelová 7-10 mm (100 ks)", "bal", 84.00},
+                  {"Páska izolační PVC 19 mm x 20 m", "ks", 24.50},
+                  {"Pásky stahovací 200x4,8 (100 ks)", "bal", 58.00},
+              }},
+             {nullptr,
+              "",
+              nullptr,
+              false,
+              ToTenths,
+              true,
+              30,
+              9900100,
+              "",
+              {
+                  {"Sádra stavební 1 kg", "ks", 28.00},
+                  {"Silikon sanitární transparentní 310 ml", "ks", 89.00, 0, 21, "S", "KOUP"},
+              }},
+         }},
+        {"Svítidla",
+         {
+             {"Interiérová svítidla",
+              "INT",
+              "SVITIDLA",
+              true,
+              ToUnits,
+              true,
+              40,
+              5530100,
+              "SVIT",
+              {
+                  {"Panel LED 600x600 40W 4000K", "ks", 690.00, 0, 21, "S", "LED"},
+                  {"Panel LED 300x1200 40W 4000K", "ks", 890.00, 0, 21, "S", "LED"},
+                  {"Svítidlo přisazené LED 18W kruhové", "ks", 410.00, 0, 21, "S", "LED"},
+                  {"Svítidlo přisazené LED 24W se senzorem", "ks", 720.00, 0, 21, "S", "LED"},
+                  {"Svítidlo podhledové LED 7W výklopné", "ks", 158.00, 0, 21, "S", "LED"},
+                  {"Svítidlo podhledové GU10 pevné, bílé", "ks", 64.00},
+                  {"Svítidlo lineární LED 120 cm 36W IP65", "ks", 520.00, 0, 21, "S", "LED_KOUP"},
+                  {"Svítidlo koupelnové LED 12W IP44", "ks", 398.00, 0, 21, "S", "LED_KOUP"},
+                  {"Svítidlo nouzové LED 1 h IP65", "ks", 840.00, 0, 21, "S", "LED"},
+                  {"Lustr LED stmívatelný 48W", "ks", 2890.00, 35, 21, "O", "LED"},
+                  {"Svítidlo nábytkové LED 8W 30 cm", "ks", 286.00, 0, 21, "S", "LED"},
+                  {"Svítidlo schodišťové LED do krabice", "ks", 468.00, 0, 21, "N", "LED"},
+              }},
+             {"Venkovní svítidla",
+              "VEN",
+              "SVITIDLA",
+              true,
+              ToUnits,
+              true,
+              45,
+              5540100,
+              "SVIT_VENK",
+              {
+                  {"Reflektor LED 20W IP65", "ks", 198.00, 0, 21, "S", "LED"},
+                  {"Reflektor LED 50W IP65", "ks", 398.00, 0, 21, "S", "LED"},
+                  {"Reflektor LED 100W IP65", "ks", 790.00, 0, 21, "S", "LED"},
+                  {"Reflektor LED 30W s pohybovým čidlem", "ks", 520.00, 0, 21, "S", "LED"},
+                  {"Svítidlo nástěnné E27 IP44, černé", "ks", 349.00},
+                  {"Svítidlo sloupkové 60 cm E27, antracit", "ks", 980.00, 40, 21, "O"},
+                  {"Svítidlo fasádní LED 2x5W nahoru/dolů", "ks", 590.00, 0, 21, "S", "LED"},
+                  {"Čidlo pohybu PIR 180° IP44", "ks", 289.00},
+                  {"Svítidlo do terénu LED 3W, nerez", "ks", 410.00, 0, 21, "S", "LED"},
+                  {"Svítidlo solární LED zapichovací", "ks", 89.00, 0, 21, "P", "LED"},
+              }},
+             {"LED zdroje a pásky",
+              "LED",
+              nullptr,
+              true,
+              ToUnits,
+              true,
+              50,
+              5550100,
+              "LED",
+              {
+                  {"Žárovka LED E27 9W teplá bílá", "ks", 38.00},
+                  {"Žárovka LED E27 12W teplá bílá", "ks", 52.00},
+                  {"Žárovka LED E14 5W svíčka", "ks", 41.00},
+                  {"Žárovka LED GU10 5W", "ks", 36.00},
+                  {"Žárovka LED G9 3W", "ks", 58.00},
+                  {"Trubice LED T8 120 cm 18W", "ks", 126.00},
+                  {"Pásek LED 12V 4,8W/m IP20", "m", 24.00},
+                  {"Pásek LED 24V 14,4W/m IP65", "m", 68.00, 0, 21, "S", "KOUP"},
+                  {"Zdroj pro LED 12V 60W", "ks", 412.00, 40},
+                  {"Zdroj pro LED 24V 100W IP67", "ks", 890.00, 40, 21, "O"},
+                  {"Profil hliníkový pro LED pásek, přisazený", "m", 72.00},
+                  {"Difuzor opálový k profilu", "m", 28.00},
+                  {"Ovladač RGB s dálkovým ovládáním", "ks", 268.00, 0, 21, "X"},
+              }},
+         }},
+        {"Práce a služby",
+         {
+             {"Montážní práce",
+              "MON",
+              "PRACE",
+              false,
+              ToUnits,
+              true,
+              60,
+              8800100,
+              "PRACE",
+              {
+                  {"Elektromontážní práce", "hod", 390.00, 0, 21, "", "", kPerHour},
+                  {"Elektromontážní práce - sociální bydlení", "hod", 390.00, 0, 12, "", "",
+                   kPerHour},
+                  {"Výměna elektroinstalace bytu - sociální bydlení", "hod", 390.00, 0, 12, "", "",
+                   kPerHour},
+                  {"Montáž svítidla - sociální bydlení", "ks", 180.00, 0, 12, ""},
+                  {"Montáž zásuvky nebo vypínače", "ks", 95.00, 0, 21, ""},
+                  {"Montáž svítidla přisazeného", "ks", 180.00, 0, 21, ""},
+                  {"Montáž svítidla podhledového", "ks", 120.00, 0, 21, ""},
+                  {"Zapojení rozvodnice do 24 modulů", "ks", 1650.00, 0, 21, ""},
+                  {"Montáž jističe nebo chrániče", "ks", 90.00, 0, 21, ""},
+                  {"Drážkování do cihelného zdiva", "m", 78.00, 0, 21, ""},
+                  {"Pokládka kabelu do lišty nebo trubky", "m", 24.00, 0, 21, ""},
+                  {"Uložení kabelu pod omítku", "m", 42.00, 0, 21, ""},
+                  {"Vrtání prostupu zdí do 40 cm", "ks", 160.00, 0, 21, ""},
+                  {"Montáž datové zásuvky", "ks", 150.00, 0, 21, ""},
+                  {"Demontáž staré elektroinstalace", "hod", 320.00, 0, 21, "", "", kPerHour},
+              }},
+             {"Revize a měření",
+              "REV",
+              "PRACE",
+              false,
+              ToUnits,
+              true,
+              60,
+              8810100,
+              "REV",
+              {
+                  {"Výchozí revize elektroinstalace bytu", "ks", 2400.00, 0, 21, ""},
+                  {"Revize elektroinstalace rodinného domu", "ks", 4200.00, 0, 21, ""},
+                  {"Revize hromosvodu", "ks", 1800.00, 0, 21, "", "VENK"},
+                  {"Revize elektrického spotřebiče", "ks", 95.00, 0, 21, ""},
+                  {"Měření izolačního odporu", "hod", 450.00, 0, 21, "", "", kPerHour},
+                  {"Vypracování revizní zprávy", "ks", 600.00, 0, 21, ""},
+              }},
+             {"Doprava a ostatní",
+              "DOP",
+              nullptr,
+              false,
+              ToTenths,
+              true,
+              25,
+              8890100,
+              "OST",
+              {
+                  {"Doprava", "km", 9.50, 0, 21, ""},
+                  {"Pohotovostní výjezd", "ks", 650.00, 0, 21, ""},
+                  {"Likvidace odpadu (pytel 120 l)", "bal", 180.00, 0, 21, ""},
+                  // A deposit passes through unchanged and carries no VAT.
+                  {"Vratná záloha za kabelový buben", "ks", 600.00, -1, 0, ""},
+              }},
+         }},
+    };
+    return sheets;
+}
+
+// A made-up EAN-13 of the demonstration firm with its check digit.
+QString demoBarCode(int number)
+{
+    const QString digits =
+        QStringLiteral("859") + QStringLiteral("%1").arg(number, 9, 10, QLatin1Char('0'));
+    int sum = 0;
+    for (int i = 0; i < 12; ++i)
+        sum += digits.at(i).digitValue() * (i % 2 ? 3 : 1);
+    return digits + QString::number((10 - sum % 10) % 10);
+}
+
+// The identifier string of the codes separated by "_" in `codes`.
+QString identifierString(const QString& codes)
+{
+    const QStringList list = codes.split(QLatin1Char('_'), Qt::SkipEmptyParts);
+    return list.isEmpty() ? QString()
+                          : QLatin1Char('_') + list.join(QLatin1Char('_')) + QLatin1Char('_');
+}
+
+qint64 insertReturningId(Connection& firm, const QString& sql, const QVariantMap& params)
+{
+    firm.execute(sql, params);
+    return firm.scalar(QStringLiteral("SELECT @@IDENTITY")).toLongLong();
+}
+
+void insertDemoLevelsAndGroups(Connection& firm, QHash<QString, qint64>& priceGroupIds)
+{
+    for (const DemoLevel& l : kDemoLevels) {
+        firm.execute(QStringLiteral("INSERT INTO CenHlad (Zkratka, Popis, Hodnota, SDPH, "
+                                    "Prepocitat, Zaok, TypHodnoty, VychCena) VALUES (:Zkratka, "
+                                    ":Popis, :Hodnota, :SDPH, :Prepocitat, :Zaok, :TypHodnoty, "
+                                    ":VychCena)"),
+                     {{QStringLiteral("Zkratka"), QString::fromUtf8(l.zkratka)},
+                      {QStringLiteral("Popis"), QString::fromUtf8(l.popis)},
+                      {QStringLiteral("Hodnota"), l.hodnota},
+                      {QStringLiteral("SDPH"), l.sdph},
+                      {QStringLiteral("Prepocitat"), !l.fixed},
+                      {QStringLiteral("Zaok"), l.zaok},
+                      {QStringLiteral("TypHodnoty"), l.typHodnoty},
+                      {QStringLiteral("VychCena"), l.vychCena}});
+    }
+    for (const DemoPriceGroup& g : demoPriceGroups()) {
+        const qint64 id = insertReturningId(
+            firm,
+            QStringLiteral("INSERT INTO CenSkup (Popis, Marze, Rabat, SDPH, Prepocitat, Zkratka, "
+                           "Zaok, Vlastni, TypHodnoty) VALUES (:Popis, :Marze, :Rabat, :SDPH, "
+                           ":Prepocitat, :Zkratka, :Zaok, :Vlastni, :TypHodnoty)"),
+            {{QStringLiteral("Popis"), QString::fromUtf8(g.popis)},
+             {QStringLiteral("Marze"), g.marze},
+             {QStringLiteral("Rabat"), g.rabat},
+             {QStringLiteral("SDPH"), g.sdph},
+             {QStringLiteral("Prepocitat"), g.prepocitat},
+             {QStringLiteral("Zkratka"), QString::fromUtf8(g.zkratka)},
+             {QStringLiteral("Zaok"), g.zaok},
+             {QStringLiteral("Vlastni"), g.vlastni},
+             {QStringLiteral("TypHodnoty"), g.typHodnoty}});
+        priceGroupIds.insert(QString::fromUtf8(g.zkratka), id);
+        for (const DemoGroupLevel& gl : g.levels) {
+            const DemoLevel* level = nullptr;
+            for (const DemoLevel& l : kDemoLevels) {
+                if (qstrcmp(l.zkratka, gl.zkratka) == 0)
+                    level = &l;
+            }
+            Q_ASSERT(level);
+            firm.execute(
+                QStringLiteral("INSERT INTO CenSkupPol (IDCenSkup, Hodnota, TypHodnoty, VychCena, "
+                               "Prevzato, Zaok, Prepocitat, SDPH, Zkratka) VALUES (:IDCenSkup, "
+                               ":Hodnota, :TypHodnoty, :VychCena, :Prevzato, :Zaok, :Prepocitat, "
+                               ":SDPH, :Zkratka)"),
+                {{QStringLiteral("IDCenSkup"), id},
+                 {QStringLiteral("Hodnota"), gl.prevzato ? level->hodnota : gl.ownValue},
+                 {QStringLiteral("TypHodnoty"), level->typHodnoty},
+                 {QStringLiteral("VychCena"), level->vychCena},
+                 {QStringLiteral("Prevzato"), gl.prevzato},
+                 {QStringLiteral("Zaok"), level->zaok},
+                 {QStringLiteral("Prepocitat"), !level->fixed},
+                 {QStringLiteral("SDPH"), level->sdph},
+                 {QStringLiteral("Zkratka"), QString::fromUtf8(level->zkratka)}});
+        }
+    }
+    for (const DemoIdentifier& i : kDemoIdentifiers) {
+        firm.execute(QStringLiteral("INSERT INTO SezIdentif (Zkratka, Popis, Nepouzivat) VALUES "
+                                    "(:Zkratka, :Popis, :Nepouzivat)"),
+                     {{QStringLiteral("Zkratka"), QString::fromUtf8(i.zkratka)},
+                      {QStringLiteral("Popis"), QString::fromUtf8(i.popis)},
+                      {QStringLiteral("Nepouzivat"), i.nepouzivat}});
+    }
+}
+
+// The hand-entered price of a fixed level: an action price 12 % below the basic
+// price with VAT, a service-contract price 15 % below the price without VAT, both
+// to whole crowns.
+long double fixedLevelPrice(const ItemCard& card, const PriceLevel& level)
+{
+    PriceLevel rule;
+    rule.typHodnoty = LevelDiscount;
+    rule.hodnota = level.zkratka == QLatin1String("AKCE") ? 12 : 15;
+    rule.zaok = ToUnits;
+    const long double base = level.sdph ? card.gross() : card.net();
+    const PricePair pair =
+        ComputedLevelPrice(rule, level.sdph, base, card.purchasePrice(), card.rate());
+    return level.sdph ? pair.gross : pair.net;
+}
+
+} // namespace
+
+void buildDemoPriceList(Connection& firm)
+{
+    QHash<QString, qint64> priceGroupIds;
+    insertDemoLevelsAndGroups(firm, priceGroupIds);
+
+    QList<qint64> items;
+    int sheetOrder = 0;
+    int barCodeNumber = 0;
+    for (const DemoSheet& sheet : demoSheets()) {
+        const qint64 sheetId = insertReturningId(
+            firm, QStringLiteral("INSERT INTO Sklady (Poradi, Nazev) VALUES(:Poradi, :Nazev)"),
+            {{QStringLiteral("Poradi"), ++sheetOrder},
+             {QStringLiteral("Nazev"), QString::fromUtf8(sheet.nazev)}});
+        const QString insertGroup = QStringLiteral(
+            "INSERT INTO Skupiny (Sklad, Nazev, Kod, Zakladni) VALUES (:Sklad, :Nazev, :Kod, "
+            ":Zakladni)");
+        const qint64 basicGroup =
+            insertReturningId(firm, insertGroup,
+                              {{QStringLiteral("Sklad"), sheetId},
+                               {QStringLiteral("Nazev"), QStringLiteral("# Nezařazeno #")},
+                               {QStringLiteral("Kod"), QString(QLatin1String(""))},
+                               {QStringLiteral("Zakladni"), true}});
+        for (const DemoGroup& group : sheet.groups) {
+            const qint64 groupId =
+                group.nazev
+                    ? insertReturningId(firm, insertGroup,
+                                        {{QStringLiteral("Sklad"), sheetId},
+                                         {QStringLiteral("Nazev"), QString::fromUtf8(group.nazev)},
+                                         {QStringLiteral("Kod"), QString::fromUtf8(group.kod)},
+                                         {QStringLiteral("Zakladni"), false}})
+                    : basicGroup;
+            int catalogue = group.catalogueBase;
+            for (const DemoItem& item : group.items) {
+                ItemCard card(firm);
+                card.sklad = sheetId;
+                card.skupina = groupId;
+                card.popis = QString::fromUtf8(item.popis);
+                card.katalog = QString::number(catalogue);
+                catalogue += 7;
+                card.textMJ = QString::fromUtf8(item.mj);
+                card.dostupnost = QString::fromUtf8(item.dostupnost);
+                card.poznamka = QString::fromUtf8(item.poznamka);
+                card.identif = identifierString(QString::fromUtf8(group.identif) +
+                                                QLatin1Char('_') + QString::fromUtf8(item.identif));
+                const bool material = QByteArrayView(group.kod) != "MON" &&
+                                      QByteArrayView(group.kod) != "REV" &&
+                                      QByteArrayView(group.kod) != "DOP";
+                if (material)
+                    card.barCode = demoBarCode(1020000 + ++barCodeNumber);
+                if (QByteArrayView(group.kod) == "KAB")
+                    card.zkratka = card.popis.section(QLatin1Char(' '), 1, 2)
+                                       .remove(QLatin1Char(' '))
+                                       .toUpper()
+                                       .left(20);
+                if (QByteArrayView(group.kod) == "LED" && item.nakCena < 100)
+                    card.plu = QString::number(4000 + barCodeNumber);
+
+                // The sale price from the purchase price by the item's own settings.
+                card.setRate(item.sazba);
+                card.setRounding(group.zaok);
+                card.setPriceWithVat(group.sdph);
+                card.setValueType(FixedMargin);
+                card.setMargin(item.marze > 0 ? item.marze : item.marze < 0 ? 0 : group.marze);
+                card.setPurchasePrice(item.nakCena);
+                card.setRecalculates(true);
+                card.setRecalculates(group.prepocitat);
+                // The price group, with its settings and levels.
+                if (group.cenSkupina)
+                    card.ApplyPriceGroup(priceGroupIds.value(QString::fromUtf8(group.cenSkupina)));
+                for (int row = 0; row < card.levelCount(); ++row) {
+                    const PriceLevel level = card.level(row);
+                    if (level.isFixed())
+                        card.setFixedLevelPrice(row, fixedLevelPrice(card, level), level.sdph);
+                }
+                const qint64 id = card.save(true);
+                if (id < 0)
+                    throw DbError(QStringLiteral("Položku %1 nelze uložit.").arg(card.popis));
+                items.append(id);
+            }
+        }
+    }
+
+    // Every item as repricing leaves it, so a repricing of the demonstration firm
+    // changes no price.
+    const Dataset groups = firm.query(QStringLiteral("SELECT * FROM CenSkup"));
+    const Dataset levels = firm.query(priceGroupLevelsStatement(0));
+    for (qint64 id : items) {
+        if (RecalculateItem(firm, groups, levels, id) != 0)
+            throw DbError(QStringLiteral("Položku %1 nelze přepočítat.").arg(id));
+    }
 }

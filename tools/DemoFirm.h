@@ -6,9 +6,15 @@
 class Connection;
 
 // The demonstration firm shipped as Res/0003.res: a small electrical-installation
-// firm with its settings, logo, offer numbering and first price-list sheet.
+// firm with its settings, logo, offer numbering and price list.
 // `firm` is an empty firm database of the current version.
 void buildDemoFirm(Connection& firm);
+
+// The demonstration price list: three sheets with their groups, about 150 items,
+// price levels, price groups and identifiers. Every sale price is computed by the
+// item card from the item's purchase price and settings, and every item is then
+// recalculated as repricing would do it.
+void buildDemoPriceList(Connection& firm);
 
 // The demonstration firm's logo.
 QImage drawDemoLogo();

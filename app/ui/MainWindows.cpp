@@ -6,6 +6,8 @@
 #include "app/ui/TfrmPrihlaseni.h"
 #include "app/ui/TfrmSeznamFirem.h"
 #include "app/ui/TfrmVyberLocNet.h"
+#include "pricelist/ui/FilterDialogs.h"
+#include "pricelist/ui/PriceLevelDialogs.h"
 #include "pricelist/ui/PriceListWindow.h"
 #include "store/WindowPlacements.h"
 #include "store/Ui.h"
@@ -15,6 +17,8 @@
 MainWindows::MainWindows(TfrmMain* main) : m_main(main)
 {
     setWindows(this);
+    // The item filter's "..." button chooses a price group from the list.
+    setPriceGroupChooser(ChoosePriceGroup);
     // "Ceník": the price list for browsing; its lists are closed again afterwards.
     m_main->setModuleAction(TfrmMain::Module::Cenik, [] {
         OpenPriceList(int(PriceListMode::Browse), true, int(PriceListKeep::Normal));

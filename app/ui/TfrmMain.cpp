@@ -1,5 +1,7 @@
 #include "app/ui/TfrmMain.h"
 
+#include "pricelist/ui/PriceLevelDialogs.h"
+
 #include "app/FirmList.h"
 #include "app/Startup.h"
 #include "store/ui/CommandBoundary.h"
@@ -154,8 +156,12 @@ QMenu* TfrmMain::buildMenu()
     add(menu, QStringLiteral("Import dat"), "acImport", false);
     QMenu* cenik = menu->addMenu(QStringLiteral("Operace s ceníkem"));
     cenik->setObjectName(QStringLiteral("mnuOperaceCenik"));
-    add(cenik, QStringLiteral("Seznam cenových skupin"), "acCenSkupiny", false);
-    add(cenik, QStringLiteral("Seznam cenových hladin"), "acCenHladiny", false);
+    QAction* groups = add(cenik, QStringLiteral("Seznam cenových skupin"), "acCenSkupiny", true);
+    QAction* levels = add(cenik, QStringLiteral("Seznam cenových hladin"), "acCenHladiny", true);
+    connect(groups, &QAction::triggered, this,
+            [] { runCommand([] { ChoosePriceGroup(0, 0, true); }); });
+    connect(levels, &QAction::triggered, this,
+            [] { runCommand([] { ChoosePriceLevel(0, QString(), true, true); }); });
     cenik->addSeparator();
     add(cenik, QStringLiteral("Přecenění nákupních a prodejních cen"), "acPreceneni", false);
     add(cenik, QStringLiteral("Hromadné nastavení údajů na položkách"), "acHromadneNastaveni",

@@ -1,5 +1,7 @@
 #include "pricelist/ui/PriceLevelDialogs.h"
 
+#include "pricelist/ItemCard.h"
+
 #include "pricelist/PriceGroups.h"
 #include "pricelist/ui/TfrmCenHlad.h"
 #include "pricelist/ui/TfrmCenHladDetail.h"
@@ -106,5 +108,26 @@ int EditFixedLevelPrice(FixedLevelPriceEntry& entry)
     const int result = ui().exec(dialog);
     if (result == QDialog::Accepted)
         dialog.takeInto(entry);
+    return result;
+}
+
+int EditFixedLevelPrice(ItemCard& card, int row)
+{
+    const PriceLevel level = card.level(row);
+    FixedLevelPriceEntry entry;
+    entry.level.zkratka = level.zkratka;
+    entry.level.hodnota = level.hodnota;
+    entry.level.typHodnoty = level.typHodnoty;
+    entry.level.vychCena = level.vychCena;
+    entry.level.zaok = level.zaok;
+    entry.level.sdph = level.sdph;
+    entry.level.prepocitat = level.prepocitat;
+    entry.rate = card.rate();
+    const PricePair prices = card.levelPrice(row);
+    entry.priceWithVat = prices.gross;
+    entry.priceWithoutVat = prices.net;
+    const int result = EditFixedLevelPrice(entry);
+    if (result == QDialog::Accepted)
+        card.setFixedLevelPrice(row, entry.entered(), entry.level.sdph);
     return result;
 }

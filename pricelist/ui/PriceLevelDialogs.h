@@ -48,3 +48,7 @@ struct FixedLevelPriceEntry {
 // only a fixed level's price can be typed. On OK both prices of `entry` hold the
 // new pair.
 int EditFixedLevelPrice(FixedLevelPriceEntry& entry);
+class ItemCard;
+// The same on a level row of the item card: on OK the hand-entered price goes
+// back into the card, which completes the pair.
+int EditFixedLevelPrice(ItemCard& card, int row);

@@ -218,7 +218,7 @@ TEST_F(ItemCardFixture, TwoFixedLevelsAndOneComputedFillSlotsOneAndTwo)
     addLevels(group, {{"VO", false, LevelDiscount, 10, BaseSalePrice, NoRounding, false},
                       {"A", true, 0, 0, 0, ToUnits, false},
                       {"B", true, 0, 0, 0, ToUnits, true}});
-    // The stored slots are in another order than the group's levels.
+    // The stored itemSlots are in another order than the group's levels.
     const qint64 id = addItem({{"CenSkupina", "SKUP"},
                                {"PrCenaBDPH", 200.0},
                                {"CenHlad1", "B"},
@@ -353,6 +353,7 @@ TEST_F(ItemCardFixture, ApplyingAGroupKeepsTheHandEnteredPriceOfAFixedLevel)
 
     card.ApplyPriceGroup(second);
     EXPECT_EQ(card.priceGroupCode(), QStringLiteral("DRUHA"));
+    EXPECT_EQ(card.priceGroupId(), second);
     // The group's settings: the same price, now entered with VAT.
     EXPECT_TRUE(card.priceWithVat());
     EXPECT_NEAR(double(card.enteredPrice()), 121, kTol);
@@ -470,6 +471,56 @@ TEST_F(ItemCardFixture, ItemMarkedAsNotRecalculatedOpensRecalculatedAndSavesClea
     EXPECT_EQ(card.save(false), -1);
     EXPECT_TRUE(ui.saw(QStringLiteral(
         "Při ukládání záznamu do \"Zasoby\" došlo k chybě: metoda \"Execute\" selhala.")));
+    ui.clear();
+    EXPECT_EQ(RecalculateItem(id), -1);
+    EXPECT_EQ(ui.messages.size(), 1);
+}
+
+TEST_F(ItemCardFixture, PriceGroupTablesInMemoryAndTheLevelPriceOfAGroup)
+{
+    const qint64 second = addGroup("B-SKUP", true);
+    const qint64 first = addGroup("A-SKUP", false);
+    // Stored in another order than the groups'.
+    addLevels(first, {{"VO", false, LevelDiscount, 10, BaseSalePrice, ToUnits, true}});
+    addLevels(second, {{"VO", false, LevelDiscount, 20, BaseSalePrice, NoRounding, false},
+                       {"AKCE", true, 0, 0, 0, ToUnits, true}});
+
+    LoadPriceGroupsToMemory();
+    ASSERT_EQ(db().mtCenSkup.rowCount(), 2);
+    EXPECT_EQ(db().mtCenSkup.text(0, "Zkratka"), QStringLiteral("A-SKUP"));
+
+    ASSERT_TRUE(db().mtCenSkupPol.setFilter(QStringLiteral("IDCenSkup = 0")));
+    LoadPriceGroupLevels(second);
+    EXPECT_TRUE(db().mtCenSkupPol.filter().isEmpty());
+    ASSERT_EQ(db().mtCenSkupPol.rowCount(), 2);
+    LoadPriceGroupLevels(0);
+    ASSERT_EQ(db().mtCenSkupPol.rowCount(), 3);
+    EXPECT_EQ(db().mtCenSkupPol.integer(0, "IDCenSkup"), second); // ordered by group
+    EXPECT_EQ(db().mtCenSkupPol.integer(2, "IDCenSkup"), first);
+
+    LevelSlots itemSlots{};
+    itemSlots[0] = {QStringLiteral("AKCE"), 96.8, 80, true};
+    // The group's own value of the level, found without regard to case.
+    std::optional<PricePair> pair =
+        ComputeGroupLevelPrice(second, QStringLiteral("vo"), false, itemSlots, 21, 100, 50);
+    ASSERT_TRUE(pair);
+    EXPECT_NEAR(double(pair->net), 80, kTol);
+    EXPECT_NEAR(double(pair->gross), 96.8, kTol);
+    pair = ComputeGroupLevelPrice(first, QStringLiteral("VO"), false, itemSlots, 21, 100, 50);
+    ASSERT_TRUE(pair);
+    EXPECT_NEAR(double(pair->net), 90, kTol);
+    // A fixed level takes the item's slot, 0 without one.
+    pair = ComputeGroupLevelPrice(second, QStringLiteral("akce"), false, itemSlots, 21, 100, 50);
+    ASSERT_TRUE(pair);
+    EXPECT_DOUBLE_EQ(double(pair->gross), 96.8);
+    EXPECT_DOUBLE_EQ(double(pair->net), 80);
+    pair = ComputeGroupLevelPrice(second, QStringLiteral("AKCE"), false, LevelSlots{}, 21, 100, 50);
+    ASSERT_TRUE(pair);
+    EXPECT_EQ(pair->gross, 0);
+    // No price for an empty code or a level the group does not have.
+    EXPECT_FALSE(ComputeGroupLevelPrice(second, QString(), false, itemSlots, 21, 100, 50));
+    EXPECT_FALSE(
+        ComputeGroupLevelPrice(first, QStringLiteral("AKCE"), false, itemSlots, 21, 100, 50));
 }
 
 TEST(ItemCardChecks, MessagesTheCardShows)

@@ -115,16 +115,29 @@ TEST_F(TemplateFixture, DemonstrationFirm)
     EXPECT_EQ(series.integer(0, QStringLiteral("PocetMist")), 5);
     EXPECT_EQ(series.integer(0, QStringLiteral("Cislo")), 1);
 
-    const Dataset sheets = conn.query(QStringLiteral("SELECT * FROM Sklady"));
-    ASSERT_EQ(sheets.rowCount(), 1);
-    EXPECT_EQ(sheets.text(0, QStringLiteral("Nazev")), QStringLiteral("List 1"));
-    EXPECT_EQ(sheets.integer(0, QStringLiteral("Poradi")), 1);
-    const Dataset groups = conn.query(QStringLiteral("SELECT * FROM Skupiny"));
-    ASSERT_EQ(groups.rowCount(), 1);
-    EXPECT_EQ(groups.integer(0, QStringLiteral("Sklad")), sheets.integer(0, QStringLiteral("ID")));
-    EXPECT_EQ(groups.text(0, QStringLiteral("Nazev")), QStringLiteral("# Nezařazeno #"));
-    EXPECT_EQ(groups.text(0, QStringLiteral("Kod")), QString());
-    EXPECT_TRUE(groups.boolean(0, QStringLiteral("Zakladni")));
+    // The price list: three sheets, each with exactly one basic group first.
+    const Dataset sheets = conn.query(QStringLiteral("SELECT * FROM Sklady ORDER BY Poradi"));
+    ASSERT_EQ(sheets.rowCount(), 3);
+    const QStringList sheetNames = {"Elektroinstalační materiál", "Svítidla", "Práce a služby"};
+    for (int r = 0; r < sheets.rowCount(); ++r) {
+        EXPECT_EQ(sheets.text(r, QStringLiteral("Nazev")), sheetNames.at(r));
+        EXPECT_EQ(sheets.integer(r, QStringLiteral("Poradi")), r + 1);
+        const qint64 sheet = sheets.integer(r, QStringLiteral("ID"));
+        const Dataset basic = conn.query(
+            QStringLiteral("SELECT * FROM Skupiny WHERE Sklad = :Sklad AND Zakladni = 1"),
+            {{"Sklad", sheet}});
+        ASSERT_EQ(basic.rowCount(), 1) << sheetNames.at(r).toStdString();
+        EXPECT_EQ(basic.text(0, QStringLiteral("Nazev")), QStringLiteral("# Nezařazeno #"));
+        EXPECT_EQ(basic.text(0, QStringLiteral("Kod")), QString());
+    }
+    EXPECT_EQ(sheets.integer(0, QStringLiteral("ID")), 1); // the first active sheet
+    EXPECT_EQ(count(QStringLiteral("Skupiny")), 13);
+    // Every item lies in a group of its own sheet.
+    EXPECT_EQ(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Zasoby z JOIN Skupiny s ON "
+                                         "s.ID = z.Skupina AND s.Sklad = z.Sklad"))
+                  .toInt(),
+              count(QStringLiteral("Zasoby")));
+    EXPECT_GE(count(QStringLiteral("Zasoby")), 140);
 }
 
 } // namespace
