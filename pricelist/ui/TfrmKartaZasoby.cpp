@@ -715,7 +715,7 @@ void TfrmKartaZasoby::showPictureStoreInfo()
 void TfrmKartaZasoby::choosePriceGroup()
 {
     try {
-        if (ChoosePriceGroup(1, 0, false) == QDialog::Accepted && !db().adqCenSkup.eof()) {
+        if (ChoosePriceGroup(1, m_card.priceGroupId(), false) == QDialog::Accepted && !db().adqCenSkup.eof()) {
             const qint64 id = db().adqCenSkup.integer(QStringLiteral("ID"));
             db().adqCenSkup.close();
             react(nullptr, [&] { m_card.ApplyPriceGroup(id); });
@@ -736,22 +736,8 @@ void TfrmKartaZasoby::editLevelPrice(int row)
 {
     if (row < 0 || row >= m_card.levelCount())
         return;
-    const PriceLevel level = m_card.level(row);
-    const PricePair price = m_card.levelPrice(row);
-    FixedLevelPriceEntry entry;
-    entry.level.zkratka = level.zkratka;
-    entry.level.hodnota = level.hodnota;
-    entry.level.typHodnoty = level.typHodnoty;
-    entry.level.vychCena = level.vychCena;
-    entry.level.zaok = level.zaok;
-    entry.level.sdph = level.sdph;
-    entry.level.prepocitat = level.prepocitat;
-    entry.rate = m_card.rate();
-    entry.priceWithVat = price.gross;
-    entry.priceWithoutVat = price.net;
-    if (EditFixedLevelPrice(entry) != QDialog::Accepted)
+    if (EditFixedLevelPrice(m_card, row) != QDialog::Accepted)
         return;
-    m_card.setFixedLevelPrice(row, entry.entered(), level.sdph);
     showLevels();
     showProfit();
 }

@@ -16,7 +16,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 
 using Kind = Ui::MessageKind;
 
@@ -290,4 +292,70 @@ TEST_F(EditItemCardTest, PricePageReactsAndHidesPurchasePricesOnCtrlQ)
     EXPECT_DOUBLE_EQ(field(id, QStringLiteral("Marze")).toDouble(), 25.0);
     EXPECT_EQ(field(id, QStringLiteral("SDPH")).toInt(), 1);
     EXPECT_EQ(field(id, QStringLiteral("Nakladova")).toInt(), 0);
+}
+
+TEST_F(EditItemCardTest, APriceGroupBringsItsLevelsToThePanelAndCancellingRemovesThem)
+{
+    const qint64 group = insert(QStringLiteral(
+        "INSERT INTO CenSkup (Zkratka, Popis, Marze, Rabat, SDPH, Prepocitat, Zaok, Vlastni, "
+        "TypHodnoty) VALUES ('MO', 'Maloobchod', 0, 0, False, False, 0, True, 0)"));
+    // A discount of 10 % and a fixed level.
+    insert(QStringLiteral("INSERT INTO CenSkupPol (IDCenSkup, Zkratka, Hodnota, TypHodnoty, "
+                          "VychCena, Prevzato, Zaok, Prepocitat, SDPH) VALUES (%1, 'SLEVA10', "
+                          "10, 0, 0, False, 0, True, False)")
+               .arg(group));
+    insert(QStringLiteral("INSERT INTO CenSkupPol (IDCenSkup, Zkratka, Hodnota, TypHodnoty, "
+                          "VychCena, Prevzato, Zaok, Prepocitat, SDPH) VALUES (%1, 'FIX', 0, 0, 0, "
+                          "False, 0, False, False)")
+               .arg(group));
+    const qint64 id = item(QStringLiteral("Jistič 16A"), -1, 100);
+    openLists();
+    ASSERT_TRUE(locateItem(id));
+
+    ui.dialogs.enqueue([&](QDialog& d) {
+        d.show();
+        auto* levels = cardOf(d).levelGrid();
+        EXPECT_FALSE(levels->isVisible());
+        EXPECT_TRUE(control<QLabel>(d, "lblZadneHladiny")->isVisible());
+
+        // "Výběr cenové skupiny": the group list answers with MO.
+        ui.dialogs.enqueue([&](QDialog& list) {
+            EXPECT_EQ(list.windowTitle(), QStringLiteral("Cenové skupiny"));
+            return db().adqCenSkup.locate(QStringLiteral("ID"), group) ? int(QDialog::Accepted)
+                                                                       : int(QDialog::Rejected);
+        });
+        control<QToolButton>(d, "btnVyberCenSkup")->click();
+        EXPECT_EQ(control<QLineEdit>(d, "edtCenSkupina")->text(), QStringLiteral("MO"));
+        EXPECT_TRUE(levels->isVisible());
+        EXPECT_FALSE(control<QLabel>(d, "lblZadneHladiny")->isVisible());
+        EXPECT_EQ(levels->rowCount(), 2);
+        EXPECT_EQ(levels->item(0, 0)->text(), QStringLiteral("SLEVA10"));
+        EXPECT_EQ(levels->item(0, 3)->text(), QStringLiteral("90,0000"));
+        EXPECT_EQ(levels->item(1, 1)->text(), QStringLiteral("fixní"));
+        EXPECT_EQ(levels->item(1, 0)->foreground().color(), QColor(Qt::blue));
+        // The profit of the current level: 1 x (90 - 80).
+        EXPECT_EQ(control<QLabel>(d, "lblZiskHladinaPopis")->text(),
+                  QStringLiteral("Zisk z hladiny SLEVA10"));
+        EXPECT_EQ(control<QLabel>(d, "lblZiskHladina")->text(), QStringLiteral("10,00"));
+
+        // A double-click on a level opens the fixed-level price dialog.
+        QString levelDialog;
+        ui.dialogs.enqueue([&](QDialog& price) {
+            levelDialog = price.windowTitle();
+            return int(QDialog::Rejected);
+        });
+        cardOf(d).editLevelPrice(1);
+        EXPECT_EQ(levelDialog, QStringLiteral("Cenová hladina"));
+
+        // "Zrušení cenové skupiny".
+        control<QToolButton>(d, "btnZrusitCenSkup")->click();
+        EXPECT_TRUE(control<QLineEdit>(d, "edtCenSkupina")->text().isEmpty());
+        EXPECT_FALSE(levels->isVisible());
+        control<QToolButton>(d, "btnVyberCenSkup")->click(); // no answer: Storno
+        EXPECT_TRUE(control<QLineEdit>(d, "edtCenSkupina")->text().isEmpty());
+        d.hide();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_EQ(EditItemCard(false, false), 0);
+    EXPECT_TRUE(ui.dialogs.isEmpty());
 }
