@@ -142,6 +142,7 @@ TfrmKartaZasoby::TfrmKartaZasoby(ItemCard& card, QWidget* parent) : QDialog(pare
                       [this] { applyPurchasePriceDisplay(); });
     connectReactions();
     showValues();
+    resize(980, 640);
 }
 
 QDoubleSpinBox* TfrmKartaZasoby::makeNumber(const char* name, int decimals, bool readOnly)
@@ -154,6 +155,7 @@ QDoubleSpinBox* TfrmKartaZasoby::makeNumber(const char* name, int decimals, bool
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     box->setReadOnly(readOnly);
     box->setMinimumWidth(110);
+    box->setMaximumWidth(150);
     if (readOnly) {
         box->setFocusPolicy(Qt::NoFocus);
         QPalette p = box->palette();
@@ -343,10 +345,14 @@ QWidget* TfrmKartaZasoby::buildPricePage()
     m_levels->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_levels->setTabKeyNavigation(false);
     m_levels->horizontalHeader()->setStretchLastSection(true);
-    m_levels->setColumnWidth(0, 80);
-    m_levels->setColumnWidth(1, 60);
-    m_levels->setColumnWidth(2, 72);
-    m_levels->setColumnWidth(3, 96);
+    m_levels->horizontalHeader()->setHighlightSections(false);
+    m_levels->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_levels->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    m_levels->setWordWrap(false);
+    m_levels->setColumnWidth(0, 76);
+    m_levels->setColumnWidth(1, 52);
+    m_levels->setColumnWidth(2, 76);
+    m_levels->setColumnWidth(3, 100);
     // Fixed levels are blue; a selected row is white on navy.
     m_levels->setStyleSheet(
         QStringLiteral("QTableWidget::item:selected { background-color: #000080; color: white; }"));
@@ -395,8 +401,8 @@ QWidget* TfrmKartaZasoby::buildPricePage()
 
     auto* layout = new QHBoxLayout(page);
     layout->setContentsMargins(0, 6, 0, 0);
-    layout->addWidget(prices, 1);
-    layout->addWidget(levels, 1);
+    layout->addWidget(prices, 4);
+    layout->addWidget(levels, 5);
     return page;
 }
 
@@ -715,7 +721,8 @@ void TfrmKartaZasoby::showPictureStoreInfo()
 void TfrmKartaZasoby::choosePriceGroup()
 {
     try {
-        if (ChoosePriceGroup(1, m_card.priceGroupId(), false) == QDialog::Accepted && !db().adqCenSkup.eof()) {
+        if (ChoosePriceGroup(1, m_card.priceGroupId(), false) == QDialog::Accepted &&
+            !db().adqCenSkup.eof()) {
             const qint64 id = db().adqCenSkup.integer(QStringLiteral("ID"));
             db().adqCenSkup.close();
             react(nullptr, [&] { m_card.ApplyPriceGroup(id); });

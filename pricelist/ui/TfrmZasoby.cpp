@@ -440,7 +440,13 @@ void TfrmZasoby::groupPanelChanged(bool shown)
     m_closeGroups->setVisible(shown);
     m_showGroups->setVisible(!shown);
     if (shown) {
-        const int width = qMax(80, firmProfile().groupsPanelWidth);
+        // The panel never starts narrower than its columns, so the names show whole;
+        // narrower columns allow a narrower panel.
+        int columns = 2 * m_groups->frameWidth() + 2 +
+                      m_groups->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        for (int i = 0; i < m_groups->horizontalHeader()->count(); ++i)
+            columns += m_groups->horizontalHeader()->sectionSize(i);
+        const int width = qMax(qMax(80, firmProfile().groupsPanelWidth), columns);
         m_splitter->setSizes({width, qMax(200, m_splitter->width() - width)});
     } else {
         m_groupsActive = false;

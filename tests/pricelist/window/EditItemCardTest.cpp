@@ -12,7 +12,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -358,4 +360,53 @@ TEST_F(EditItemCardTest, APriceGroupBringsItsLevelsToThePanelAndCancellingRemove
     });
     EXPECT_EQ(EditItemCard(false, false), 0);
     EXPECT_TRUE(ui.dialogs.isEmpty());
+}
+
+TEST_F(EditItemCardTest, APictureIsCopiedUnderAShortenedNameAndAMissingFileIsReported)
+{
+    firmSettings().pictureFolder = tmp.file("DATA/DOKUMENTY/FIRMA1/OBRAZKY/");
+    const qint64 id = item(QStringLiteral("Jistič 16A"));
+    db().agenda.execute(QStringLiteral("UPDATE Zasoby SET Obrazek = 'ztraceny.jpg' WHERE ID = ") +
+                        QString::number(id));
+    const QString source = tmp.file("Jistic_jednopolovy_16A_char_B_6kA.jpg"); // 37 characters
+    {
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        ASSERT_TRUE(picture.save(source, "JPG"));
+    }
+    openLists();
+    ASSERT_TRUE(locateItem(id));
+
+    ui.dialogs.enqueue([&](QDialog& d) {
+        d.show();
+        QApplication::setActiveWindow(&d);
+        QTest::keyClick(cardOf(d).descriptionEdit(), Qt::Key_F2);
+        EXPECT_TRUE(cardOf(d).picturePageShown());
+        // The stored name points at nothing.
+        EXPECT_TRUE(control<QLabel>(d, "lblObrazekNenalezen")->isVisible());
+        EXPECT_EQ(control<QLabel>(d, "lblObrazekNenalezen")->text(),
+                  QStringLiteral("Soubor s obrázkem nebyl na disku nalezen!"));
+        EXPECT_TRUE(control<QPushButton>(d, "btnZrusitObrazek")->isEnabled());
+        EXPECT_FALSE(control<QPushButton>(d, "btnZobrazitObrazek")->isEnabled());
+
+        ui.fileAnswers.enqueue(source);
+        control<QPushButton>(d, "btnVyberObrazek")->click();
+        EXPECT_EQ(control<QLineEdit>(d, "edtObrazek")->text(),
+                  QStringLiteral("Jistic_jednopolovy_16A_cha.jpg"));
+        EXPECT_FALSE(control<QLabel>(d, "lblObrazekNenalezen")->isVisible());
+        EXPECT_TRUE(control<QPushButton>(d, "btnZobrazitObrazek")->isEnabled());
+        EXPECT_FALSE(control<QLabel>(d, "imgObrazek")->pixmap().isNull());
+        d.hide();
+        return pressOk(d);
+    });
+    EXPECT_EQ(EditItemCard(false, false), 0);
+    EXPECT_EQ(ui.texts(Kind::Warning).size(), 1);
+    EXPECT_TRUE(
+        ui.texts(Kind::Warning)
+            .first()
+            .endsWith(QStringLiteral("s oříznutým názvem \"Jistic_jednopolovy_16A_cha.jpg\".")));
+    EXPECT_EQ(field(id, QStringLiteral("Obrazek")).toString(),
+              QStringLiteral("Jistic_jednopolovy_16A_cha.jpg"));
+    EXPECT_TRUE(QFileInfo::exists(tmp.file("DATA/DOKUMENTY/FIRMA1/OBRAZKY/"
+                                           "Jistic_jednopolovy_16A_cha.jpg")));
 }
