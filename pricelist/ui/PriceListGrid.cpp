@@ -123,22 +123,13 @@ public:
         const QString text = cellText(s, c);
         if (text.isEmpty())
             return;
-        painter->save();
+        // No save()/restore(): each would allocate a painter state per cell.
         painter->setPen(foreground);
-        if (error) {
-            if (!m_strikeReady || m_strikeBase != option.font) {
-                m_strikeReady = true;
-                m_strikeBase = option.font;
-                m_strikeFont = option.font;
-                m_strikeFont.setStrikeOut(true);
-            }
-            painter->setFont(m_strikeFont);
-        } else {
-            painter->setFont(option.font);
-        }
+        const QFont& font = error ? strikeFont(option.font) : option.font;
+        if (painter->font() != font)
+            painter->setFont(font);
         painter->drawText(option.rect.adjusted(3, 0, -3, 0), int(c.alignment) | Qt::TextSingleLine,
                           text);
-        painter->restore();
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
@@ -147,6 +138,17 @@ public:
     }
 
 private:
+    const QFont& strikeFont(const QFont& base) const
+    {
+        if (!m_strikeReady || m_strikeBase != base) {
+            m_strikeReady = true;
+            m_strikeBase = base;
+            m_strikeFont = base;
+            m_strikeFont.setStrikeOut(true);
+        }
+        return m_strikeFont;
+    }
+
     // The cell's text: the stored string itself, or a number written into the
     // buffer (a view on it, valid until the next cell).
     QString cellText(int s, const Column& c) const
