@@ -73,6 +73,7 @@ private:
     struct Prepared;
     // Prepares (from the cache) and binds; the statement is reset by the caller.
     sqlite3_stmt* prepare(const QString& sql, const QVariantMap& params);
+    sqlite3_stmt* prepareText(const QString& sql, const QVariantMap& params);
     void finishStatement(sqlite3_stmt* stmt);
     [[noreturn]] void throwError(const QString& context) const;
     void registerFunctions();

@@ -164,3 +164,25 @@ TEST_F(EngineFixture, InsertThenRowGoneShowsNotFoundAndKeepsFormerRow)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EngineFixture, StatementsByRowKeyShareOnePreparedFormAndHitTheirRow)
+{
+    for (const char* p : {"a", "b", "c"})
+        conn.execute(QStringLiteral("INSERT INTO Zasoby (Popis) VALUES (:P)"), {{"P", p}});
+    // The key written into the text still selects exactly its row, whatever the spacing.
+    EXPECT_EQ(conn.execute(QStringLiteral("UPDATE Zasoby SET Popis = :P WHERE ID = 2"), {{"P", "x"}}), 1);
+    EXPECT_EQ(conn.execute(QStringLiteral("UPDATE Zasoby SET Popis = :P WHERE ID=3 "), {{"P", "y"}}), 1);
+    EXPECT_EQ(conn.execute(QStringLiteral("UPDATE Zasoby SET Popis = :P WHERE ID = 99"), {{"P", "z"}}), 0);
+    EXPECT_EQ(conn.execute(QStringLiteral("DELETE FROM Zasoby WHERE ID = 1")), 1);
+    const Dataset ds = conn.query(QStringLiteral("SELECT * FROM Zasoby ORDER BY ID"));
+    ASSERT_EQ(ds.rowCount(), 2);
+    EXPECT_EQ(ds.text(0, "Popis"), QStringLiteral("x"));
+    EXPECT_EQ(ds.text(1, "Popis"), QStringLiteral("y"));
+    // A key that is part of a longer condition is left in the text.
+    EXPECT_EQ(conn.scalar(QStringLiteral("SELECT count(*) FROM Zasoby WHERE Sklad IS NULL AND ID = 2")).toInt(), 1);
+    EXPECT_EQ(conn.scalar(QStringLiteral("SELECT count(*) FROM Zasoby WHERE Sklad = 2 OR ID = 3")).toInt(), 1);
+}
+
+} // namespace
