@@ -157,6 +157,7 @@ int FirmList::addDemo()
     ui().showWorking(false);
     if (!copied)
         return -1;
+    installDemoPictures();
     m_rows.append({QStringLiteral("DEMO - fiktivní firma"), kDemoFile, false});
     m_demoPresent = true;
     return int(m_rows.size()) - 1;

@@ -288,9 +288,11 @@ int runStartupSteps()
 
     if (s.firstRun) {
         const QString demo = resolvePathCase(s.dataFolder + QStringLiteral("DEMO.MDB"));
-        if (!QFileInfo(demo).isFile() &&
-            !copyTemplate(resourcePath(QStringLiteral("0003.res")), demo))
-            return -1;
+        if (!QFileInfo(demo).isFile()) {
+            if (!copyTemplate(resourcePath(QStringLiteral("0003.res")), demo))
+                return -1;
+            installDemoPictures();
+        }
         s.firstRun = false;
     }
 
@@ -346,6 +348,18 @@ void EndProgram()
     ui().showWorking(false);
     db().closeAll();
     windows().quitApplication();
+}
+
+void installDemoPictures()
+{
+    const QString pictures = resourcePath(QStringLiteral("OBRAZKY/"));
+    if (!QFileInfo(pictures).isDir())
+        return;
+    const QString target =
+        resolvePathCase(app().dataFolder + QStringLiteral("DOKUMENTY/DEMO/OBRAZKY/"));
+    // The pictures only illustrate the demonstration: a failed copy leaves the
+    // items without them and is not worth stopping for.
+    CopyFilesByMask(pictures + QStringLiteral("*.*"), NormalizeFolder(target));
 }
 
 QString SharedDocumentFolder(int kind, qint64 id)

@@ -39,6 +39,10 @@ bool CopyFilesByMask(const QString& mask, const QString& targetFolder);
 // is missing ("Nebyl nalezen zdrojový soubor ...") or the copy failed.
 bool copyTemplate(const QString& source, const QString& target);
 
+// Copies the pictures of the demonstration firm's items from the installation
+// into its picture store (DOKUMENTY/DEMO/OBRAZKY/); run when DEMO.MDB is put in place.
+void installDemoPictures();
+
 // Kind 1: documents of the address `id`; kind 2: of the offer `id`.
 QString SharedDocumentFolder(int kind, qint64 id);
 // A stored link: "%SDILENA_SLOZKA%" + name stands for a file in that folder.

@@ -112,8 +112,11 @@ int commandInit()
         !copyTemplate(resourcePath(QStringLiteral("0002.res")), global))
         return 1;
     const QString demo = resolvePathCase(s.dataFolder + QStringLiteral("DEMO.MDB"));
-    if (!QFileInfo(demo).isFile() && !copyTemplate(resourcePath(QStringLiteral("0003.res")), demo))
-        return 1;
+    if (!QFileInfo(demo).isFile()) {
+        if (!copyTemplate(resourcePath(QStringLiteral("0003.res")), demo))
+            return 1;
+        installDemoPictures();
+    }
     if (!openGlobal())
         return 1;
     out(QStringLiteral("data: ") + s.dataFolder);

@@ -9,6 +9,8 @@
 #include "store/Numbering.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QRadialGradient>
 #include <QByteArrayView>
 #include <QFont>
 #include <QHash>
@@ -771,5 +773,117 @@ void buildDemoPriceList(Connection& firm)
     for (qint64 id : items) {
         if (RecalculateItem(firm, groups, levels, id) != 0)
             throw DbError(QStringLiteral("Položku %1 nelze přepočítat.").arg(id));
+    }
+}
+
+namespace {
+
+QImage blankPicture()
+{
+    QImage image(240, 240, QImage::Format_ARGB32);
+    image.fill(QColor(248, 248, 246));
+    return image;
+}
+
+QImage drawBreaker()
+{
+    QImage image = blankPicture();
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(90, 90, 90), 2));
+    p.setBrush(QColor(250, 250, 250));
+    p.drawRoundedRect(QRectF(80, 20, 80, 200), 6, 6);
+    p.setBrush(QColor(60, 60, 60));
+    p.drawRect(QRectF(70, 110, 100, 20)); // the DIN rail
+    p.setBrush(QColor(30, 110, 200));
+    p.drawRoundedRect(QRectF(105, 55, 30, 45), 4, 4); // the lever
+    p.setPen(QColor(40, 40, 40));
+    QFont font = p.font();
+    font.setPixelSize(18);
+    font.setBold(true);
+    p.setFont(font);
+    p.drawText(QRectF(80, 150, 80, 30), Qt::AlignCenter, QStringLiteral("B16"));
+    return image;
+}
+
+QImage drawSocket()
+{
+    QImage image = blankPicture();
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(170, 170, 170), 2));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(30, 30, 180, 180), 24, 24);
+    p.setBrush(QColor(240, 240, 240));
+    p.drawEllipse(QPointF(120, 120), 62, 62);
+    p.setBrush(QColor(60, 60, 60));
+    p.drawEllipse(QPointF(95, 120), 8, 8);
+    p.drawEllipse(QPointF(145, 120), 8, 8);
+    p.setBrush(QColor(190, 160, 60));
+    p.drawRect(QRectF(114, 64, 12, 16)); // the earth pin
+    return image;
+}
+
+QImage drawCable()
+{
+    QImage image = blankPicture();
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::NoBrush);
+    for (int ring = 0; ring < 6; ++ring) {
+        p.setPen(QPen(QColor(40, 40, 40), 9));
+        p.drawEllipse(QPointF(120, 120), 90 - ring * 11, 90 - ring * 11);
+    }
+    const QColor cores[] = {QColor(120, 80, 40), QColor(30, 90, 200), QColor(40, 160, 60)};
+    for (int i = 0; i < 3; ++i) {
+        p.setPen(QPen(cores[i], 6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(185, 160 + i * 9), QPointF(225, 175 + i * 9));
+    }
+    return image;
+}
+
+QImage drawLight()
+{
+    QImage image = blankPicture();
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient glow(QPointF(120, 130), 100);
+    glow.setColorAt(0, QColor(255, 240, 180));
+    glow.setColorAt(1, QColor(248, 248, 246));
+    p.setPen(Qt::NoPen);
+    p.setBrush(glow);
+    p.drawEllipse(QPointF(120, 130), 100, 100);
+    p.setPen(QPen(QColor(150, 150, 150), 2));
+    p.setBrush(QColor(235, 235, 235));
+    p.drawEllipse(QRectF(40, 90, 160, 60));
+    p.setBrush(QColor(255, 250, 225));
+    p.drawEllipse(QRectF(55, 100, 130, 40));
+    return image;
+}
+
+} // namespace
+
+void buildDemoPictures(Connection& firm, const QString& folder)
+{
+    struct Picture {
+        const char* file;
+        QImage (*draw)();
+        const char* itemPattern; // the first item whose description matches
+    };
+    const Picture pictures[] = {
+        {"jistic-b16.png", drawBreaker, "Jistič 1P B16%"},
+        {"zasuvka.png", drawSocket, "Zásuvka jednonásobná%"},
+        {"kabel-cyky.png", drawCable, "Kabel CYKY-J 3x1,5"},
+        {"svitidlo.png", drawLight, "%svítidlo%"},
+    };
+    QDir().mkpath(folder);
+    for (const Picture& picture : pictures) {
+        const QString file = QString::fromLatin1(picture.file);
+        if (!picture.draw().save(folder + file, "PNG"))
+            throw DbError(QStringLiteral("Obrázek %1 nelze uložit.").arg(folder + file));
+        firm.execute(QStringLiteral("UPDATE Zasoby SET Obrazek = :Obrazek WHERE ID = (SELECT "
+                                    "min(ID) FROM Zasoby WHERE Popis LIKE :Vzor)"),
+                     {{QStringLiteral("Obrazek"), file},
+                      {QStringLiteral("Vzor"), QString::fromUtf8(picture.itemPattern)}});
     }
 }

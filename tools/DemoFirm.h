@@ -23,3 +23,9 @@ QImage drawDemoLogo();
 void storeFirmLogo(Connection& firm, const QImage& logo);
 // A null image when the firm has no logo or it cannot be read.
 QImage readFirmLogo(Connection& firm);
+
+class QString;
+// Draws the pictures of a few demonstration items into `folder` (PNG files) and
+// names them in Zasoby.Obrazek. The program copies the folder into the firm's
+// picture store when it puts the demonstration firm in place.
+void buildDemoPictures(Connection& firm, const QString& folder);

@@ -83,9 +83,10 @@ int main(int argc, char** argv)
             print(QStringLiteral("Mista: %1 řádků z %2").arg(rows).arg(postalList));
         });
 
-        buildTemplate(folder + QStringLiteral("0003.res"), [](Connection& c) {
+        buildTemplate(folder + QStringLiteral("0003.res"), [&](Connection& c) {
             createFirmSchema(c);
             buildDemoFirm(c);
+            buildDemoPictures(c, folder + QStringLiteral("OBRAZKY/"));
         });
     } catch (const DbError& e) {
         print(e.message());

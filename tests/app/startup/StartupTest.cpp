@@ -32,6 +32,8 @@ TEST_F(Startup, FirstStartAsksForTheFolderLaysItOutAndOpensTheDemonstrationFirm)
     for (const char* f : {"Global.MDB", "DEMO.MDB", "PRINT", "LOCK"})
         EXPECT_TRUE(QFileInfo::exists(data + f)) << f;
     EXPECT_TRUE(QFileInfo(prg.programFolder() + "TEMP").isDir());
+    // The demonstration items find their pictures in the firm's picture store.
+    EXPECT_TRUE(QFileInfo(data + "DOKUMENTY/DEMO/OBRAZKY/jistic-b16.png").isFile());
     EXPECT_TRUE(QFileInfo(prg.programFolder() + "ZALOHY").isDir());
     EXPECT_FALSE(app().firstRun);
     EXPECT_FALSE(app().setupPending);
