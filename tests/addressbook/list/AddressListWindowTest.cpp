@@ -7,6 +7,8 @@
 #include "addressbook/ui/TfrmAdresar.h"
 #include "pricelist/ui/PriceListGrid.h"
 #include "store/DatasetModel.h"
+#include "store/WindowPlacements.h"
+#include "store/ui/TfrmNapoveda.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -116,6 +118,7 @@ TEST_F(AddressListWindowTest, TitleClickSortsAndTypingFindsInThatColumn)
     address(QStringLiteral("Alfa"), QStringLiteral("60200"));
     const qint64 b = address(QStringLiteral("Beta"), QStringLiteral("11150"));
     address(QStringLiteral("Gama"), QStringLiteral("10000"));
+    app().resFolder = builtProgramFolder() + QStringLiteral("Res/");
     whenShown([&](TfrmAdresar& w) {
         PriceListGrid* grid = w.grid();
         EXPECT_EQ(grid->firstColumnField(), QStringLiteral("Nazev"));
@@ -129,12 +132,44 @@ TEST_F(AddressListWindowTest, TitleClickSortsAndTypingFindsInThatColumn)
         QTest::keyClick(grid->findBox(), Qt::Key_1);
         EXPECT_TRUE(grid->isFindOpen());
         EXPECT_EQ(currentId(), b);
+
+        QTest::keyClick(grid, Qt::Key_Q, Qt::ControlModifier); // the program-wide switch
+        EXPECT_FALSE(app().purchasePricesShown);
+        QTest::keyClick(grid, Qt::Key_F1);
+        TfrmNapoveda* help = TfrmNapoveda::current();
+        EXPECT_NE(help, nullptr);
+        if (help) {
+            EXPECT_EQ(help->topic(), QStringLiteral("pgSezAdr.htm"));
+            delete help;
+        }
         w.reject();
         return w.result();
     });
     OpenAddressList(int(AddressListMode::Browse), true, 0);
     // The layout kept for the profile starts with the sorted column.
     EXPECT_EQ(firmProfile().addressList.saved().first().fieldName, QStringLiteral("Psc"));
+}
+
+TEST_F(AddressListWindowTest, TheWindowOpensWhereItWasLeft)
+{
+    WindowPlacement placement;
+    placement.left = 40;
+    placement.top = 30;
+    placement.width = 900;
+    placement.height = 500;
+    placement.maximised = false;
+    setAddressListPlacement(&placement);
+    whenShown([&](TfrmAdresar& w) {
+        EXPECT_EQ(w.size(), QSize(900, 500));
+        w.resize(860, 450);
+        w.reject();
+        return w.result();
+    });
+    OpenAddressList(int(AddressListMode::Browse), true, 0);
+    setAddressListPlacement(nullptr);
+    EXPECT_EQ(placement.width, 860);
+    EXPECT_EQ(placement.height, 450);
+    EXPECT_FALSE(placement.maximised);
 }
 
 TEST_F(AddressListWindowTest, ByIdWarnsWhenTheAddressIsGone)
