@@ -1,5 +1,6 @@
 #include "app/ui/MainWindows.h"
 
+#include "addressbook/ui/AddressListWindow.h"
 #include "app/FirmList.h"
 #include "app/Startup.h"
 #include "app/ui/TfrmMain.h"
@@ -9,8 +10,8 @@
 #include "pricelist/ui/FilterDialogs.h"
 #include "pricelist/ui/PriceLevelDialogs.h"
 #include "pricelist/ui/PriceListWindow.h"
-#include "store/WindowPlacements.h"
 #include "store/Ui.h"
+#include "store/WindowPlacements.h"
 
 #include <QCoreApplication>
 
@@ -24,6 +25,10 @@ MainWindows::MainWindows(TfrmMain* main) : m_main(main)
         OpenPriceList(int(PriceListMode::Browse), true, int(PriceListKeep::Normal));
     });
     setPriceListPlacement(&currentWindowPlacements().priceList);
+    // "Adresář": the address list for browsing; its query is closed again afterwards.
+    m_main->setModuleAction(TfrmMain::Module::Adresar,
+                            [] { OpenAddressList(int(AddressListMode::Browse), true, 0); });
+    setAddressListPlacement(&currentWindowPlacements().addressList);
 }
 
 MainWindows::~MainWindows()

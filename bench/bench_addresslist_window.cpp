@@ -1,0 +1,195 @@
+// The address list at 10 000 addresses (offscreen Qt): opening the list up to the
+// first painted rows, one quick-find keystroke, and deleting 1 000 marked
+// addresses with their contacts and documents.
+//
+// Each run generates its firm database in a temporary folder.
+#include "addressbook/AddressList.h"
+#include "addressbook/ui/TfrmAdresar.h"
+#include "pricelist/ui/PriceListGrid.h"
+#include "store/AppState.h"
+#include "store/Connection.h"
+#include "store/DataModule.h"
+#include "store/Dataset.h"
+#include "store/DatasetModel.h"
+#include "store/FirmProfile.h"
+#include "store/Schema.h"
+#include "store/Ui.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kAddresses = 10000;
+constexpr int kMarked = 1000;
+
+// Answers every confirmation with Yes and shows nothing.
+class SilentUi : public Ui {
+public:
+    void information(const QString&) override {}
+    void warning(const QString&) override {}
+    void error(const QString&) override {}
+    bool confirm(const QString&) override { return true; }
+    bool inputText(const QString&, const QString&, QString&) override { return false; }
+    void showWorking(bool, const QString&, bool) override {}
+    void processEvents() override {}
+    QString chooseFolder(const QString&, const QString&) override { return {}; }
+    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    int exec(QDialog&) override { return 0; }
+    ShellResult openUrl(const QString&) override { return ShellResult::Ok; }
+    ShellResult startProgram(const QString&, const QStringList&) override
+    {
+        return ShellResult::Ok;
+    }
+    ShellResult startCalculator() override { return ShellResult::Ok; }
+};
+
+void fill(Connection& conn, int count)
+{
+    static const QStringList firms = {"Elektro", "Stavby", "Instal",   "Montáže", "Řemesla",
+                                      "Služby",  "Obchod", "Technika", "Čištění", "Žaluzie"};
+    static const QStringList places = {"Praha",   "Brno",    "Ostrava",        "Plzeň",
+                                       "Liberec", "Olomouc", "Ústí nad Labem", "České Budějovice"};
+    QRandomGenerator rng(7);
+    conn.execute(QStringLiteral("BEGIN"));
+    for (int i = 0; i < count; ++i) {
+        QVariantMap p;
+        p["Nazev"] = QStringLiteral("%1 %2 s.r.o.")
+                         .arg(firms[int(rng.bounded(firms.size()))])
+                         .arg(rng.bounded(100000));
+        p["Ulice"] = QStringLiteral("Hlavní %1").arg(rng.bounded(300));
+        p["Psc"] = QString::number(10000 + rng.bounded(70000));
+        p["Misto"] = places[int(rng.bounded(places.size()))];
+        p["ICO"] = QString::number(10000000 + i);
+        p["Telefon"] = QStringLiteral("+420 %1").arg(600000000 + i);
+        p["Email"] = QStringLiteral("info%1@firma.cz").arg(i);
+        conn.execute(QStringLiteral("INSERT INTO Adresar (Nazev, Ulice, Psc, Misto, ICO, Telefon, "
+                                    "Email, Stat) VALUES (:Nazev, :Ulice, :Psc, :Misto, :ICO, "
+                                    ":Telefon, :Email, 'Česká republika')"),
+                     p);
+        const qint64 id = conn.scalar(QStringLiteral("SELECT @@IDENTITY")).toLongLong();
+        conn.execute(
+            QStringLiteral("INSERT INTO Kontakty (CisloAdr, Prijmeni) VALUES (:A, 'Novák')"),
+            {{QStringLiteral("A"), id}});
+        conn.execute(
+            QStringLiteral("INSERT INTO Dokumenty (CisloAdr, Popis) VALUES (:A, 'Smlouva')"),
+            {{QStringLiteral("A"), id}});
+    }
+    conn.execute(QStringLiteral("COMMIT"));
+}
+
+struct Fixture {
+    static Fixture& instance()
+    {
+        static Fixture fixture;
+        return fixture;
+    }
+    QTemporaryDir dir;
+    SilentUi silent;
+    TfrmAdresar* window = nullptr;
+
+private:
+    Fixture()
+    {
+        setUi(&silent);
+        AppState& s = app();
+        s.dataFolder = dir.path() + QLatin1Char('/');
+        s.lockFolder = s.dataFolder + QStringLiteral("LOCK/");
+        s.currentFirm = QStringLiteral("BENCH");
+        QDir().mkpath(s.lockFolder);
+        db().agenda.open(s.dataFolder + QStringLiteral("BENCH.MDB"), Connection::OpenMode::Create);
+        createFirmSchema(db().agenda);
+        fill(db().agenda, kAddresses);
+        window = new TfrmAdresar;
+        window->resize(1000, 650);
+        addressList().open();
+        window->prepare(TfrmAdresar::Browse);
+        window->show();
+        QApplication::processEvents();
+    }
+};
+
+void paint(TfrmAdresar* window)
+{
+    window->grid()->viewport()->repaint();
+}
+
+// Opening the list: the query read and sorted by the name, the grid reset on the
+// remembered row and its first rows painted.
+void BM_OpenList(benchmark::State& state)
+{
+    Fixture& f = Fixture::instance();
+    for (auto _ : state) {
+        state.PauseTiming();
+        addressList().close();
+        f.window->grid()->reload();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        addressList().open();
+        f.window->prepare(TfrmAdresar::Browse);
+        paint(f.window);
+    }
+    state.counters["rows"] = AddressList::query().rowCount();
+}
+BENCHMARK(BM_OpenList)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// One keystroke in the quick-find box over the name column.
+void BM_QuickFindKeystroke(benchmark::State& state)
+{
+    Fixture& f = Fixture::instance();
+    PriceListGrid* grid = f.window->grid();
+    const QString word = QStringLiteral("Montáže 12");
+    grid->openFind(word.left(1));
+    int n = 1;
+    for (auto _ : state) {
+        n = n % word.size() + 1;
+        grid->findBox()->setText(word.left(n));
+        paint(f.window);
+    }
+    grid->closeFind();
+}
+BENCHMARK(BM_QuickFindKeystroke)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// "Vyjmout" on 1 000 marked addresses (every tenth row): lock tests, three deletes
+// each, the list re-read and shown. The deleted rows are put back between runs.
+void BM_DeleteMarked(benchmark::State& state)
+{
+    Fixture& f = Fixture::instance();
+    Dataset& list = AddressList::query();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int missing = kAddresses - list.rowCount();
+        if (missing > 0) {
+            fill(db().agenda, missing);
+            list.requery();
+        }
+        list.clearMarks();
+        for (int i = 0; i < kMarked; ++i)
+            list.setMarked(i * (list.rowCount() / kMarked), true);
+        state.ResumeTiming();
+        addressList().deleteAddresses();
+        f.window->grid()->reload();
+        f.window->updateButtons();
+        paint(f.window);
+    }
+    state.counters["rows_left"] = list.rowCount();
+}
+BENCHMARK(BM_DeleteMarked)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    ::benchmark::Initialize(&argc, argv);
+    Fixture::instance();
+    ::benchmark::RunSpecifiedBenchmarks();
+    ::benchmark::Shutdown();
+    return 0;
+}

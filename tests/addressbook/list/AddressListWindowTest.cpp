@@ -1,0 +1,183 @@
+// The address list window through OpenAddressList: its modes and results, the
+// buttons by the list's rows, sorting by a title with quick find, deleting from
+// the window, and the by-ID mode.
+#include "tests/addressbook/list/AddressListFixture.h"
+
+#include "addressbook/ui/AddressListWindow.h"
+#include "addressbook/ui/TfrmAdresar.h"
+#include "pricelist/ui/PriceListGrid.h"
+#include "store/DatasetModel.h"
+#include "store/WindowPlacements.h"
+#include "store/ui/TfrmNapoveda.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+struct AddressListWindowTest : AddressListFixture {
+    void TearDown() override
+    {
+        delete addressListWindow();
+        AddressListFixture::TearDown();
+    }
+
+    static QToolButton* button(TfrmAdresar& w, const char* name)
+    {
+        return w.findChild<QToolButton*>(QLatin1String(name));
+    }
+    static QStringList enabledButtons(TfrmAdresar& w)
+    {
+        QStringList names;
+        for (const char* name :
+             {"btnAdrOk", "btnAdrStorno", "btnAdrPridat", "btnAdrOpravit", "btnAdrKopirovat",
+              "btnAdrVyjmout", "btnObnovit", "btnAdrTisk", "btnOstatni", "btnNapoveda"})
+            if (button(w, name)->isEnabled())
+                names << QLatin1String(name);
+        return names;
+    }
+    // Runs `body` on the shown window instead of the user.
+    void whenShown(const std::function<int(TfrmAdresar&)>& body)
+    {
+        ui.dialogs.enqueue([body](QDialog& dialog) {
+            auto* window = qobject_cast<TfrmAdresar*>(&dialog);
+            EXPECT_NE(window, nullptr);
+            if (!window)
+                return int(QDialog::Rejected);
+            window->show();
+            QApplication::setActiveWindow(window);
+            QApplication::processEvents();
+            return body(*window);
+        });
+    }
+};
+
+} // namespace
+
+TEST_F(AddressListWindowTest, SelectModeConfirmsTheRowTheCallerReads)
+{
+    address(QStringLiteral("Alfa"));
+    const qint64 b = address(QStringLiteral("Beta"));
+    whenShown([&](TfrmAdresar& w) {
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Adresář firem"));
+        EXPECT_FALSE(button(w, "btnAdrOk")->isHidden());
+        EXPECT_EQ(button(w, "btnAdrOk")->toolTip(),
+                  QStringLiteral("Přenést adresu do nabídky (Enter)"));
+        locate(b);
+        w.grid()->showCurrentRow();
+        QTest::keyClick(w.grid(), Qt::Key_Return);
+        return w.result();
+    });
+    EXPECT_EQ(OpenAddressList(int(AddressListMode::Select), false, 0), 1);
+    EXPECT_TRUE(
+        ui.workingTexts.contains(QStringLiteral("Načítám seznam Adresáře\rprosím čekejte...")));
+    ASSERT_TRUE(list().isOpen()); // the caller closes it
+    EXPECT_EQ(currentId(), b);
+    EXPECT_EQ(firmProfile().addressId, b);
+
+    // Browsing: no OK; closing gives 2 and, asked to, closes the query.
+    whenShown([&](TfrmAdresar& w) {
+        EXPECT_TRUE(button(w, "btnAdrOk")->isHidden());
+        EXPECT_EQ(currentId(), b); // reopened at the remembered row
+        w.reject();
+        return w.result();
+    });
+    EXPECT_EQ(OpenAddressList(int(AddressListMode::Browse), true, 0), 2);
+    EXPECT_FALSE(list().isOpen());
+}
+
+TEST_F(AddressListWindowTest, RowCommandsFollowTheRowsAndDeleteRunsFromTheWindow)
+{
+    const qint64 a = address(QStringLiteral("Alfa"));
+    whenShown([&](TfrmAdresar& w) {
+        EXPECT_EQ(enabledButtons(w).size(), 10);
+        ui.confirmAnswers.enqueue(true);
+        QTest::keyClick(w.grid(), Qt::Key_V, Qt::AltModifier);
+        EXPECT_EQ(rowsOf(a), 0);
+        // Empty: only Zavřít, Přidat, Obnovit and help stay, and Enter does nothing.
+        EXPECT_EQ(enabledButtons(w),
+                  (QStringList{QStringLiteral("btnAdrStorno"), QStringLiteral("btnAdrPridat"),
+                               QStringLiteral("btnObnovit"), QStringLiteral("btnNapoveda")}));
+        QTest::keyClick(w.grid(), Qt::Key_Return);
+        EXPECT_FALSE(w.result() == QDialog::Accepted);
+        // Another workstation adds an address: F5 shows it and the commands return.
+        address(QStringLiteral("Beta"));
+        QTest::keyClick(w.grid(), Qt::Key_F5);
+        EXPECT_EQ(w.grid()->model()->rowCount(), 1);
+        EXPECT_TRUE(button(w, "btnAdrVyjmout")->isEnabled());
+        w.reject();
+        return w.result();
+    });
+    EXPECT_EQ(OpenAddressList(int(AddressListMode::Select), true, 0), 2);
+}
+
+TEST_F(AddressListWindowTest, TitleClickSortsAndTypingFindsInThatColumn)
+{
+    address(QStringLiteral("Alfa"), QStringLiteral("60200"));
+    const qint64 b = address(QStringLiteral("Beta"), QStringLiteral("11150"));
+    address(QStringLiteral("Gama"), QStringLiteral("10000"));
+    app().resFolder = builtProgramFolder() + QStringLiteral("Res/");
+    whenShown([&](TfrmAdresar& w) {
+        PriceListGrid* grid = w.grid();
+        EXPECT_EQ(grid->firstColumnField(), QStringLiteral("Nazev"));
+        const int psc = grid->datasetModel()->columnOfField(QStringLiteral("Psc"));
+        EXPECT_GE(psc, 0);
+        Q_EMIT grid->sortRequested(psc);
+        EXPECT_EQ(grid->firstColumnField(), QStringLiteral("Psc"));
+        EXPECT_EQ(firmProfile().addressSortField, QStringLiteral("PSC"));
+        QTest::keyClick(grid, Qt::Key_1);
+        EXPECT_NE(grid->findBox(), nullptr);
+        QTest::keyClick(grid->findBox(), Qt::Key_1);
+        EXPECT_TRUE(grid->isFindOpen());
+        EXPECT_EQ(currentId(), b);
+
+        QTest::keyClick(grid, Qt::Key_Q, Qt::ControlModifier); // the program-wide switch
+        EXPECT_FALSE(app().purchasePricesShown);
+        QTest::keyClick(grid, Qt::Key_F1);
+        TfrmNapoveda* help = TfrmNapoveda::current();
+        EXPECT_NE(help, nullptr);
+        if (help) {
+            EXPECT_EQ(help->topic(), QStringLiteral("pgSezAdr.htm"));
+            delete help;
+        }
+        w.reject();
+        return w.result();
+    });
+    OpenAddressList(int(AddressListMode::Browse), true, 0);
+    // The layout kept for the profile starts with the sorted column.
+    EXPECT_EQ(firmProfile().addressList.saved().first().fieldName, QStringLiteral("Psc"));
+}
+
+TEST_F(AddressListWindowTest, TheWindowOpensWhereItWasLeft)
+{
+    WindowPlacement placement;
+    placement.left = 40;
+    placement.top = 30;
+    placement.width = 900;
+    placement.height = 500;
+    placement.maximised = false;
+    setAddressListPlacement(&placement);
+    whenShown([&](TfrmAdresar& w) {
+        EXPECT_EQ(w.size(), QSize(900, 500));
+        w.resize(860, 450);
+        w.reject();
+        return w.result();
+    });
+    OpenAddressList(int(AddressListMode::Browse), true, 0);
+    setAddressListPlacement(nullptr);
+    EXPECT_EQ(placement.width, 860);
+    EXPECT_EQ(placement.height, 450);
+    EXPECT_FALSE(placement.maximised);
+}
+
+TEST_F(AddressListWindowTest, ByIdWarnsWhenTheAddressIsGone)
+{
+    const qint64 a = address(QStringLiteral("Alfa"));
+    EXPECT_EQ(OpenAddressList(int(AddressListMode::Browse), true, int(a) + 1), -1);
+    EXPECT_EQ(
+        ui.texts(Ui::MessageKind::Warning),
+        QStringList{QStringLiteral("Detail nelze zobrazit - adresa již byla smazána z adresáře.")});
+    EXPECT_FALSE(list().isOpen());
+}
