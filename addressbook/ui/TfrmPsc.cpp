@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTableView>
 
 namespace {
@@ -51,6 +52,11 @@ TfrmPsc::TfrmPsc(int mode, QWidget* parent)
     m_search->installEventFilter(this);
     connect(m_search, &QLineEdit::textEdited, this, &TfrmPsc::search);
     layout()->addWidget(m_search);
+
+    // Room for both columns beside the vertical scroll bar, and a taller list.
+    grid()->setMinimumWidth(60 + 360 + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 6);
+    grid()->setMinimumHeight(380);
+    adjustSize();
 }
 
 void TfrmPsc::addRecord()
