@@ -9,15 +9,15 @@
 #include "store/Numbering.h"
 
 #include <QBuffer>
-#include <QDir>
-#include <QRadialGradient>
 #include <QByteArrayView>
+#include <QDir>
 #include <QFont>
 #include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QRadialGradient>
 
 namespace {
 
@@ -130,6 +130,7 @@ void buildDemoFirm(Connection& firm)
     storeFirmLogo(firm, drawDemoLogo());
     createNumberingSeries(firm);
     buildDemoPriceList(firm);
+    buildDemoAddresses(firm);
 }
 
 // ---------------------------------------------------------------- price list
@@ -885,5 +886,360 @@ void buildDemoPictures(Connection& firm, const QString& folder)
                                     "min(ID) FROM Zasoby WHERE Popis LIKE :Vzor)"),
                      {{QStringLiteral("Obrazek"), file},
                       {QStringLiteral("Vzor"), QString::fromUtf8(picture.itemPattern)}});
+    }
+}
+
+// ---------------------------------------------------------------- address book
+
+namespace {
+
+struct DemoContact {
+    const char* titulPred;
+    const char* jmeno;
+    const char* prijmeni;
+    const char* funkce;
+    const char* telefon;
+    const char* mobil;
+    const char* email;
+};
+
+struct DemoAddress {
+    const char* nazev;
+    const char* ulice;
+    const char* psc; // as the Czech Post lists it
+    const char* misto;
+    const char* ico7; // first seven digits; the check digit is computed
+    const char* telefon;
+    const char* email;
+    const char* www;
+    const char* cenHladina;
+    const char* zprava;
+    DemoContact primary;
+    DemoContact second; // prijmeni nullptr: none
+};
+
+const DemoContact kNone{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+// Fictitious customers at real postal codes and places.
+const DemoAddress kDemoAddresses[] = {
+    {"Stavby Vltava s.r.o.",
+     "Národní 28",
+     "11000",
+     "Praha 1",
+     "2614531",
+     "+420 224 931 210",
+     "info@stavbyvltava.cz",
+     "www.stavbyvltava.cz",
+     "VO",
+     "",
+     {"Ing.", "Petr", "Novotný", "jednatel", "+420 224 931 211", "+420 602 114 587",
+      "novotny@stavbyvltava.cz"},
+     {"", "Jana", "Kubátová", "nákup", "+420 224 931 215", "", "kubatova@stavbyvltava.cz"}},
+    {"Elektro Vinohrady, spol. s r.o.",
+     "Belgická 14",
+     "12000",
+     "Praha 2",
+     "4527813",
+     "+420 222 515 300",
+     "obchod@elektrovinohrady.cz",
+     "www.elektrovinohrady.cz",
+     "FIRMY",
+     "",
+     {"", "Martin", "Dvořák", "vedoucí prodejny", "+420 222 515 301", "+420 731 200 415",
+      "dvorak@elektrovinohrady.cz"},
+     kNone},
+    {"Kolínská montážní a.s.",
+     "Politických vězňů 112",
+     "28002",
+     "Kolín 2",
+     "2719304",
+     "+420 321 722 480",
+     "montaze@kolinska-montazni.cz",
+     "www.kolinska-montazni.cz",
+     "",
+     "",
+     {"Ing.", "Tomáš", "Procházka", "technický ředitel", "+420 321 722 481", "+420 603 551 230",
+      "prochazka@kolinska-montazni.cz"},
+     kNone},
+    {"Plzeňské instalace s.r.o.",
+     "Klatovská třída 65",
+     "30100",
+     "Plzeň 1",
+     "2836172",
+     "+420 377 224 100",
+     "info@plzenske-instalace.cz",
+     "www.plzenske-instalace.cz",
+     "PARTNER",
+     "Partner - ceny dle rámcové smlouvy 2026.",
+     {"", "Lukáš", "Kovář", "jednatel", "+420 377 224 101", "+420 724 310 880",
+      "kovar@plzenske-instalace.cz"},
+     {"Bc.", "Eva", "Šimková", "účetní", "+420 377 224 105", "", "simkova@plzenske-instalace.cz"}},
+    {"Jihočeská energetická servisní s.r.o.",
+     "Lannova třída 36",
+     "37001",
+     "České Budějovice 1",
+     "2603928",
+     "+420 386 350 700",
+     "servis@jes-cb.cz",
+     "www.jes-cb.cz",
+     "",
+     "",
+     {"", "Jiří", "Veselý", "vedoucí servisu", "+420 386 350 701", "+420 776 402 119",
+      "vesely@jes-cb.cz"},
+     kNone},
+    {"Severočeské sítě s.r.o.",
+     "Hrnčířská 9",
+     "40001",
+     "Ústí nad Labem 1",
+     "2510977",
+     "+420 475 209 400",
+     "site@severoceske-site.cz",
+     "www.severoceske-site.cz",
+     "VO",
+     "",
+     {"Ing.", "Pavel", "Černý", "obchodní ředitel", "+420 475 209 401", "+420 605 918 344",
+      "cerny@severoceske-site.cz"},
+     {"", "Hana", "Marková", "zásobování", "+420 475 209 410", "+420 605 918 345",
+      "markova@severoceske-site.cz"}},
+    {"Litoměřická stavební společnost a.s.",
+     "Mírové náměstí 7",
+     "41201",
+     "Litoměřice 1",
+     "4418265",
+     "+420 416 735 120",
+     "lss@lss-litomerice.cz",
+     "www.lss-litomerice.cz",
+     "",
+     "",
+     {"", "Radek", "Pokorný", "stavbyvedoucí", "", "+420 737 602 155", "pokorny@lss-litomerice.cz"},
+     kNone},
+    {"Chomutovská elektrárenská údržba s.r.o.",
+     "Palackého 4181",
+     "43001",
+     "Chomutov 1",
+     "2730459",
+     "+420 474 651 820",
+     "udrzba@ceu-chomutov.cz",
+     "www.ceu-chomutov.cz",
+     "",
+     "",
+     {"", "Miroslav", "Hájek", "mistr", "+420 474 651 821", "+420 728 114 902",
+      "hajek@ceu-chomutov.cz"},
+     kNone},
+    {"Ještěd Light s.r.o.",
+     "Moskevská 18",
+     "46001",
+     "Liberec 1",
+     "2861297",
+     "+420 485 110 360",
+     "light@jested-light.cz",
+     "www.jested-light.cz",
+     "FIRMY",
+     "Pozor: dodávky pouze proti záloze.",
+     {"", "Kateřina", "Jelínková", "nákup", "+420 485 110 361", "+420 608 771 230",
+      "jelinkova@jested-light.cz"},
+     kNone},
+    {"Královéhradecká elektro s.r.o.",
+     "Gočárova třída 1620",
+     "50002",
+     "Hradec Králové 2",
+     "2756340",
+     "+420 495 512 800",
+     "obchod@kh-elektro.cz",
+     "www.kh-elektro.cz",
+     "VO",
+     "",
+     {"Ing.", "Ondřej", "Růžička", "jednatel", "+420 495 512 801", "+420 604 219 675",
+      "ruzicka@kh-elektro.cz"},
+     {"", "Lenka", "Benešová", "kancelář", "+420 495 512 802", "", "benesova@kh-elektro.cz"}},
+    {"Pardubické technické služby s.r.o.",
+     "Třída Míru 92",
+     "53002",
+     "Pardubice 2",
+     "2817046",
+     "+420 466 741 200",
+     "info@pts-pardubice.cz",
+     "www.pts-pardubice.cz",
+     "",
+     "",
+     {"", "Zdeněk", "Fiala", "vedoucí střediska", "+420 466 741 201", "+420 739 420 331",
+      "fiala@pts-pardubice.cz"},
+     kNone},
+    {"Svitavská instalační družstvo",
+     "Nádražní 21",
+     "56802",
+     "Svitavy 2",
+     "4529174",
+     "+420 461 532 440",
+     "druzstvo@sid-svitavy.cz",
+     "www.sid-svitavy.cz",
+     "",
+     "",
+     {"", "Karel", "Sedláček", "předseda", "+420 461 532 441", "", "sedlacek@sid-svitavy.cz"},
+     kNone},
+    {"Vysočina Elektro s.r.o.",
+     "Masarykovo náměstí 40",
+     "58601",
+     "Jihlava 1",
+     "2624873",
+     "+420 567 300 650",
+     "info@vysocina-elektro.cz",
+     "www.vysocina-elektro.cz",
+     "PARTNER",
+     "",
+     {"", "Josef", "Horák", "jednatel", "+420 567 300 651", "+420 732 845 019",
+      "horak@vysocina-elektro.cz"},
+     {"Ing.", "Michaela", "Kratochvílová", "projektantka", "", "+420 732 845 020",
+      "kratochvilova@vysocina-elektro.cz"}},
+    {"Brněnské osvětlení a.s.",
+     "Kounicova 10",
+     "60200",
+     "Brno 2",
+     "2693715",
+     "+420 541 221 900",
+     "info@brnenske-osvetleni.cz",
+     "www.brnenske-osvetleni.cz",
+     "VO",
+     "",
+     {"Ing.", "David", "Kučera", "vedoucí nákupu", "+420 541 221 901", "+420 602 733 840",
+      "kucera@brnenske-osvetleni.cz"},
+     {"", "Petra", "Němcová", "asistentka", "+420 541 221 902", "",
+      "nemcova@brnenske-osvetleni.cz"}},
+    {"Znojemské vinařské stavby s.r.o.",
+     "Pražská 54",
+     "66902",
+     "Znojmo 2",
+     "2931628",
+     "+420 515 224 160",
+     "stavby@zvs-znojmo.cz",
+     "www.zvs-znojmo.cz",
+     "",
+     "",
+     {"", "Vojtěch", "Šťastný", "jednatel", "+420 515 224 161", "+420 721 556 903",
+      "stastny@zvs-znojmo.cz"},
+     kNone},
+    {"Hustopečská elektromontáž s.r.o.",
+     "Dukelské náměstí 12",
+     "69301",
+     "Hustopeče u Brna",
+     "2765491",
+     "+420 519 412 330",
+     "info@he-hustopece.cz",
+     "www.he-hustopece.cz",
+     "FIRMY",
+     "",
+     {"", "Roman", "Pospíšil", "vedoucí montáží", "", "+420 736 118 477",
+      "pospisil@he-hustopece.cz"},
+     kNone},
+    {"Ostravské průmyslové rozvody a.s.",
+     "Nádražní 120",
+     "70200",
+     "Ostrava 2",
+     "2580362",
+     "+420 596 110 450",
+     "rozvody@opr-ostrava.cz",
+     "www.opr-ostrava.cz",
+     "VO",
+     "Fakturovat na pobočku Ostrava-Vítkovice.",
+     {"Ing.", "Jan", "Krejčí", "ředitel", "+420 596 110 451", "+420 603 209 118",
+      "krejci@opr-ostrava.cz"},
+     {"", "Alena", "Vávrová", "nákup", "+420 596 110 455", "+420 603 209 119",
+      "vavrova@opr-ostrava.cz"}},
+    {"Opavská údržba budov s.r.o.",
+     "Horní náměstí 33",
+     "74601",
+     "Opava 1",
+     "4738201",
+     "+420 553 714 020",
+     "udrzba@oub-opava.cz",
+     "www.oub-opava.cz",
+     "",
+     "",
+     {"", "Stanislav", "Moravec", "správce", "+420 553 714 021", "", "moravec@oub-opava.cz"},
+     kNone},
+    {"Zlínská technika s.r.o.",
+     "Třída Tomáše Bati 190",
+     "76001",
+     "Zlín 1",
+     "2809175",
+     "+420 577 432 600",
+     "info@zlinska-technika.cz",
+     "www.zlinska-technika.cz",
+     "",
+     "",
+     {"", "Michal", "Zeman", "technik", "+420 577 432 601", "+420 725 884 310",
+      "zeman@zlinska-technika.cz"},
+     kNone},
+    {"Hanácké stavby a.s.",
+     "Lazecká 62",
+     "77900",
+     "Olomouc 9",
+     "2547319",
+     "+420 585 224 700",
+     "stavby@hanacke-stavby.cz",
+     "www.hanacke-stavby.cz",
+     "PARTNER",
+     "",
+     {"", "Milan", "Navrátil", "technický ředitel", "+420 585 224 701", "+420 607 305 442",
+      "navratil@hanacke-stavby.cz"},
+     kNone},
+};
+
+QString text(const char* value)
+{
+    return value ? QString::fromUtf8(value) : QString();
+}
+
+} // namespace
+
+int icoCheckDigit(const QString& firstSeven)
+{
+    int sum = 0;
+    for (int i = 0; i < 7; ++i)
+        sum += firstSeven.at(i).digitValue() * (8 - i);
+    return (11 - sum % 11) % 10;
+}
+
+void buildDemoAddresses(Connection& firm)
+{
+    for (const DemoAddress& a : kDemoAddresses) {
+        const QString ico7 = text(a.ico7);
+        const QString ico = ico7 + QString::number(icoCheckDigit(ico7));
+        const qint64 id = insertReturningId(
+            firm,
+            QStringLiteral(
+                "INSERT INTO Adresar (Nazev, Ulice, Psc, Misto, Stat, ICO, DIC, Telefon, "
+                "Email, WWW, Zprava, CenHladina) VALUES (:Nazev, :Ulice, :Psc, :Misto, "
+                ":Stat, :ICO, :DIC, :Telefon, :Email, :WWW, :Zprava, :CenHladina)"),
+            {{"Nazev", text(a.nazev)},
+             {"Ulice", text(a.ulice)},
+             {"Psc", text(a.psc)},
+             {"Misto", text(a.misto)},
+             {"Stat", QStringLiteral("Česká republika")},
+             {"ICO", ico},
+             {"DIC", QString(QStringLiteral("CZ") + ico)},
+             {"Telefon", text(a.telefon)},
+             {"Email", text(a.email)},
+             {"WWW", text(a.www)},
+             {"Zprava", text(a.zprava)},
+             {"CenHladina", text(a.cenHladina)}});
+        const auto insertContact = [&](const DemoContact& c, bool primary) {
+            firm.execute(QStringLiteral(
+                             "INSERT INTO Kontakty (CisloAdr, TitulPred, Prijmeni, Jmeno, Funkce, "
+                             "Telefon, Mobil, Email, Zobrazit) VALUES (:CisloAdr, :TitulPred, "
+                             ":Prijmeni, :Jmeno, :Funkce, :Telefon, :Mobil, :Email, :Zobrazit)"),
+                         {{"CisloAdr", id},
+                          {"TitulPred", text(c.titulPred)},
+                          {"Prijmeni", text(c.prijmeni)},
+                          {"Jmeno", text(c.jmeno)},
+                          {"Funkce", text(c.funkce)},
+                          {"Telefon", text(c.telefon)},
+                          {"Mobil", text(c.mobil)},
+                          {"Email", text(c.email)},
+                          {"Zobrazit", primary}});
+        };
+        insertContact(a.primary, true);
+        if (a.second.prijmeni)
+            insertContact(a.second, false);
     }
 }

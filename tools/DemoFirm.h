@@ -16,6 +16,13 @@ void buildDemoFirm(Connection& firm);
 // recalculated as repricing would do it.
 void buildDemoPriceList(Connection& firm);
 
+// The demonstration customers: 20 firms of the address book with their contact
+// persons (one primary each), some with a price level and some with a message.
+void buildDemoAddresses(Connection& firm);
+
+// The check digit of an IČO from its first seven digits (the mod 11 rule).
+int icoCheckDigit(const QString& firstSeven);
+
 // The demonstration firm's logo.
 QImage drawDemoLogo();
 

@@ -138,6 +138,60 @@ TEST_F(TemplateFixture, DemonstrationFirm)
                   .toInt(),
               count(QStringLiteral("Zasoby")));
     EXPECT_GE(count(QStringLiteral("Zasoby")), 140);
+
+    // The customers: 20 firms with a valid IČO and its DIČ, a place that belongs to
+    // the postal code, price levels the firm defines, and exactly one primary contact.
+    const Dataset addresses = conn.query(QStringLiteral("SELECT * FROM Adresar ORDER BY ID"));
+    ASSERT_EQ(addresses.rowCount(), 20);
+    Connection global{QStringLiteral("template-global")};
+    {
+        const QString copy = tmp.file(QStringLiteral("0002.res"));
+        ASSERT_TRUE(QFile::copy(builtProgramFolder() + QStringLiteral("Res/0002.res"), copy));
+        global.open(copy);
+    }
+    int withLevel = 0, withMessage = 0, withSecond = 0;
+    for (int r = 0; r < addresses.rowCount(); ++r) {
+        const QString name = addresses.text(r, QStringLiteral("Nazev"));
+        SCOPED_TRACE(name.toStdString());
+        const QString ico = addresses.text(r, QStringLiteral("ICO"));
+        ASSERT_EQ(ico.size(), 8);
+        int sum = 0;
+        for (int i = 0; i < 7; ++i)
+            sum += ico.at(i).digitValue() * (8 - i);
+        EXPECT_EQ(ico.at(7).digitValue(), (11 - sum % 11) % 10);
+        EXPECT_EQ(addresses.text(r, QStringLiteral("DIC")), QStringLiteral("CZ") + ico);
+        for (const char* field : {"Ulice", "Telefon", "Email", "WWW"})
+            EXPECT_FALSE(addresses.text(r, QLatin1String(field)).isEmpty()) << field;
+        const Dataset post =
+            global.query(QStringLiteral("SELECT COUNT(*) FROM Mista WHERE PSC = :P AND Misto = :M"),
+                         {{"P", addresses.text(r, QStringLiteral("Psc"))},
+                          {"M", addresses.text(r, QStringLiteral("Misto"))}});
+        EXPECT_EQ(post.value(0, 0).toInt(), 1);
+        const QString level = addresses.text(r, QStringLiteral("CenHladina"));
+        if (!level.isEmpty()) {
+            ++withLevel;
+            EXPECT_EQ(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM CenHlad WHERE Zkratka = :Z"),
+                                  {{"Z", level}})
+                          .toInt(),
+                      1);
+        }
+        if (!addresses.text(r, QStringLiteral("Zprava")).isEmpty())
+            ++withMessage;
+        const Dataset contacts = conn.query(
+            QStringLiteral("SELECT Prijmeni, Zobrazit FROM Kontakty WHERE CisloAdr = :A"),
+            {{"A", addresses.integer(r, QStringLiteral("ID"))}});
+        ASSERT_GE(contacts.rowCount(), 1);
+        int primary = 0;
+        for (int c = 0; c < contacts.rowCount(); ++c) {
+            EXPECT_FALSE(contacts.text(c, 0).isEmpty());
+            primary += contacts.value(c, 1).toBool() ? 1 : 0;
+        }
+        EXPECT_EQ(primary, 1);
+        withSecond += contacts.rowCount() > 1 ? 1 : 0;
+    }
+    EXPECT_GT(withLevel, 0);
+    EXPECT_GT(withMessage, 0);
+    EXPECT_GT(withSecond, 0);
 }
 
 } // namespace
