@@ -132,6 +132,7 @@ TfrmAdrKart::TfrmAdrKart(AddressCard& card, QWidget* parent) : QDialog(parent), 
     g->addWidget(label("Fax"), 4, 4);
     g->addWidget(m_edits["Fax"], 4, 5);
     auto* btnGoEmail = sideButton(this, QStringLiteral("@"), "btnGoEmail");
+    btnGoEmail->setFixedWidth(40);
     btnGoEmail->setToolTip(QStringLiteral("Zaslání e-mailu"));
     connect(btnGoEmail, &QPushButton::clicked, this,
             [this] { sendMailTo(m_edits["Email"]->text()); });
@@ -141,6 +142,7 @@ TfrmAdrKart::TfrmAdrKart(AddressCard& card, QWidget* parent) : QDialog(parent), 
     g->addWidget(label("E-mail"), 5, 0);
     g->addLayout(mail, 5, 1, 1, 5);
     auto* btnGoWWW = sideButton(this, QStringLiteral("www"), "btnGoWWW");
+    btnGoWWW->setFixedWidth(40);
     btnGoWWW->setToolTip(QStringLiteral("Navštívení internetové stránky"));
     connect(btnGoWWW, &QPushButton::clicked, this,
             [this] { openWebAddress(m_edits["WWW"]->text()); });
@@ -154,15 +156,18 @@ TfrmAdrKart::TfrmAdrKart(AddressCard& card, QWidget* parent) : QDialog(parent), 
     auto* level = new QHBoxLayout;
     level->addWidget(m_edits["CenHladina"]);
     auto* btnVyberCenHlad = sideButton(this, QStringLiteral("..."), "btnVyberCenHlad");
+    btnVyberCenHlad->setFixedWidth(40);
     btnVyberCenHlad->setToolTip(QStringLiteral("Výběr cenové hladiny"));
     connect(btnVyberCenHlad, &QPushButton::clicked, this, &TfrmAdrKart::choosePriceLevel);
     auto* btnZrusitCenHlad = sideButton(this, QStringLiteral("X"), "btnZrusitCenHlad");
+    btnZrusitCenHlad->setFixedWidth(40);
     btnZrusitCenHlad->setToolTip(QStringLiteral("Zrušení cenové hladiny"));
     connect(btnZrusitCenHlad, &QPushButton::clicked, this,
             [this] { m_edits["CenHladina"]->clear(); });
     level->addWidget(btnVyberCenHlad);
     level->addWidget(btnZrusitCenHlad);
     g->addWidget(label("Hladina"), 7, 3);
+    level->addStretch();
     g->addLayout(level, 7, 4, 1, 2);
     g->addWidget(label("Zpráva"), 8, 0);
     g->addWidget(m_edits["Zprava"], 8, 1, 1, 5);

@@ -75,17 +75,13 @@ TfrmKontakt::TfrmKontakt(const QVariantMap& v, QWidget* parent) : QDialog(parent
     chckZobrazit->setChecked(v.value("Zobrazit").toBool());
 
     auto* form = new QFormLayout;
-    auto* names = new QHBoxLayout;
-    names->addWidget(cbxTitulPred);
-    names->addWidget(edtPrijmeni, 2);
-    names->addWidget(edtJmeno, 2);
-    names->addWidget(cbxTitulZa);
-    form->addRow(QStringLiteral("Titul před / Příjmení / Jméno / Titul za"), names);
+    form->addRow(QStringLiteral("Titul před"), cbxTitulPred);
+    form->addRow(QStringLiteral("Příjmení"), edtPrijmeni);
+    form->addRow(QStringLiteral("Jméno"), edtJmeno);
+    form->addRow(QStringLiteral("Titul za"), cbxTitulZa);
     form->addRow(QStringLiteral("Ulice"), edtUlice);
-    auto* place = new QHBoxLayout;
-    place->addWidget(edtPSC, 1);
-    place->addWidget(edtMisto, 3);
-    form->addRow(QStringLiteral("PSČ / Místo"), place);
+    form->addRow(QStringLiteral("PSČ"), edtPSC);
+    form->addRow(QStringLiteral("Místo"), edtMisto);
     form->addRow(QStringLiteral("Funkce"), edtFunkce);
     form->addRow(QStringLiteral("Telefon"), edtTelefon);
     form->addRow(QStringLiteral("Mobil"), edtMobil);
@@ -95,6 +91,7 @@ TfrmKontakt::TfrmKontakt(const QVariantMap& v, QWidget* parent) : QDialog(parent
     btnMail->setObjectName(QStringLiteral("btnGoEmail"));
     btnMail->setToolTip(QStringLiteral("Zaslání e-mailu"));
     btnMail->setAutoDefault(false);
+    btnMail->setFixedWidth(40);
     connect(btnMail, &QPushButton::clicked, this, &TfrmKontakt::sendMail);
     mail->addWidget(btnMail);
     form->addRow(QStringLiteral("E-mail"), mail);
@@ -115,7 +112,10 @@ TfrmKontakt::TfrmKontakt(const QVariantMap& v, QWidget* parent) : QDialog(parent
     layout->addWidget(buttons);
     new PurchasePriceAction(this);
     edtPrijmeni->setFocus();
-    resize(560, sizeHint().height());
+    QFont bold = edtPrijmeni->font();
+    bold.setBold(true);
+    edtPrijmeni->setFont(bold);
+    resize(480, sizeHint().height());
 }
 
 QVariantMap TfrmKontakt::values() const
