@@ -198,6 +198,8 @@ TfrmAdrKart::TfrmAdrKart(AddressCard& card, QWidget* parent) : QDialog(parent), 
     grKontakty = makeListGrid(this, "grKontakty", m_contactModel);
     grKontakty->installEventFilter(this);
     connect(grKontakty, &QTableView::doubleClicked, this, &TfrmAdrKart::editContact);
+    connect(grKontakty->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { sortGrid(grKontakty, m_contactModel, column, 0); });
     auto* btnPridatKont = sideButton(this, QStringLiteral("Přidat kontakt"), "btnPridatKont");
     btnOpravitKont = sideButton(this, QStringLiteral("Opravit kontakt"), "btnOpravitKont");
     btnVyjmoutKont = sideButton(this, QStringLiteral("Vyjmout kontakt"), "btnVyjmoutKont");
@@ -224,6 +226,8 @@ TfrmAdrKart::TfrmAdrKart(AddressCard& card, QWidget* parent) : QDialog(parent), 
     grDokumenty = makeListGrid(this, "grDokumenty", m_documentModel);
     grDokumenty->installEventFilter(this);
     connect(grDokumenty, &QTableView::doubleClicked, this, &TfrmAdrKart::openDocument);
+    connect(grDokumenty->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { sortGrid(grDokumenty, m_documentModel, column, 1); });
     btnOtevritDoc = sideButton(this, QStringLiteral("Otevřít dokument"), "btnOtevritDoc", "Alt+D");
     auto* btnPridatDoc = sideButton(this, QStringLiteral("Přidat odkaz"), "btnPridatDoc", "Alt+P");
     btnOpravitDoc = sideButton(this, QStringLiteral("Opravit odkaz"), "btnOpravitDoc", "Alt+O");
@@ -414,4 +418,13 @@ void TfrmAdrKart::choosePriceLevel()
     Dataset& list = db().adqCenHlad;
     if (!list.eof())
         m_edits["CenHladina"]->setText(list.text(QStringLiteral("Zkratka")));
+}
+
+void TfrmAdrKart::sortGrid(QTableView* grid, DatasetModel* model, int column, int firstPlace)
+{
+    if (column < 0 || column >= model->columns().size() || !model->column(column).sortable)
+        return;
+    model->sortBy(column);
+    QHeaderView* header = grid->horizontalHeader();
+    header->moveSection(header->visualIndex(column), firstPlace);
 }

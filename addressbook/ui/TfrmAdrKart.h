@@ -28,6 +28,9 @@ public:
     void removeDocument();
     void openDocument();
     void choosePriceLevel();
+    // A click on a sortable column title: the table is ordered by that field and
+    // the column moves to the first place after the frozen ones.
+    void sortGrid(QTableView* grid, DatasetModel* model, int column, int firstPlace);
 
     QLineEdit* edit(const QString& column) const { return m_edits.value(column); }
     QTabWidget* upperPages() const { return pcAdresa; }

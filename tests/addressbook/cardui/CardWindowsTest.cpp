@@ -5,7 +5,11 @@
 #include "addressbook/ui/TfrmKontakt.h"
 #include "addressbook/ui/TfrmOdkaz.h"
 
+#include "store/DatasetModel.h"
+
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QTableView>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -41,6 +45,28 @@ TEST_F(CardWindows, EditAddressCardSavesWhatTheWindowEditedAndCancelWritesNothin
     };
     EXPECT_EQ(EditAddressCardOf(id, false, false, false), 0);
     EXPECT_EQ(rows("SELECT Nazev FROM Adresar"), QStringList{"Beta"});
+}
+
+TEST_F(CardWindows, ATitleClickSortsTheDocumentsAndMovesTheColumnFirst)
+{
+    const qint64 id = addAddress("Alfa");
+    addLink(id, "B", "/x/a.pdf");
+    addLink(id, "A", "/x/b.pdf");
+    AddressCard card;
+    ASSERT_EQ(card.open(AddressCard::Mode::Edit, id), 0);
+    TfrmAdrKart window(card);
+    auto* grid = window.findChild<QTableView*>("grDokumenty");
+    auto* model = static_cast<DatasetModel*>(grid->model());
+    EXPECT_EQ(card.documents().text(0, "Popis"), "A"); // ordered by description
+    window.sortGrid(grid, model, 2, 1);               // "Odkaz na soubor" is not sortable
+    EXPECT_EQ(card.documents().text(0, "Popis"), "A");
+    EXPECT_EQ(grid->horizontalHeader()->visualIndex(2), 2);
+    card.documents().sortBy("File");
+    model->reset();
+    ASSERT_EQ(card.documents().text(0, "Popis"), "B");
+    window.sortGrid(grid, model, 1, 1); // back to the description, which stays after the icon
+    EXPECT_EQ(card.documents().text(0, "Popis"), "A");
+    EXPECT_EQ(grid->horizontalHeader()->visualIndex(1), 1);
 }
 
 TEST_F(CardWindows, ViewingShowsTheCaptionAndNoOK)
