@@ -21,7 +21,10 @@ namespace {
 
 const QString kAdresar = QStringLiteral("Adresar");
 
-QString msg(const char* text) { return QString::fromUtf8(text); }
+QString msg(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 
 } // namespace
 
@@ -50,9 +53,9 @@ QString resolveLink(const QString& link, int kind, qint64 ownerId)
 const QList<AddressCard::FieldSpec>& AddressCard::addressFields()
 {
     static const QList<FieldSpec> fields = {
-        {"Nazev", 50},   {"Ulice", 30},    {"Psc", 10},     {"Misto", 40},   {"Stat", 20},
-        {"ICO", 10},     {"DIC", 20},      {"Telefon", 30}, {"Fax", 30},     {"Email", 50},
-        {"WWW", 50},     {"Poznamka", 0},  {"EANKod", 20},  {"Zprava", 255}, {"CenHladina", 10},
+        {"Nazev", 50}, {"Ulice", 30},   {"Psc", 10},     {"Misto", 40},   {"Stat", 20},
+        {"ICO", 10},   {"DIC", 20},     {"Telefon", 30}, {"Fax", 30},     {"Email", 50},
+        {"WWW", 50},   {"Poznamka", 0}, {"EANKod", 20},  {"Zprava", 255}, {"CenHladina", 10},
     };
     return fields;
 }
@@ -60,9 +63,9 @@ const QList<AddressCard::FieldSpec>& AddressCard::addressFields()
 const QStringList& AddressCard::contactDataFields()
 {
     static const QStringList fields = {
-        QStringLiteral("TitulPred"), QStringLiteral("TitulZa"), QStringLiteral("Prijmeni"),
-        QStringLiteral("Jmeno"),     QStringLiteral("Ulice"),   QStringLiteral("PSC"),
-        QStringLiteral("Misto"),     QStringLiteral("Telefon"), QStringLiteral("Mobil"),
+        QStringLiteral("TitulPred"), QStringLiteral("TitulZa"),  QStringLiteral("Prijmeni"),
+        QStringLiteral("Jmeno"),     QStringLiteral("Ulice"),    QStringLiteral("PSC"),
+        QStringLiteral("Misto"),     QStringLiteral("Telefon"),  QStringLiteral("Mobil"),
         QStringLiteral("Email"),     QStringLiteral("Poznamka"), QStringLiteral("Funkce"),
         QStringLiteral("Zobrazit")};
     return fields;
@@ -95,10 +98,7 @@ QList<FieldDef> AddressCard::documentTableFields()
             {QStringLiteral("Empty"), FieldType::String, 1}}; // the icon column
 }
 
-AddressCard::AddressCard()
-    : m_contacts(contactTableFields()), m_documents(documentTableFields())
-{
-}
+AddressCard::AddressCard() : m_contacts(contactTableFields()), m_documents(documentTableFields()) {}
 
 void AddressCard::setValue(const QString& column, const QString& text)
 {
@@ -125,7 +125,10 @@ int AddressCard::open(Mode mode, qint64 id)
         return 0;
 
     struct WorkingWindow {
-        WorkingWindow() { ui().showWorking(true, QStringLiteral("Načítám adresu\rprosím čekejte...")); }
+        WorkingWindow()
+        {
+            ui().showWorking(true, QStringLiteral("Načítám adresu\rprosím čekejte..."));
+        }
         ~WorkingWindow() { ui().showWorking(false); }
     } working;
 
@@ -223,10 +226,10 @@ int AddressCard::save()
     struct WorkingWindow {
         WorkingWindow()
         {
-            ui().showWorking(true, QStringLiteral(
-                                       "Prosím čekejte... probíhá ukládání adresy, případně "
-                                       "kopírování dokumentů do sdílené složky (to může nějaký "
-                                       "čas trvat)"));
+            ui().showWorking(
+                true, QStringLiteral("Prosím čekejte... probíhá ukládání adresy, případně "
+                                     "kopírování dokumentů do sdílené složky (to může nějaký "
+                                     "čas trvat)"));
         }
         ~WorkingWindow() { ui().showWorking(false); }
     } working;
@@ -327,13 +330,14 @@ void AddressCard::copyDocuments()
             }
         }
         if (ok && (!QFile::copy(source, target) || !QFileInfo::exists(target))) {
-            ui().error(QStringLiteral("Při kopírování souboru ") + source +
-                       QStringLiteral(" na ") + target + QStringLiteral(" došlo k chybě."));
+            ui().error(QStringLiteral("Při kopírování souboru ") + source + QStringLiteral(" na ") +
+                       target + QStringLiteral(" došlo k chybě."));
             ok = false;
         }
         if (ok)
-            m_documents.setValue(row, fFile, QString(QLatin1String(kSharedLinkPrefix) +
-                                                         QFileInfo(target).fileName()));
+            m_documents.setValue(
+                row, fFile,
+                QString(QLatin1String(kSharedLinkPrefix) + QFileInfo(target).fileName()));
         m_documents.setValue(row, fCopy, false);
         ui().processEvents();
     }
@@ -345,9 +349,9 @@ namespace {
 void deleteVanished(Connection& firm, const QString& table, qint64 addressId,
                     const QSet<qint64>& kept)
 {
-    const Dataset stored = firm.query(QStringLiteral("SELECT ID FROM ") + table +
-                                      QStringLiteral(" WHERE CisloAdr = ") +
-                                      QString::number(addressId));
+    const Dataset stored =
+        firm.query(QStringLiteral("SELECT ID FROM ") + table +
+                   QStringLiteral(" WHERE CisloAdr = ") + QString::number(addressId));
     for (int r = 0; r < stored.rowCount(); ++r) {
         const qint64 id = stored.integer(r, 0);
         if (!kept.contains(id))
@@ -546,7 +550,10 @@ void openWebAddress(const QString& address)
     ui().openUrl(hasScheme ? address : QStringLiteral("http://") + address);
 }
 
-void sendMailTo(const QString& address) { ui().openUrl(QStringLiteral("mailto:") + address); }
+void sendMailTo(const QString& address)
+{
+    ui().openUrl(QStringLiteral("mailto:") + address);
+}
 
 void openDocumentFile(const QString& file)
 {

@@ -22,7 +22,7 @@ public:
     static const QList<FieldSpec>& addressFields();
     // The thirteen data fields of a contact, in the order of the contact table.
     static const QStringList& contactDataFields();
-    static QList<FieldDef> contactTableFields(); // mtTmpKontakty
+    static QList<FieldDef> contactTableFields();  // mtTmpKontakty
     static QList<FieldDef> documentTableFields(); // mtTmpDokumenty
 
     AddressCard();

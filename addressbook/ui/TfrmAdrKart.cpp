@@ -86,13 +86,13 @@ TfrmAdrKart::TfrmAdrKart(AddressCard& card, QWidget* parent) : QDialog(parent), 
     setWindowTitle(caption);
 
     static const Labelled fields[] = {
-        {"Nazev", "edtNazev", "Název"},       {"Ulice", "edtUlice", "Ulice"},
-        {"Psc", "edtPsc", "PSČ"},             {"Misto", "edtMisto", "Místo"},
-        {"Stat", "edtStat", "Stát"},          {"ICO", "edtICO", "IČO"},
-        {"DIC", "edtDIC", "DIČ"},             {"Telefon", "edtTelefon", "Telefon"},
-        {"Fax", "edtFax", "Fax"},             {"Email", "edtEmail", "E-mail"},
-        {"WWW", "edtInternet", "Internet"},   {"EANKod", "edtEANKod", "EAN kód"},
-        {"Zprava", "edtZprava", "Zpráva"},    {"CenHladina", "edtCenHlad", "Hladina"},
+        {"Nazev", "edtNazev", "Název"},     {"Ulice", "edtUlice", "Ulice"},
+        {"Psc", "edtPsc", "PSČ"},           {"Misto", "edtMisto", "Místo"},
+        {"Stat", "edtStat", "Stát"},        {"ICO", "edtICO", "IČO"},
+        {"DIC", "edtDIC", "DIČ"},           {"Telefon", "edtTelefon", "Telefon"},
+        {"Fax", "edtFax", "Fax"},           {"Email", "edtEmail", "E-mail"},
+        {"WWW", "edtInternet", "Internet"}, {"EANKod", "edtEANKod", "EAN kód"},
+        {"Zprava", "edtZprava", "Zpráva"},  {"CenHladina", "edtCenHlad", "Hladina"},
     };
     QMap<QString, int> lengths;
     for (const AddressCard::FieldSpec& f : AddressCard::addressFields())
@@ -102,8 +102,9 @@ TfrmAdrKart::TfrmAdrKart(AddressCard& card, QWidget* parent) : QDialog(parent), 
         e->setObjectName(QLatin1String(f.control));
         e->setMaxLength(lengths.value(QLatin1String(f.column)));
         m_edits.insert(QLatin1String(f.column), e);
-        connect(e, &QLineEdit::textChanged, this,
-                [this, c = QString::fromLatin1(f.column)](const QString& t) { m_card.setValue(c, t); });
+        connect(
+            e, &QLineEdit::textChanged, this,
+            [this, c = QString::fromLatin1(f.column)](const QString& t) { m_card.setValue(c, t); });
     }
     QFont bold = m_edits["Nazev"]->font();
     bold.setBold(true);
@@ -175,26 +176,26 @@ TfrmAdrKart::TfrmAdrKart(AddressCard& card, QWidget* parent) : QDialog(parent), 
 
     memPoznamka = new QPlainTextEdit(card.value(QStringLiteral("Poznamka")), this);
     memPoznamka->setObjectName(QStringLiteral("memPoznamka"));
-    connect(memPoznamka, &QPlainTextEdit::textChanged, this, [this] {
-        m_card.setValue(QStringLiteral("Poznamka"), memPoznamka->toPlainText());
-    });
+    connect(memPoznamka, &QPlainTextEdit::textChanged, this,
+            [this] { m_card.setValue(QStringLiteral("Poznamka"), memPoznamka->toPlainText()); });
     pcAdresa = new QTabWidget(this);
     pcAdresa->setObjectName(QStringLiteral("pcAdresa"));
     pcAdresa->addTab(address, QStringLiteral("Adresa"));
     pcAdresa->addTab(memPoznamka, QStringLiteral("Poznámka"));
 
     // Contacts
-    m_contactModel = new DatasetModel(
-        &card.contacts(),
-        {{"Prijmeni", QStringLiteral("Příjmení"), 110}, {"Jmeno", QStringLiteral("Jméno"), 80},
-         {"Ulice", "Ulice", 110, {}, {}, -1, false, false, false},
-         {"PSC", QStringLiteral("PSČ"), 50, {}, {}, -1, false, false, false},
-         {"Misto", QStringLiteral("Místo"), 100, {}, {}, -1, false, false, false},
-         {"Telefon", "Telefon", 90, {}, {}, -1, false, false, false},
-         {"Mobil", "Mobil", 90, {}, {}, -1, false, false, false},
-         {"Email", "E-mail", 120, {}, {}, -1, false, false, false},
-         {"Funkce", "Funkce", 90, {}, {}, -1, false, false, false}},
-        this);
+    m_contactModel =
+        new DatasetModel(&card.contacts(),
+                         {{"Prijmeni", QStringLiteral("Příjmení"), 110},
+                          {"Jmeno", QStringLiteral("Jméno"), 80},
+                          {"Ulice", "Ulice", 110, {}, {}, -1, false, false, false},
+                          {"PSC", QStringLiteral("PSČ"), 50, {}, {}, -1, false, false, false},
+                          {"Misto", QStringLiteral("Místo"), 100, {}, {}, -1, false, false, false},
+                          {"Telefon", "Telefon", 90, {}, {}, -1, false, false, false},
+                          {"Mobil", "Mobil", 90, {}, {}, -1, false, false, false},
+                          {"Email", "E-mail", 120, {}, {}, -1, false, false, false},
+                          {"Funkce", "Funkce", 90, {}, {}, -1, false, false, false}},
+                         this);
     grKontakty = makeListGrid(this, "grKontakty", m_contactModel);
     grKontakty->installEventFilter(this);
     connect(grKontakty, &QTableView::doubleClicked, this, &TfrmAdrKart::editContact);
@@ -217,12 +218,12 @@ TfrmAdrKart::TfrmAdrKart(AddressCard& card, QWidget* parent) : QDialog(parent), 
     cl->addLayout(cb);
 
     // Documents
-    m_documentModel = new DocumentModel(
-        card,
-        {{"Empty", "I", 22, {}, {}, -1, false, false, false},
-         {"Popis", "Popis", 180},
-         {"File", "Odkaz na soubor", 330, {}, {}, -1, false, false, false}},
-        this);
+    m_documentModel =
+        new DocumentModel(card,
+                          {{"Empty", "I", 22, {}, {}, -1, false, false, false},
+                           {"Popis", "Popis", 180},
+                           {"File", "Odkaz na soubor", 330, {}, {}, -1, false, false, false}},
+                          this);
     grDokumenty = makeListGrid(this, "grDokumenty", m_documentModel);
     grDokumenty->installEventFilter(this);
     connect(grDokumenty, &QTableView::doubleClicked, this, &TfrmAdrKart::openDocument);
@@ -362,8 +363,7 @@ void TfrmAdrKart::editContact()
 void TfrmAdrKart::removeContact()
 {
     Dataset& c = m_card.contacts();
-    if (c.eof() ||
-        !ui().confirm(QStringLiteral("Opravdu chcete vyjmout označený kontakt ?")))
+    if (c.eof() || !ui().confirm(QStringLiteral("Opravdu chcete vyjmout označený kontakt ?")))
         return;
     m_card.removeContact(c.currentRow());
     reloadContacts();

@@ -1,8 +1,8 @@
 #include "addressbook/ui/TfrmKontakt.h"
 
 #include "addressbook/AddressCard.h"
-#include "store/ui/PurchasePriceAction.h"
 #include "store/Ui.h"
+#include "store/ui/PurchasePriceAction.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -120,12 +120,18 @@ TfrmKontakt::TfrmKontakt(const QVariantMap& v, QWidget* parent) : QDialog(parent
 
 QVariantMap TfrmKontakt::values() const
 {
-    return {{"TitulPred", cbxTitulPred->currentText()}, {"TitulZa", cbxTitulZa->currentText()},
-            {"Prijmeni", edtPrijmeni->text()},         {"Jmeno", edtJmeno->text()},
-            {"Ulice", edtUlice->text()},               {"PSC", edtPSC->text()},
-            {"Misto", edtMisto->text()},               {"Telefon", edtTelefon->text()},
-            {"Mobil", edtMobil->text()},               {"Email", edtEmail->text()},
-            {"Poznamka", memPoznamka->toPlainText()},  {"Funkce", edtFunkce->text()},
+    return {{"TitulPred", cbxTitulPred->currentText()},
+            {"TitulZa", cbxTitulZa->currentText()},
+            {"Prijmeni", edtPrijmeni->text()},
+            {"Jmeno", edtJmeno->text()},
+            {"Ulice", edtUlice->text()},
+            {"PSC", edtPSC->text()},
+            {"Misto", edtMisto->text()},
+            {"Telefon", edtTelefon->text()},
+            {"Mobil", edtMobil->text()},
+            {"Email", edtEmail->text()},
+            {"Poznamka", memPoznamka->toPlainText()},
+            {"Funkce", edtFunkce->text()},
             {"Zobrazit", chckZobrazit->isChecked()}};
 }
 
@@ -139,4 +145,7 @@ void TfrmKontakt::accept()
     QDialog::accept();
 }
 
-void TfrmKontakt::sendMail() { sendMailTo(edtEmail->text()); }
+void TfrmKontakt::sendMail()
+{
+    sendMailTo(edtEmail->text());
+}

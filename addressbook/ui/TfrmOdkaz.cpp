@@ -79,9 +79,18 @@ TfrmOdkaz::TfrmOdkaz(int kind, qint64 ownerId, bool adding, const QString& popis
     resize(600, sizeHint().height());
 }
 
-QString TfrmOdkaz::popis() const { return edtPopis->text(); }
-QString TfrmOdkaz::link() const { return edtOdkaz->text().trimmed(); }
-bool TfrmOdkaz::copyFile() const { return chckZkopirovat->isVisible() && chckZkopirovat->isChecked(); }
+QString TfrmOdkaz::popis() const
+{
+    return edtPopis->text();
+}
+QString TfrmOdkaz::link() const
+{
+    return edtOdkaz->text().trimmed();
+}
+bool TfrmOdkaz::copyFile() const
+{
+    return chckZkopirovat->isVisible() && chckZkopirovat->isChecked();
+}
 
 void TfrmOdkaz::showEvent(QShowEvent* event)
 {

@@ -46,7 +46,8 @@ TEST_F(CardFixture, AwkwardFileNamesAreCopiedAndLinkedByName)
     const QString folder = documentFolder(1, card.id());
     for (const QString& n : names) {
         EXPECT_EQ(readFile(folder + n), n.toUtf8()) << n.toStdString();
-        EXPECT_EQ(rows("SELECT Soubor FROM Dokumenty WHERE Popis = '" + QString(n).replace("'", "''") + "'"),
+        EXPECT_EQ(rows("SELECT Soubor FROM Dokumenty WHERE Popis = '" +
+                       QString(n).replace("'", "''") + "'"),
                   QStringList{"%SDILENA_SLOZKA%" + n});
     }
 }
@@ -76,9 +77,9 @@ TEST_F(CardFixture, FailedCopiesLeavePlainLinksAndTheRestIsSaved)
     EXPECT_TRUE(ui.saw("Soubor " + folder + "keep.pdf již existuje, opravdu ho chcete přepsat ?"));
     EXPECT_EQ(readFile(folder + "keep.pdf"), "old");
     EXPECT_EQ(readFile(folder + "over.pdf"), "new");
-    EXPECT_EQ(rows("SELECT Popis, Soubor FROM Dokumenty ORDER BY Popis"),
-              (QStringList{"1 missing|" + missing, "2 keep|" + keep,
-                           "3 over|%SDILENA_SLOZKA%over.pdf"}));
+    EXPECT_EQ(
+        rows("SELECT Popis, Soubor FROM Dokumenty ORDER BY Popis"),
+        (QStringList{"1 missing|" + missing, "2 keep|" + keep, "3 over|%SDILENA_SLOZKA%over.pdf"}));
     EXPECT_EQ(rows("SELECT Prijmeni FROM Kontakty"), QStringList{"Novák"});
 }
 
@@ -130,9 +131,9 @@ TEST_F(CardFixture, CopyingAnAddressCopiesItsSharedFilesForTheNewAddress)
     EXPECT_EQ(readFile(documentFolder(1, card.id()) + "smlouva.pdf"), "S");
     EXPECT_EQ(readFile(documentFolder(1, id) + "smlouva.pdf"), "S");
     const QString newId = QString::number(card.id());
-    EXPECT_EQ(rows("SELECT Popis, Soubor FROM Dokumenty WHERE CisloAdr = " + newId +
-                   " ORDER BY Popis"),
-              (QStringList{"Smlouva|%SDILENA_SLOZKA%smlouva.pdf", "Venku|/nowhere/else.pdf"}));
+    EXPECT_EQ(
+        rows("SELECT Popis, Soubor FROM Dokumenty WHERE CisloAdr = " + newId + " ORDER BY Popis"),
+        (QStringList{"Smlouva|%SDILENA_SLOZKA%smlouva.pdf", "Venku|/nowhere/else.pdf"}));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM Dokumenty WHERE CisloAdr = " + QString::number(id)),
               QStringList{"2"});
     EXPECT_EQ(rows("SELECT Prijmeni, Zobrazit <> 0 FROM Kontakty WHERE CisloAdr = " + newId),

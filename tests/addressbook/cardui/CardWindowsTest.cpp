@@ -9,13 +9,12 @@
 
 #include <QCheckBox>
 #include <QHeaderView>
-#include <QTableView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 
 namespace {
-template <class T>
-T* child(QWidget& w, const char* name)
+template <class T> T* child(QWidget& w, const char* name)
 {
     return w.findChild<T*>(QLatin1String(name));
 }
@@ -58,7 +57,7 @@ TEST_F(CardWindows, ATitleClickSortsTheDocumentsAndMovesTheColumnFirst)
     auto* grid = window.findChild<QTableView*>("grDokumenty");
     auto* model = static_cast<DatasetModel*>(grid->model());
     EXPECT_EQ(card.documents().text(0, "Popis"), "A"); // ordered by description
-    window.sortGrid(grid, model, 2, 1);               // "Odkaz na soubor" is not sortable
+    window.sortGrid(grid, model, 2, 1);                // "Odkaz na soubor" is not sortable
     EXPECT_EQ(card.documents().text(0, "Popis"), "A");
     EXPECT_EQ(grid->horizontalHeader()->visualIndex(2), 2);
     card.documents().sortBy("File");
