@@ -132,3 +132,19 @@ TEST_F(CardFixture, ViewingNeverSaves)
     EXPECT_FALSE(card.canSave());
     EXPECT_EQ(card.save(), -1);
 }
+
+TEST_F(CardFixture, AFailedLinkWriteStillStoresTheContacts)
+{
+    const qint64 id = addAddress("Alfa");
+    firm().execute("DROP TABLE Dokumenty");
+    AddressCard card;
+    ASSERT_EQ(card.open(AddressCard::Mode::New), 0);
+    card.setValue("Nazev", "Beta");
+    card.storeDocument(-1, "D", "/x/d.pdf", false);
+    card.storeContact(-1, contact("Novák", true));
+    EXPECT_EQ(card.save(), 0);
+    EXPECT_TRUE(ui.saw("Při ukládání záznamu do \"Dokumenty\" došlo k chybě: metoda \"Execute\" "
+                       "selhala."));
+    EXPECT_EQ(rows("SELECT Prijmeni FROM Kontakty WHERE CisloAdr <> " + QString::number(id)),
+              QStringList{"Novák"});
+}
