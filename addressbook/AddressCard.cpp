@@ -50,9 +50,9 @@ QString resolveLink(const QString& link, int kind, qint64 ownerId)
     return documentFolder(kind, ownerId) + link.mid(16, 255);
 }
 
-const QList<AddressCard::FieldSpec>& AddressCard::addressFields()
+const QList<AddressCard::AddressField>& AddressCard::addressFields()
 {
-    static const QList<FieldSpec> fields = {
+    static const QList<AddressField> fields = {
         {"Nazev", 50}, {"Ulice", 30},   {"Psc", 10},     {"Misto", 40},   {"Stat", 20},
         {"ICO", 10},   {"DIC", 20},     {"Telefon", 30}, {"Fax", 30},     {"Email", 50},
         {"WWW", 50},   {"Poznamka", 0}, {"EANKod", 20},  {"Zprava", 255}, {"CenHladina", 10},
@@ -102,7 +102,7 @@ AddressCard::AddressCard() : m_contacts(contactTableFields()), m_documents(docum
 
 void AddressCard::setValue(const QString& column, const QString& text)
 {
-    for (const FieldSpec& f : addressFields()) {
+    for (const AddressField& f : addressFields()) {
         if (column.compare(QLatin1String(f.column), Qt::CaseInsensitive) == 0) {
             m_values[QLatin1String(f.column)] = f.length > 0 ? text.left(f.length) : text;
             return;
@@ -160,7 +160,7 @@ int AddressCard::open(Mode mode, qint64 id)
     if (mode == Mode::View)
         m_canSave = false;
 
-    for (const FieldSpec& f : addressFields())
+    for (const AddressField& f : addressFields())
         setValue(QLatin1String(f.column), row.text(0, QLatin1String(f.column)));
 
     const bool asCopy = mode == Mode::Copy;
@@ -235,7 +235,7 @@ int AddressCard::save()
     } working;
 
     QVariantMap params;
-    for (const FieldSpec& f : addressFields())
+    for (const AddressField& f : addressFields())
         params.insert(QLatin1String(f.column), value(QLatin1String(f.column)));
     const bool existing = !isNew();
     Connection& firm = db().agenda;

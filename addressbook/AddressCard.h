@@ -15,11 +15,11 @@ public:
     enum class Mode { New, Edit, Copy, View };
 
     // An address field of the card: the column of Adresar and the longest input.
-    struct FieldSpec {
+    struct AddressField {
         const char* column;
         int length; // 0 = memo
     };
-    static const QList<FieldSpec>& addressFields();
+    static const QList<AddressField>& addressFields();
     // The thirteen data fields of a contact, in the order of the contact table.
     static const QStringList& contactDataFields();
     static QList<FieldDef> contactTableFields();  // mtTmpKontakty

@@ -95,7 +95,7 @@ TfrmAdrKart::TfrmAdrKart(AddressCard& card, QWidget* parent) : QDialog(parent), 
         {"Zprava", "edtZprava", "Zpráva"},  {"CenHladina", "edtCenHlad", "Hladina"},
     };
     QMap<QString, int> lengths;
-    for (const AddressCard::FieldSpec& f : AddressCard::addressFields())
+    for (const AddressCard::AddressField& f : AddressCard::addressFields())
         lengths.insert(QLatin1String(f.column), f.length);
     for (const Labelled& f : fields) {
         auto* e = new QLineEdit(card.value(QLatin1String(f.column)), this);
