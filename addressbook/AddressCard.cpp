@@ -1,0 +1,567 @@
+#include "addressbook/AddressCard.h"
+
+#include "store/AppState.h"
+#include "store/ChangeStamps.h"
+#include "store/Connection.h"
+#include "store/DataAccess.h"
+#include "store/DataModule.h"
+#include "store/DbError.h"
+#include "store/Locks.h"
+#include "store/Paths.h"
+#include "store/Ui.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+const char* const kSharedLinkPrefix = "%SDILENA_SLOZKA%";
+
+namespace {
+
+const QString kAdresar = QStringLiteral("Adresar");
+
+QString msg(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+QString documentFolder(int kind, qint64 ownerId)
+{
+    const AppState& s = app();
+    QString folder = s.dataFolder + QStringLiteral("Dokumenty/") + s.currentFirm + u'/';
+    if (kind == 2)
+        folder += QStringLiteral("Nabidky/");
+    folder += QString::number(ownerId) + u'/';
+    return NormalizeFolder(resolvePathCase(folder));
+}
+
+bool isSharedLink(const QString& link)
+{
+    return link.left(16).toUpper() == QLatin1String(kSharedLinkPrefix);
+}
+
+QString resolveLink(const QString& link, int kind, qint64 ownerId)
+{
+    if (!isSharedLink(link))
+        return link;
+    return documentFolder(kind, ownerId) + link.mid(16, 255);
+}
+
+const QList<AddressCard::AddressField>& AddressCard::addressFields()
+{
+    static const QList<AddressField> fields = {
+        {"Nazev", 50}, {"Ulice", 30},   {"Psc", 10},     {"Misto", 40},   {"Stat", 20},
+        {"ICO", 10},   {"DIC", 20},     {"Telefon", 30}, {"Fax", 30},     {"Email", 50},
+        {"WWW", 50},   {"Poznamka", 0}, {"EANKod", 20},  {"Zprava", 255}, {"CenHladina", 10},
+    };
+    return fields;
+}
+
+const QStringList& AddressCard::contactDataFields()
+{
+    static const QStringList fields = {
+        QStringLiteral("TitulPred"), QStringLiteral("TitulZa"),  QStringLiteral("Prijmeni"),
+        QStringLiteral("Jmeno"),     QStringLiteral("Ulice"),    QStringLiteral("PSC"),
+        QStringLiteral("Misto"),     QStringLiteral("Telefon"),  QStringLiteral("Mobil"),
+        QStringLiteral("Email"),     QStringLiteral("Poznamka"), QStringLiteral("Funkce"),
+        QStringLiteral("Zobrazit")};
+    return fields;
+}
+
+QList<FieldDef> AddressCard::contactTableFields()
+{
+    return {{QStringLiteral("LockID"), FieldType::Integer, 0},
+            {QStringLiteral("TitulPred"), FieldType::String, 15},
+            {QStringLiteral("TitulZa"), FieldType::String, 20},
+            {QStringLiteral("Prijmeni"), FieldType::String, 30},
+            {QStringLiteral("Jmeno"), FieldType::String, 20},
+            {QStringLiteral("Ulice"), FieldType::String, 30},
+            {QStringLiteral("PSC"), FieldType::String, 10},
+            {QStringLiteral("Misto"), FieldType::String, 40},
+            {QStringLiteral("Telefon"), FieldType::String, 30},
+            {QStringLiteral("Mobil"), FieldType::String, 30},
+            {QStringLiteral("Email"), FieldType::String, 50},
+            {QStringLiteral("Poznamka"), FieldType::String, 0},
+            {QStringLiteral("Funkce"), FieldType::String, 35},
+            {QStringLiteral("Zobrazit"), FieldType::Bool, 0}};
+}
+
+QList<FieldDef> AddressCard::documentTableFields()
+{
+    return {{QStringLiteral("ID"), FieldType::Integer, 0},
+            {QStringLiteral("Popis"), FieldType::String, 50},
+            {QStringLiteral("File"), FieldType::String, 255},
+            {QStringLiteral("CopyFile"), FieldType::Bool, 0},
+            {QStringLiteral("Empty"), FieldType::String, 1}}; // the icon column
+}
+
+AddressCard::AddressCard() : m_contacts(contactTableFields()), m_documents(documentTableFields()) {}
+
+void AddressCard::setValue(const QString& column, const QString& text)
+{
+    for (const AddressField& f : addressFields()) {
+        if (column.compare(QLatin1String(f.column), Qt::CaseInsensitive) == 0) {
+            m_values[QLatin1String(f.column)] = f.length > 0 ? text.left(f.length) : text;
+            return;
+        }
+    }
+}
+
+int AddressCard::open(Mode mode, qint64 id)
+{
+    m_mode = mode;
+    m_canSave = true;
+    m_values.clear();
+    m_contacts.clear();
+    m_documents.clear();
+    m_lock.release();
+    m_id = -1;
+    m_contacts.sortBy(QStringLiteral("Prijmeni"));
+    m_documents.sortBy(QStringLiteral("Popis"));
+    if (mode == Mode::New)
+        return 0;
+
+    struct WorkingWindow {
+        WorkingWindow()
+        {
+            ui().showWorking(true, QStringLiteral("Načítám adresu\rprosím čekejte..."));
+        }
+        ~WorkingWindow() { ui().showWorking(false); }
+    } working;
+
+    // Another workstation may have changed the list since it was read.
+    Dataset& list = db().adqAdresar;
+    if (list.isOpen() && stampIsNewer(kAdresar) && RequeryAndRelocate(list) != 0) {
+        ui().warning(msg(kRefreshFailed));
+        return -1;
+    }
+    const Dataset row = db().agenda.query(QStringLiteral("SELECT * FROM Adresar WHERE ID = :ID"),
+                                          {{QStringLiteral("ID"), id}});
+    if (row.isEmpty()) {
+        ui().warning(msg(kRefreshFailed));
+        return -1;
+    }
+
+    if (mode != Mode::Copy) {
+        switch (m_lock.open(QString::fromLatin1(LockPart::Adresar), id)) {
+        case RecordLock::Result::Failed:
+            return -1;
+        case RecordLock::Result::Held:
+            m_canSave = false;
+            break;
+        case RecordLock::Result::Taken:
+            break;
+        }
+        m_id = id;
+    }
+    if (mode == Mode::View)
+        m_canSave = false;
+
+    for (const AddressField& f : addressFields())
+        setValue(QLatin1String(f.column), row.text(0, QLatin1String(f.column)));
+
+    const bool asCopy = mode == Mode::Copy;
+    m_id = id; // the contacts and links are read by the source's ID
+    loadContacts(asCopy);
+    loadDocuments(asCopy, id);
+    if (asCopy)
+        m_id = -1;
+    m_contacts.rebuildView();
+    m_contacts.first();
+    m_documents.rebuildView();
+    m_documents.first();
+    return 0;
+}
+
+void AddressCard::loadContacts(bool asCopy)
+{
+    const Dataset stored = db().agenda.query(
+        QStringLiteral("SELECT * FROM Kontakty WHERE CisloAdr = ") + QString::number(m_id));
+    for (int r = 0; r < stored.rowCount(); ++r) {
+        const int row = m_contacts.appendRow();
+        m_contacts.setValue(row, QStringLiteral("LockID"),
+                            asCopy ? qint64(-1) : stored.integer(r, QStringLiteral("ID")));
+        for (const QString& f : contactDataFields()) {
+            if (f == QLatin1String("Zobrazit"))
+                m_contacts.setValue(row, f, stored.boolean(r, f));
+            else
+                m_contacts.setValue(row, f, stored.text(r, f));
+        }
+    }
+}
+
+void AddressCard::loadDocuments(bool asCopy, qint64 sourceId)
+{
+    const Dataset stored = db().agenda.query(
+        QStringLiteral("SELECT * FROM Dokumenty WHERE CisloAdr = ") + QString::number(sourceId));
+    for (int r = 0; r < stored.rowCount(); ++r) {
+        const int row = m_documents.appendRow();
+        const QString link = stored.text(r, QStringLiteral("Soubor"));
+        m_documents.setValue(row, QStringLiteral("ID"),
+                             asCopy ? qint64(-1) : stored.integer(r, QStringLiteral("ID")));
+        m_documents.setValue(row, QStringLiteral("Popis"), stored.text(r, QStringLiteral("Popis")));
+        // A copy gets its own copy of every file of the source's shared folder.
+        m_documents.setValue(row, QStringLiteral("File"),
+                             asCopy ? resolveLink(link, 1, sourceId) : link);
+        m_documents.setValue(row, QStringLiteral("CopyFile"), asCopy && isSharedLink(link));
+    }
+}
+
+bool AddressCard::validate() const
+{
+    if (value(QStringLiteral("Nazev")).trimmed().isEmpty()) {
+        ui().information(QStringLiteral("Musíte vyplnit název adresy."));
+        return false;
+    }
+    return true;
+}
+
+int AddressCard::save()
+{
+    if (!m_canSave)
+        return -1;
+    struct WorkingWindow {
+        WorkingWindow()
+        {
+            ui().showWorking(
+                true, QStringLiteral("Prosím čekejte... probíhá ukládání adresy, případně "
+                                     "kopírování dokumentů do sdílené složky (to může nějaký "
+                                     "čas trvat)"));
+        }
+        ~WorkingWindow() { ui().showWorking(false); }
+    } working;
+
+    QVariantMap params;
+    for (const AddressField& f : addressFields())
+        params.insert(QLatin1String(f.column), value(QLatin1String(f.column)));
+    const bool existing = !isNew();
+    Connection& firm = db().agenda;
+    try {
+        int changed = 0;
+        if (existing) {
+            changed = firm.execute(
+                QStringLiteral("UPDATE Adresar SET Nazev = :Nazev, Ulice = :Ulice, Psc = :Psc, "
+                               "Misto = :Misto, Stat = :Stat, ICO = :ICO, DIC = :DIC, Telefon = "
+                               ":Telefon, Fax = :Fax, Email = :Email, WWW = :WWW, Poznamka = "
+                               ":Poznamka, EANKod = :EANKod, Zprava = :Zprava, CenHladina = "
+                               ":CenHladina WHERE ID = ") +
+                    QString::number(m_id),
+                params);
+        } else {
+            changed = firm.execute(
+                QStringLiteral("INSERT INTO Adresar (Nazev, Ulice, Psc, Misto, Stat, ICO, DIC, "
+                               "Telefon, Fax, Email, WWW, Poznamka, EANKod, Zprava, CenHladina) "
+                               "VALUES (:Nazev, :Ulice, :Psc, :Misto, :Stat, :ICO, :DIC, "
+                               ":Telefon, :Fax, :Email, :WWW, :Poznamka, :EANKod, :Zprava, "
+                               ":CenHladina)"),
+                params);
+            if (changed > 0)
+                m_id = firm.scalar(QStringLiteral("SELECT @@IDENTITY")).toLongLong();
+        }
+        if (changed < 1) {
+            ui().error(saveFailedMessage());
+            m_lock.release();
+            return -1;
+        }
+    } catch (const DbError&) {
+        ui().error(saveFailedMessage());
+        m_lock.release();
+        return -1;
+    }
+
+    Dataset& list = db().adqAdresar;
+    if (list.isOpen()) {
+        if (existing) {
+            RequeryAndRelocate(list);
+        } else if (!relocateToNewRow(list, m_id)) {
+            m_lock.release();
+            return -1;
+        }
+    }
+
+    copyDocuments();
+    storeDocuments(existing);
+    storeContacts(existing);
+    m_lock.release();
+    return 0;
+}
+
+void AddressCard::copyDocuments()
+{
+    const QString folder = documentFolder(1, m_id);
+    const int fFile = m_documents.requireField(QStringLiteral("File"));
+    const int fCopy = m_documents.requireField(QStringLiteral("CopyFile"));
+    for (int row = 0; row < m_documents.rowCount(); ++row) {
+        if (!m_documents.boolean(row, fCopy))
+            continue;
+        const QString source = m_documents.text(row, fFile);
+        const QString target = folder + QFileInfo(source).fileName();
+        bool ok = true;
+        if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
+            ui().error(QStringLiteral("Nelze vytvořit sdílený adresář ") + folder +
+                       QStringLiteral(" pro zkopírování dokumentu."));
+            ok = false;
+        }
+        if (!QFileInfo(source).isFile()) {
+            ui().error(QStringLiteral("Odkaz na dokument ") + source +
+                       QStringLiteral(" již není platný (soubor fyzicky neexistuje) - nelze ho "
+                                      "proto zkopírovat do sdílené složky."));
+            ok = false;
+        }
+        if (source.toUpper() == target.toUpper()) {
+            ui().error(QStringLiteral("Zdrojový odkaz dokumentu je stejný jako cílový - nelze "
+                                      "kopírovat soubor sám na sebe."));
+            ok = false;
+        }
+        if (ok && QFileInfo::exists(target)) {
+            if (!ui().confirm(QStringLiteral("Soubor ") + target +
+                              QStringLiteral(" již existuje, opravdu ho chcete přepsat ?"))) {
+                ok = false;
+            } else {
+                QFile::remove(target);
+                if (QFileInfo::exists(target)) {
+                    ui().error(QStringLiteral("Nelze přepsat soubor (dokument) ") + target +
+                               QStringLiteral("."));
+                    ok = false;
+                }
+            }
+        }
+        if (ok && (!QFile::copy(source, target) || !QFileInfo::exists(target))) {
+            ui().error(QStringLiteral("Při kopírování souboru ") + source + QStringLiteral(" na ") +
+                       target + QStringLiteral(" došlo k chybě."));
+            ok = false;
+        }
+        if (ok)
+            m_documents.setValue(
+                row, fFile,
+                QString(QLatin1String(kSharedLinkPrefix) + QFileInfo(target).fileName()));
+        m_documents.setValue(row, fCopy, false);
+        ui().processEvents();
+    }
+}
+
+namespace {
+
+// Deletes the stored rows of the address whose key is no longer in memory.
+void deleteVanished(Connection& firm, const QString& table, qint64 addressId,
+                    const QSet<qint64>& kept)
+{
+    const Dataset stored =
+        firm.query(QStringLiteral("SELECT ID FROM ") + table +
+                   QStringLiteral(" WHERE CisloAdr = ") + QString::number(addressId));
+    for (int r = 0; r < stored.rowCount(); ++r) {
+        const qint64 id = stored.integer(r, 0);
+        if (!kept.contains(id))
+            firm.execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ID = ") +
+                         QString::number(id));
+    }
+}
+
+// The memory rows in key order (new rows, -1, first).
+QList<int> rowsByKey(const Dataset& ds, int keyField)
+{
+    QList<int> rows;
+    for (int r = 0; r < ds.rowCount(); ++r)
+        rows << r;
+    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+        return ds.integer(a, keyField) < ds.integer(b, keyField);
+    });
+    return rows;
+}
+
+} // namespace
+
+void AddressCard::storeDocuments(bool existing)
+{
+    Connection& firm = db().agenda;
+    const QString table = QStringLiteral("Dokumenty");
+    const int fId = m_documents.requireField(QStringLiteral("ID"));
+    try {
+        if (existing) {
+            QSet<qint64> kept;
+            for (int r = 0; r < m_documents.rowCount(); ++r)
+                kept.insert(m_documents.integer(r, fId));
+            deleteVanished(firm, table, m_id, kept);
+        }
+        for (int r : rowsByKey(m_documents, fId)) {
+            QVariantMap p{{QStringLiteral("Popis"), m_documents.text(r, QStringLiteral("Popis"))},
+                          {QStringLiteral("Soubor"), m_documents.text(r, QStringLiteral("File"))}};
+            const qint64 id = m_documents.integer(r, fId);
+            int changed;
+            if (id < 1) {
+                p.insert(QStringLiteral("CisloAdr"), m_id);
+                changed = firm.execute(QStringLiteral("INSERT INTO Dokumenty (Popis, Soubor, "
+                                                      "CisloAdr) VALUES (:Popis, :Soubor, "
+                                                      ":CisloAdr)"),
+                                       p);
+            } else {
+                changed = firm.execute(QStringLiteral("UPDATE Dokumenty SET Popis = :Popis, "
+                                                      "Soubor = :Soubor WHERE ID = ") +
+                                           QString::number(id),
+                                       p);
+            }
+            if (changed < 1) {
+                ui().error(saveFailedMessage(table));
+                return;
+            }
+        }
+    } catch (const DbError&) {
+        ui().error(saveFailedMessage(table));
+    }
+}
+
+void AddressCard::storeContacts(bool existing)
+{
+    Connection& firm = db().agenda;
+    const QString table = QStringLiteral("Kontakty");
+    const int fId = m_contacts.requireField(QStringLiteral("LockID"));
+    try {
+        if (existing) {
+            QSet<qint64> kept;
+            for (int r = 0; r < m_contacts.rowCount(); ++r)
+                kept.insert(m_contacts.integer(r, fId));
+            deleteVanished(firm, table, m_id, kept);
+        }
+        for (int r : rowsByKey(m_contacts, fId)) {
+            QVariantMap p;
+            for (const QString& f : contactDataFields()) {
+                if (f == QLatin1String("Zobrazit"))
+                    p.insert(f, m_contacts.boolean(r, f));
+                else
+                    p.insert(f, m_contacts.text(r, f));
+            }
+            const qint64 id = m_contacts.integer(r, fId);
+            int changed;
+            if (id < 1) {
+                p.insert(QStringLiteral("CisloAdr"), m_id);
+                changed = firm.execute(
+                    QStringLiteral("INSERT INTO Kontakty (TitulPred, TitulZa, Prijmeni, Jmeno, "
+                                   "Ulice, PSC, Misto, Telefon, Mobil, Email, Poznamka, Funkce, "
+                                   "Zobrazit, CisloAdr) VALUES (:TitulPred, :TitulZa, "
+                                   ":Prijmeni, :Jmeno, :Ulice, :PSC, :Misto, :Telefon, :Mobil, "
+                                   ":Email, :Poznamka, :Funkce, :Zobrazit, :CisloAdr)"),
+                    p);
+            } else {
+                changed = firm.execute(
+                    QStringLiteral("UPDATE Kontakty SET TitulPred = :TitulPred, TitulZa = "
+                                   ":TitulZa, Prijmeni = :Prijmeni, Jmeno = :Jmeno, Ulice = "
+                                   ":Ulice, PSC = :PSC, Misto = :Misto, Telefon = :Telefon, "
+                                   "Mobil = :Mobil, Email = :Email, Poznamka = :Poznamka, "
+                                   "Funkce = :Funkce, Zobrazit = :Zobrazit WHERE ID = ") +
+                        QString::number(id),
+                    p);
+            }
+            if (changed < 1) {
+                ui().error(saveFailedMessage(table));
+                return;
+            }
+        }
+    } catch (const DbError&) {
+        ui().error(saveFailedMessage(table));
+    }
+}
+
+int AddressCard::storeContact(int row, const QVariantMap& values)
+{
+    if (row < 0) {
+        row = m_contacts.appendRow();
+        m_contacts.setValue(row, QStringLiteral("LockID"), qint64(-1));
+    }
+    const qint64 storage = m_contacts.storageRow(row);
+    for (const QString& f : contactDataFields()) {
+        if (f == QLatin1String("Zobrazit"))
+            m_contacts.setValue(row, f, values.value(f).toBool());
+        else
+            m_contacts.setValue(row, f, values.value(f).toString());
+    }
+    // At most one primary contact: this one.
+    if (values.value(QStringLiteral("Zobrazit")).toBool()) {
+        const int fZ = m_contacts.requireField(QStringLiteral("Zobrazit"));
+        for (int r = 0; r < m_contacts.rowCount(); ++r)
+            if (m_contacts.storageRow(r) != storage)
+                m_contacts.setValue(r, fZ, false);
+    }
+    m_contacts.rebuildView(); // the surname may move the row
+    const int pos = m_contacts.viewPosition(int(storage));
+    m_contacts.setCurrentRow(pos);
+    return pos;
+}
+
+void AddressCard::removeContact(int row)
+{
+    if (row >= 0 && row < m_contacts.rowCount())
+        m_contacts.removeRow(row);
+}
+
+bool AddressCard::acceptDocumentLink(const QString& link, bool copy, int kind, qint64 ownerId)
+{
+    if (link.trimmed().isEmpty()) {
+        ui().information(QStringLiteral("Není zadán odkaz na soubor."));
+        return false;
+    }
+    const QString path = resolveLink(link.trimmed(), kind, ownerId);
+    if (QFileInfo(path).isFile())
+        return true;
+    if (copy) {
+        ui().warning(QStringLiteral("Zadaný odkaz na soubor ") + path +
+                     QStringLiteral(" není platný (soubor fyzicky neexistuje), není možné ho "
+                                    "proto zkopírovat."));
+        return false;
+    }
+    return ui().confirm(QStringLiteral("Zadaný odkaz na soubor ") + path +
+                        QStringLiteral(" není platný (soubor fyzicky neexistuje), opravdu chcete "
+                                       "uložit záznam ?"));
+}
+
+int AddressCard::storeDocument(int row, const QString& popis, const QString& link, bool copy)
+{
+    if (row < 0) {
+        row = m_documents.appendRow();
+        m_documents.setValue(row, QStringLiteral("ID"), qint64(-1));
+    }
+    const int storage = m_documents.storageRow(row);
+    m_documents.setValue(row, QStringLiteral("Popis"), popis.left(50));
+    m_documents.setValue(row, QStringLiteral("File"), link.left(255));
+    m_documents.setValue(row, QStringLiteral("CopyFile"), copy);
+    m_documents.rebuildView();
+    const int pos = m_documents.viewPosition(storage);
+    m_documents.setCurrentRow(pos);
+    return pos;
+}
+
+void AddressCard::removeDocument(int row)
+{
+    if (row >= 0 && row < m_documents.rowCount())
+        m_documents.removeRow(row);
+}
+
+QString AddressCard::resolvedDocument(int row) const
+{
+    return resolveLink(m_documents.text(row, QStringLiteral("File")), 1, m_id);
+}
+
+void openWebAddress(const QString& address)
+{
+    const bool hasScheme = address.contains(QLatin1String("http://"), Qt::CaseInsensitive) ||
+                           address.contains(QLatin1String("https://"), Qt::CaseInsensitive);
+    ui().openUrl(hasScheme ? address : QStringLiteral("http://") + address);
+}
+
+void sendMailTo(const QString& address)
+{
+    ui().openUrl(QStringLiteral("mailto:") + address);
+}
+
+void openDocumentFile(const QString& file)
+{
+    if (!QFileInfo::exists(file)) {
+        ui().warning(QStringLiteral("Soubor ") + file + QStringLiteral(" neexistuje!"));
+        return;
+    }
+    if (ui().openUrl(file) == Ui::ShellResult::NoAssociation)
+        ui().information(QStringLiteral("Se souborem ") + file +
+                         QStringLiteral(" není asociován žádný program."));
+}
