@@ -1,5 +1,7 @@
 #include "addressbook/ui/AddressListWindow.h"
 
+#include "addressbook/ui/AddressCardWindow.h"
+
 #include "addressbook/AddressList.h"
 #include "addressbook/ui/TfrmAdresar.h"
 #include "store/DataAccess.h"
@@ -67,11 +69,10 @@ int OpenAddressList(int mode, bool closeAfter, int addressId)
                 list.close();
             return -1;
         }
-        // The read-only address card is not part of the program yet.
-        ui().information(QStringLiteral("Tato část programu zatím není k dispozici."));
+        const int result = EditAddressCardOf(addressId, false, false, true);
         if (closeAfter)
             list.close();
-        return 0;
+        return result;
     }
 
     if (!g_window) {

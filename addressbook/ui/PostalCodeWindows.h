@@ -10,3 +10,11 @@
 int ChoosePostalCode(int mode, bool closeAfter);
 // The card for a new code or the list's current one: 1 after a stored change.
 int EditPostalCode(bool adding);
+
+class QLineEdit;
+class QWidget;
+// The postal-code pair of an address or contact form: leaving the code edit with
+// a code entered fills an empty place (LookupPlace; a filled place is never
+// overwritten), and the returned button "Výběr PSČ a Místa ze seznamu" replaces
+// both from the list.
+QWidget* attachPostalCodeHelpers(QLineEdit* psc, QLineEdit* misto, QWidget* parent);

@@ -1,5 +1,7 @@
 #include "addressbook/ui/TfrmAdrKart.h"
 
+#include "addressbook/ui/PostalCodeWindows.h"
+
 #include "addressbook/AddressCard.h"
 #include "addressbook/ui/TfrmKontakt.h"
 #include "addressbook/ui/TfrmOdkaz.h"
@@ -119,7 +121,11 @@ TfrmAdrKart::TfrmAdrKart(AddressCard& card, QWidget* parent) : QDialog(parent), 
     g->addWidget(label("Ulice"), 1, 0);
     g->addWidget(m_edits["Ulice"], 1, 1, 1, 5);
     g->addWidget(label("PSČ"), 2, 0);
-    g->addWidget(m_edits["Psc"], 2, 1);
+    auto* pscRow = new QHBoxLayout;
+    pscRow->setContentsMargins(0, 0, 0, 0);
+    pscRow->addWidget(m_edits["Psc"]);
+    pscRow->addWidget(attachPostalCodeHelpers(m_edits["Psc"], m_edits["Misto"], this));
+    g->addLayout(pscRow, 2, 1);
     g->addWidget(label("Místo"), 2, 2);
     g->addWidget(m_edits["Misto"], 2, 3, 1, 3);
     g->addWidget(label("Stát"), 3, 0);

@@ -1,5 +1,7 @@
 #include "addressbook/ui/TfrmAdresar.h"
 
+#include "addressbook/ui/AddressCardWindow.h"
+
 #include "addressbook/AddressList.h"
 #include "addressbook/ui/AddressListWindow.h"
 #include "pricelist/ui/PriceListGrid.h"
@@ -210,19 +212,28 @@ void TfrmAdresar::confirmRow()
     accept();
 }
 
+void TfrmAdresar::runCard(bool adding, bool copy)
+{
+    // The card re-reads the list and stands on the saved address itself.
+    EditAddressCard(adding, copy, false);
+    m_grid->reload();
+    updateButtons();
+    m_grid->setFocus(Qt::OtherFocusReason);
+}
+
 void TfrmAdresar::addAddress()
 {
-    runCommand(m_add, [this] { notAvailable(); });
+    runCommand(m_add, [this] { runCard(true, false); });
 }
 
 void TfrmAdresar::editAddress()
 {
-    runCommand(m_edit, [this] { notAvailable(); });
+    runCommand(m_edit, [this] { runCard(false, false); });
 }
 
 void TfrmAdresar::copyAddress()
 {
-    runCommand(m_copy, [this] { notAvailable(); });
+    runCommand(m_copy, [this] { runCard(false, true); });
 }
 
 void TfrmAdresar::deleteAddress()

@@ -36,6 +36,7 @@ public:
 
     // The commands, as the buttons and keys run them.
     void confirmRow();    // OK (selection mode)
+    void runCard(bool adding, bool copy);
     void addAddress();    // Přidat
     void editAddress();   // Opravit
     void copyAddress();   // Kopírovat

@@ -1,5 +1,7 @@
 #include "addressbook/ui/TfrmKontakt.h"
 
+#include "addressbook/ui/PostalCodeWindows.h"
+
 #include "addressbook/AddressCard.h"
 #include "store/Ui.h"
 #include "store/ui/PurchasePriceAction.h"
@@ -80,7 +82,10 @@ TfrmKontakt::TfrmKontakt(const QVariantMap& v, QWidget* parent) : QDialog(parent
     form->addRow(QStringLiteral("Jméno"), edtJmeno);
     form->addRow(QStringLiteral("Titul za"), cbxTitulZa);
     form->addRow(QStringLiteral("Ulice"), edtUlice);
-    form->addRow(QStringLiteral("PSČ"), edtPSC);
+    auto* pscRow = new QHBoxLayout;
+    pscRow->addWidget(edtPSC);
+    pscRow->addWidget(attachPostalCodeHelpers(edtPSC, edtMisto, this));
+    form->addRow(QStringLiteral("PSČ"), pscRow);
     form->addRow(QStringLiteral("Místo"), edtMisto);
     form->addRow(QStringLiteral("Funkce"), edtFunkce);
     form->addRow(QStringLiteral("Telefon"), edtTelefon);
