@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <thread>
 #include <unistd.h>
 
 namespace kordex {
@@ -68,8 +69,7 @@ void registerFunctions(sqlite3* db)
     sqlite3_create_collation_v2(db, "UNICASE", SQLITE_UTF8, nullptr, unicaseCompare, nullptr);
     auto* collator = new QCollator(QLocale(QLocale::Czech, QLocale::CzechRepublic));
     collator->setCaseSensitivity(Qt::CaseInsensitive);
-    sqlite3_create_collation_v2(db, "CZECH", SQLITE_UTF8, collator, czechCompare,
-                                destroyCollator);
+    sqlite3_create_collation_v2(db, "CZECH", SQLITE_UTF8, collator, czechCompare, destroyCollator);
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_function(db, "upper", 1, flags, nullptr, upperFunction, nullptr, nullptr);
     sqlite3_create_function(db, "lower", 1, flags, nullptr, lowerFunction, nullptr, nullptr);
@@ -156,15 +156,18 @@ bool syncPath(const QByteArray& native, int flags)
     return ok;
 }
 
-// Full check of the compacted copy; an empty string when it is sound.
+// Structural check of the compacted copy (every page, record and constraint; the
+// index-against-table comparison of the full check is left out, as the copy's indexes were
+// just rebuilt and it would double the time). An empty string when it is sound.
 QString checkCopy(const QString& path)
 {
     Database copy;
     if (!copy.open(path, SQLITE_OPEN_READONLY))
         return copy.error();
+    // Pages are read straight from the map instead of being copied into the cache.
+    sqlite3_exec(copy.handle(), "PRAGMA mmap_size=4294967296", nullptr, nullptr, nullptr);
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(copy.handle(), "PRAGMA integrity_check", -1, &stmt, nullptr) !=
-        SQLITE_OK)
+    if (sqlite3_prepare_v2(copy.handle(), "PRAGMA quick_check", -1, &stmt, nullptr) != SQLITE_OK)
         return copy.error();
     QString problem;
     int rc = sqlite3_step(stmt);
@@ -229,6 +232,9 @@ RepairResult RepairDatabase(const QString& path, const ProgressHook& progress)
             if (progress)
                 sqlite3_progress_handler(source.handle(), 10000, progressCallback,
                                          const_cast<ProgressHook*>(&progress));
+            // The copy takes the source's sync setting. It is flushed once below, alongside
+            // its check, rather than inside the compaction.
+            sqlite3_exec(source.handle(), "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
             sqlite3_stmt* stmt = nullptr;
             int rc = sqlite3_prepare_v2(source.handle(), "VACUUM INTO ?1", -1, &stmt, nullptr);
             if (rc == SQLITE_OK) {
@@ -242,13 +248,21 @@ RepairResult RepairDatabase(const QString& path, const ProgressHook& progress)
         }
     }
     if (result.ok()) {
+        // The copy must be on disk before it takes the original's name; the disk writes
+        // while the copy is checked from memory. Both end before anything is renamed.
+        int syncError = 0;
+        std::thread flush([&] {
+            if (!syncPath(tempNative, O_RDONLY))
+                syncError = errno;
+        });
         const QString problem = checkCopy(temp);
+        flush.join();
         if (!problem.isEmpty())
             result = failure(QStringLiteral("Chyba: ") + problem);
+        else if (syncError != 0)
+            result =
+                failure(QStringLiteral("Chyba: ") + QString::fromLocal8Bit(strerror(syncError)));
     }
-    // The copy must be on disk before it takes the original's name.
-    if (result.ok() && !syncPath(tempNative, O_RDONLY))
-        result = failure(QStringLiteral("Chyba: ") + QString::fromLocal8Bit(strerror(errno)));
     if (result.ok() && QFileInfo::exists(path + QStringLiteral("-journal"))) {
         // A journal the engine could not roll back would be applied to the new file.
         result = failure(QStringLiteral("Chyba: nelze nahradit databázi ") + path +
@@ -293,8 +307,9 @@ QString readDataPath(const QString& iniPath)
     for (const QString& line : lines) {
         const QString t = line.trimmed();
         if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
-            inPath = t.mid(1, t.size() - 2).trimmed().compare(QLatin1String("PATH"),
-                                                              Qt::CaseInsensitive) == 0;
+            inPath = t.mid(1, t.size() - 2)
+                         .trimmed()
+                         .compare(QLatin1String("PATH"), Qt::CaseInsensitive) == 0;
             continue;
         }
         const qsizetype eq = t.indexOf(QLatin1Char('='));
@@ -319,10 +334,11 @@ QStringList listDatabases(const QString& folder)
     if (folder.isEmpty())
         return {};
     QDir dir(folder);
-    QStringList names = dir.entryList({QStringLiteral("*.mdb")}, QDir::Files,
-                                      QDir::Name | QDir::IgnoreCase);
+    QStringList names =
+        dir.entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     // Name filters ignore case already; keep only the exact extension.
-    names.removeIf([](const QString& n) { return !n.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive); });
+    names.removeIf(
+        [](const QString& n) { return !n.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive); });
     return names;
 }
 

@@ -195,8 +195,8 @@ void TfrmKordex::error(const QString& text)
 
 void TfrmKordex::pickFolder()
 {
-    const QString folder = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("Datová složka"), m_folderField->text());
+    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Datová složka"),
+                                                             m_folderField->text());
     if (folder.isEmpty())
         return;
     m_folderField->setText(kordex::normalizeFolder(folder));
@@ -207,7 +207,8 @@ void TfrmKordex::showHelp()
 {
     QString page = m_programFolder + QStringLiteral("Res/help/kordex.htm");
     if (!QFileInfo::exists(page))
-        page = QDir::cleanPath(m_programFolder + QStringLiteral("../share/tarvel/Res/help/kordex.htm"));
+        page = QDir::cleanPath(m_programFolder +
+                               QStringLiteral("../share/tarvel/Res/help/kordex.htm"));
     if (!QFileInfo::exists(page)) {
         error(QStringLiteral("Soubor nápovědy ") + page + QStringLiteral(" nebyl nalezen."));
         return;

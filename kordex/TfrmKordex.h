@@ -12,8 +12,7 @@ class WorkingWindow;
 class TfrmKordex : public QWidget {
     Q_OBJECT
 public:
-    TfrmKordex(const QString& programFolder, const QString& dataFolder,
-               QWidget* parent = nullptr);
+    TfrmKordex(const QString& programFolder, const QString& dataFolder, QWidget* parent = nullptr);
 
     // Reads the list of databases of the folder in the folder field.
     void ListDatabases();

@@ -218,16 +218,16 @@ TEST(RepairDatabase, CompactsAndKeepsEveryRowAndTheUnicaseIndex)
     EXPECT_EQ(countRows(path, QStringLiteral("WHERE Nazev = 'ŽLUŤOUČKÝ KŮŇ 3'")), 1);
     Connection c(QStringLiteral("firm"));
     c.open(path);
-    EXPECT_GT(c.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table'"))
-                  .toInt(),
-              5);
+    EXPECT_GT(
+        c.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table'")).toInt(),
+        5);
 }
 
 TEST(RepairDatabase, ListsTheDatabasesAndReadsTheDataFolder)
 {
     TempFolder folder;
-    for (const char* name : {"GLOBAL.MDB", "demo.mdb", "Firma.Mdb", "GLOBAL.ldb", "X.~~~",
-                             "stare.MDB.bak", "MDB"}) {
+    for (const char* name :
+         {"GLOBAL.MDB", "demo.mdb", "Firma.Mdb", "GLOBAL.ldb", "X.~~~", "stare.MDB.bak", "MDB"}) {
         QFile f(folder.file(QString::fromLatin1(name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
