@@ -217,7 +217,8 @@ void TfrmKordex::showHelp()
     dialog.setWindowTitle(QStringLiteral("Nápověda - Správa databází"));
     auto* browser = new QTextBrowser(&dialog);
     browser->setSource(QUrl::fromLocalFile(page));
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    auto* box = new QDialogButtonBox(&dialog);
+    box->addButton(QStringLiteral("Zavřít"), QDialogButtonBox::RejectRole);
     connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(browser);
