@@ -76,6 +76,12 @@ TfrmKordex::TfrmKordex(const QString& programFolder, const QString& dataFolder, 
     resize(420, 380);
 
     m_working = new WorkingWindow(this);
+    m_notify = [this](bool isError, const QString& text) {
+        if (isError)
+            QMessageBox::critical(this, QStringLiteral("Správa databází"), lines(text));
+        else
+            QMessageBox::information(this, QStringLiteral("Správa databází"), lines(text));
+    };
 
     // Only the user's own typing re-reads the list, as the field has the focus then.
     connect(m_folderField, &QLineEdit::textEdited, this, [this] { ListDatabases(); });
@@ -184,13 +190,12 @@ void TfrmKordex::RepairAll()
     if (m_failed)
         error(QStringLiteral("Operace nemohla být dokončena."));
     else
-        QMessageBox::information(this, QStringLiteral("Správa databází"),
-                                 QStringLiteral("Operace byla dokončena."));
+        m_notify(false, QStringLiteral("Operace byla dokončena."));
 }
 
 void TfrmKordex::error(const QString& text)
 {
-    QMessageBox::critical(this, QStringLiteral("Správa databází"), lines(text));
+    m_notify(true, text);
 }
 
 void TfrmKordex::pickFolder()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 class QLineEdit;
 class QPushButton;
@@ -24,6 +25,10 @@ public:
     QString state(int row) const;
     int rowCount() const;
 
+    // Where the window's messages go (message boxes by default): error or information.
+    using Notifier = std::function<void(bool error, const QString& text)>;
+    void setNotifier(Notifier notifier) { m_notify = std::move(notifier); }
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -44,4 +49,5 @@ private:
     QPushButton* m_repairAll;
     QPushButton* m_repairOne;
     WorkingWindow* m_working;
+    Notifier m_notify;
 };

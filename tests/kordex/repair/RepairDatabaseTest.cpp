@@ -1,4 +1,5 @@
 #include "kordex/DatabaseRepair.h"
+#include "kordex/TfrmKordex.h"
 
 #include "store/Connection.h"
 #include "store/Schema.h"
@@ -7,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -244,4 +246,49 @@ TEST(RepairDatabase, ListsTheDatabasesAndReadsTheDataFolder)
     EXPECT_EQ(kordex::normalizeFolder(kordex::readDataPath(ini.fileName())),
               QStringLiteral("/srv/data/Tarvel/"));
     EXPECT_EQ(kordex::runIniPath(folder.path()), folder.file(QStringLiteral("Run.ini")));
+}
+
+TEST(KordexWindow, RepairAllStopsAtTheFirstDatabaseInUse)
+{
+    TempFolder folder;
+    for (const char* name : {"A.MDB", "B.MDB", "C.MDB"})
+        makeDatabase(folder.file(QString::fromLatin1(name)), 10);
+    const QString c = folder.file(QStringLiteral("C.MDB"));
+    const QByteArray cBefore = fileHash(c);
+    const pid_t child =
+        holdSharedLock(kordex::engineLockPath(folder.file(QStringLiteral("B.MDB"))));
+
+    TfrmKordex window(folder.path(), folder.path());
+    QStringList messages;
+    window.setNotifier([&](bool error, const QString& text) {
+        messages << (error ? QStringLiteral("E:") : QStringLiteral("I:")) + text;
+    });
+    window.ListDatabases();
+    ASSERT_EQ(window.rowCount(), 3);
+    window.RepairAll();
+    endChild(child);
+
+    EXPECT_EQ(window.state(0), QStringLiteral("+"));
+    EXPECT_EQ(window.state(1), QStringLiteral("!"));
+    EXPECT_EQ(window.state(2), QString()) << "the rows after a failure are not touched";
+    EXPECT_EQ(fileHash(c), cBefore);
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("E:") + kInUse,
+                                     QStringLiteral("E:Operace nemohla být dokončena.")}));
+
+    // Once the firm is closed a new run clears the marks and completes.
+    messages.clear();
+    window.RepairAll();
+    EXPECT_EQ(window.state(1), QStringLiteral("+"));
+    EXPECT_EQ(window.state(2), QStringLiteral("+"));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("I:Operace byla dokončena.")});
+
+    // A folder without databases leaves nothing to repair.
+    TempFolder empty;
+    TfrmKordex emptyWindow(empty.path(), empty.path());
+    emptyWindow.ListDatabases();
+    EXPECT_EQ(emptyWindow.rowCount(), 0);
+    for (QPushButton* b : emptyWindow.findChildren<QPushButton*>()) {
+        if (b->text().startsWith(QStringLiteral("Opravit")))
+            EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+    }
 }
