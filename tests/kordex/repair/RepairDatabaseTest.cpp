@@ -288,7 +288,8 @@ TEST(KordexWindow, RepairAllStopsAtTheFirstDatabaseInUse)
     emptyWindow.ListDatabases();
     EXPECT_EQ(emptyWindow.rowCount(), 0);
     for (QPushButton* b : emptyWindow.findChildren<QPushButton*>()) {
-        if (b->text().startsWith(QStringLiteral("Opravit")))
+        if (b->text().startsWith(QStringLiteral("Opravit"))) {
             EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+        }
     }
 }
