@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// Compacting and checking of the database files of the data folder. The tool shares
+// nothing with the main program but Run.ini and the files themselves, so it carries
+// its own small SQLite code (collations included).
+namespace kordex {
+
+// Called now and then during a long repair; the window uses it to keep painting.
+using ProgressHook = std::function<void()>;
+
+// 0 on success; otherwise message() holds the text to show as an error and the
+// database file is left exactly as it was.
+struct RepairResult {
+    int code = 0;
+    QString message;
+    bool ok() const { return code == 0; }
+};
+
+// Compacts the database at path into "<base>.~~~" beside it, checks the copy and puts
+// it in place of the original. Refuses a file that another process has open (its
+// "<base>.ldb" lock file is held).
+RepairResult RepairDatabase(const QString& path, const ProgressHook& progress = {});
+
+// The engine lock file the main program holds beside an open database.
+QString engineLockPath(const QString& databasePath);
+// The temporary compacted copy: the path with its extension replaced by ".~~~".
+QString temporaryPath(const QString& databasePath);
+
+// Trimmed, with one trailing "/"; empty stays empty.
+QString normalizeFolder(const QString& text);
+// DataPath of section PATH of Run.ini at iniPath; empty when missing.
+QString readDataPath(const QString& iniPath);
+// Run.ini beside the program when its folder is writable, else in the user's data folder.
+QString runIniPath(const QString& programFolder);
+// Names of the ".MDB" files of the folder (any letter case), sorted.
+QStringList listDatabases(const QString& folder);
+
+} // namespace kordex
