@@ -543,25 +543,3 @@ QString AddressCard::resolvedDocument(int row) const
     return resolveLink(m_documents.text(row, QStringLiteral("File")), 1, m_id);
 }
 
-void openWebAddress(const QString& address)
-{
-    const bool hasScheme = address.contains(QLatin1String("http://"), Qt::CaseInsensitive) ||
-                           address.contains(QLatin1String("https://"), Qt::CaseInsensitive);
-    ui().openUrl(hasScheme ? address : QStringLiteral("http://") + address);
-}
-
-void sendMailTo(const QString& address)
-{
-    ui().openUrl(QStringLiteral("mailto:") + address);
-}
-
-void openDocumentFile(const QString& file)
-{
-    if (!QFileInfo::exists(file)) {
-        ui().warning(QStringLiteral("Soubor ") + file + QStringLiteral(" neexistuje!"));
-        return;
-    }
-    if (ui().openUrl(file) == Ui::ShellResult::NoAssociation)
-        ui().information(QStringLiteral("Se souborem ") + file +
-                         QStringLiteral(" není asociován žádný program."));
-}

@@ -95,9 +95,3 @@ QString resolveLink(const QString& link, int kind, qint64 ownerId);
 bool isSharedLink(const QString& link);
 extern const char* const kSharedLinkPrefix; // "%SDILENA_SLOZKA%"
 
-// The shell commands of the address book's windows, through the Ui port: a web
-// address without a scheme gets "http://"; mail goes to "mailto:"; a document
-// that is missing or has no associated program is reported.
-void openWebAddress(const QString& address);
-void sendMailTo(const QString& address);
-void openDocumentFile(const QString& file);

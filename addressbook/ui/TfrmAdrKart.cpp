@@ -1,5 +1,6 @@
 #include "addressbook/ui/TfrmAdrKart.h"
 
+#include "store/Shell.h"
 #include "addressbook/ui/PostalCodeWindows.h"
 
 #include "addressbook/AddressCard.h"
@@ -142,7 +143,7 @@ TfrmAdrKart::TfrmAdrKart(AddressCard& card, QWidget* parent) : QDialog(parent), 
     btnGoEmail->setFixedWidth(40);
     btnGoEmail->setToolTip(QStringLiteral("Zaslání e-mailu"));
     connect(btnGoEmail, &QPushButton::clicked, this,
-            [this] { sendMailTo(m_edits["Email"]->text()); });
+            [this] { SendMailTo(m_edits["Email"]->text()); });
     auto* mail = new QHBoxLayout;
     mail->addWidget(m_edits["Email"]);
     mail->addWidget(btnGoEmail);
@@ -152,7 +153,7 @@ TfrmAdrKart::TfrmAdrKart(AddressCard& card, QWidget* parent) : QDialog(parent), 
     btnGoWWW->setFixedWidth(40);
     btnGoWWW->setToolTip(QStringLiteral("Navštívení internetové stránky"));
     connect(btnGoWWW, &QPushButton::clicked, this,
-            [this] { openWebAddress(m_edits["WWW"]->text()); });
+            [this] { OpenUrl(m_edits["WWW"]->text()); });
     auto* web = new QHBoxLayout;
     web->addWidget(m_edits["WWW"]);
     web->addWidget(btnGoWWW);
@@ -414,7 +415,7 @@ void TfrmAdrKart::openDocument()
     Dataset& d = m_card.documents();
     if (d.eof())
         return;
-    openDocumentFile(m_card.resolvedDocument(d.currentRow()));
+    OpenDocument(m_card.resolvedDocument(d.currentRow()));
 }
 
 void TfrmAdrKart::choosePriceLevel()

@@ -1,5 +1,6 @@
 #include "addressbook/ui/TfrmKontakt.h"
 
+#include "store/Shell.h"
 #include "addressbook/ui/PostalCodeWindows.h"
 
 #include "addressbook/AddressCard.h"
@@ -152,5 +153,5 @@ void TfrmKontakt::accept()
 
 void TfrmKontakt::sendMail()
 {
-    sendMailTo(edtEmail->text());
+    SendMailTo(edtEmail->text());
 }

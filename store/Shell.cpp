@@ -1,4 +1,4 @@
-#include "app/Shell.h"
+#include "store/Shell.h"
 
 #include "store/Paths.h"
 #include "store/AppState.h"
