@@ -1,5 +1,6 @@
 #include "addressbook/ui/TfrmAdresar.h"
 
+#include "store/ui/ToolbarButton.h"
 #include "addressbook/ui/AddressCardWindow.h"
 
 #include "addressbook/AddressList.h"
@@ -64,19 +65,9 @@ TfrmAdresar::TfrmAdresar(QWidget* parent) : QDialog(parent)
 }
 
 QToolButton* TfrmAdresar::makeButton(const QString& text, const char* name, const QString& hint,
-                                     int icon)
+                                      int icon)
 {
-    auto* b = new QToolButton(this);
-    b->setObjectName(QLatin1String(name));
-    b->setText(text);
-    b->setToolTip(hint);
-    if (icon >= 0)
-        b->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
-    b->setIconSize(QSize(18, 18));
-    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus); // the grid keeps the focus the buttons act on
-    return b;
+    return makeToolbarButton(this, text, name, hint, icon);
 }
 
 QWidget* TfrmAdresar::buildToolbar()

@@ -1,5 +1,6 @@
 #include "pricelist/ui/TfrmZasoby.h"
 
+#include "store/ui/ToolbarButton.h"
 #include "pricelist/PriceListNavigation.h"
 #include "pricelist/Sheets.h"
 #include "pricelist/ui/FilterDialogs.h"
@@ -191,19 +192,9 @@ TfrmZasoby::~TfrmZasoby()
 }
 
 QToolButton* TfrmZasoby::makeButton(const QString& text, const char* name, const QString& hint,
-                                    int icon)
+                                     int icon)
 {
-    auto* b = new QToolButton(this);
-    b->setObjectName(QLatin1String(name));
-    b->setText(text);
-    b->setToolTip(hint);
-    if (icon >= 0)
-        b->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
-    b->setIconSize(QSize(18, 18));
-    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus); // the grids keep the focus the buttons act on
-    return b;
+    return makeToolbarButton(this, text, name, hint, icon);
 }
 
 QWidget* TfrmZasoby::buildToolbar()
