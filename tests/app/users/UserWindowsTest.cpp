@@ -100,9 +100,22 @@ TEST_F(UserListWindow, ButtonsFollowTheRowsAndAddingGoesThroughTheCard)
     EXPECT_TRUE(vyjmout->isEnabled());
     EXPECT_TRUE(PasswordMatches(QString(), userList().text("Pwd")));
 
+    // A double-click edits when browsing and chooses in mode 1.
+    ui.dialogs << [](QDialog& d) {
+        EXPECT_EQ(d.objectName(), QStringLiteral("frmDetailUzivatele"));
+        EXPECT_EQ(d.findChild<QLineEdit*>("edtJmeno")->text(), QStringLiteral("Jan"));
+        return int(QDialog::Rejected);
+    };
+    emit grid->doubleClicked(grid->model()->index(0, 0));
+    EXPECT_TRUE(ui.dialogs.isEmpty());
+    EXPECT_NE(list.result(), QDialog::Accepted);
+
     TfrmUzivatele choose(1);
     EXPECT_TRUE(choose.findChild<QPushButton*>("btnOK")->isVisibleTo(&choose));
     EXPECT_TRUE(choose.findChild<QPushButton*>("btnOK")->isEnabled());
+    auto* chooseGrid = choose.findChild<QTableView*>("grUzivatele");
+    emit chooseGrid->doubleClicked(chooseGrid->model()->index(0, 0));
+    EXPECT_EQ(choose.result(), QDialog::Accepted);
 }
 
 } // namespace
