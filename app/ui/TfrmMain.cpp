@@ -8,6 +8,7 @@
 #include "store/ui/PurchasePriceAction.h"
 #include "store/ui/TfrmNapoveda.h"
 #include "app/ui/TfrmOAplikaci.h"
+#include "app/ui/TfrmUzivatele.h"
 #include "store/AppState.h"
 #include "store/Ui.h"
 
@@ -152,7 +153,8 @@ QMenu* TfrmMain::buildMenu()
     };
     // Items whose windows are not part of the program yet stay visible but disabled.
     add(menu, QStringLiteral("Nastavení programu"), "acNastaveni", false);
-    add(menu, QStringLiteral("Seznam uživatelů"), "acUzivatele", false);
+    QAction* users = add(menu, QStringLiteral("Seznam uživatelů"), "acUzivatele", true);
+    connect(users, &QAction::triggered, this, [] { runCommand([] { OpenUserList(0); }); });
     add(menu, QStringLiteral("Import dat"), "acImport", false);
     QMenu* cenik = menu->addMenu(QStringLiteral("Operace s ceníkem"));
     cenik->setObjectName(QStringLiteral("mnuOperaceCenik"));

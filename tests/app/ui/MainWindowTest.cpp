@@ -60,7 +60,7 @@ TEST(MainWindow, MenuOstatniListsEveryFunctionInOrderAndDisablesTheMissingOnes)
     ASSERT_TRUE(ostatni && ostatni->menu());
     const QStringList expected = {
         "Nastavení programu [disabled]",
-        "Seznam uživatelů [disabled]",
+        "Seznam uživatelů",
         "Import dat [disabled]",
         "Operace s ceníkem",
         "  Seznam cenových skupin",
