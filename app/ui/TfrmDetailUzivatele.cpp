@@ -29,6 +29,7 @@ TfrmDetailUzivatele::TfrmDetailUzivatele(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmDetailUzivatele"));
     setWindowTitle(QStringLiteral("Uživatel"));
+    setMinimumWidth(440); // room for a name of 50 characters
 
     m_jmeno = edit(this, "edtJmeno", 50);
     m_profil = edit(this, "edtProfil", 10);
