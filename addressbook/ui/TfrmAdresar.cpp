@@ -1,5 +1,6 @@
 #include "addressbook/ui/TfrmAdresar.h"
 
+#include "store/ui/WindowPlacing.h"
 #include "store/ui/ToolbarButton.h"
 #include "addressbook/ui/AddressCardWindow.h"
 
@@ -269,24 +270,9 @@ void TfrmAdresar::showHelp()
 
 void TfrmAdresar::showEvent(QShowEvent* event)
 {
-    if (!m_placed && m_placement) {
+    if (!m_placed) {
         m_placed = true;
-        QRect r = geometry();
-        if (m_placement->left)
-            r.moveLeft(*m_placement->left);
-        if (m_placement->top)
-            r.moveTop(*m_placement->top);
-        if (m_placement->width)
-            r.setWidth(*m_placement->width);
-        if (m_placement->height)
-            r.setHeight(*m_placement->height);
-        setGeometry(r);
-        if (m_placement->maximised)
-            setWindowState(windowState() | Qt::WindowMaximized);
-    } else if (!m_placed) {
-        m_placed = true;
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center() - rect().center());
+        applyWindowPlacement(this, m_placement);
     }
     QDialog::showEvent(event);
 }
@@ -294,14 +280,7 @@ void TfrmAdresar::showEvent(QShowEvent* event)
 void TfrmAdresar::done(int result)
 {
     m_grid->closeFind();
-    if (m_placement) {
-        m_placement->maximised = isMaximized();
-        const QRect r = isMaximized() ? normalGeometry() : geometry();
-        m_placement->left = r.left();
-        m_placement->top = r.top();
-        m_placement->width = r.width();
-        m_placement->height = r.height();
-    }
+    storeWindowPlacement(this, m_placement);
     storeLayout();
     QDialog::done(result);
 }

@@ -1,5 +1,6 @@
 #include "pricelist/ui/TfrmZasoby.h"
 
+#include "store/ui/WindowPlacing.h"
 #include "store/ui/ToolbarButton.h"
 #include "pricelist/PriceListNavigation.h"
 #include "pricelist/Sheets.h"
@@ -645,24 +646,9 @@ void TfrmZasoby::bulkOperation()
 
 void TfrmZasoby::showEvent(QShowEvent* event)
 {
-    if (!m_placed && m_placement) {
+    if (!m_placed) {
         m_placed = true;
-        QRect r = geometry();
-        if (m_placement->left)
-            r.moveLeft(*m_placement->left);
-        if (m_placement->top)
-            r.moveTop(*m_placement->top);
-        if (m_placement->width)
-            r.setWidth(*m_placement->width);
-        if (m_placement->height)
-            r.setHeight(*m_placement->height);
-        setGeometry(r);
-        if (m_placement->maximised)
-            setWindowState(windowState() | Qt::WindowMaximized);
-    } else if (!m_placed) {
-        m_placed = true;
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center() - rect().center());
+        applyWindowPlacement(this, m_placement);
     }
     QDialog::showEvent(event);
     if (m_shownPurchasePrices != app().purchasePricesShown)
@@ -673,14 +659,7 @@ void TfrmZasoby::done(int result)
 {
     m_groups->closeFind();
     m_items->closeFind();
-    if (m_placement) {
-        m_placement->maximised = isMaximized();
-        const QRect r = isMaximized() ? normalGeometry() : geometry();
-        m_placement->left = r.left();
-        m_placement->top = r.top();
-        m_placement->width = r.width();
-        m_placement->height = r.height();
-    }
+    storeWindowPlacement(this, m_placement);
     storeLayouts();
     QDialog::done(result);
 }
