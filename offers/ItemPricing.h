@@ -1,0 +1,59 @@
+#pragma once
+
+#include "offers/OfferItem.h"
+
+#include <QStringList>
+#include <vector>
+
+class Dataset;
+
+// How an offer item takes its prices: the item dialog's calculations, also run
+// silently by the bulk operations. Every rounding goes through pricelist/Pricing.
+
+// Rounds the inputs as the dialog holds them: prices and quantity to four
+// decimals (half away from zero), discount, margin and rabat to two; a quantity
+// below 0.0001 becomes 0.0001.
+void NormalizeItemInputs(OfferItem& item);
+
+// The prices after discount, the unit and line prices with and without VAT, the
+// VAT amounts and the profit, from ProdCena, SDPH, SazbaDPH, Sleva, Zaok,
+// NakCena and PocetMJ. Also sets nakCenaPol.
+void ComputeItemPrices(OfferItem& item);
+// fromMargin: the sale price from the purchase price and Marze; otherwise Marze
+// from the current prices (0 when the purchase price is 0).
+void ItemMargin(OfferItem& item, bool fromMargin);
+// fromRabat: the sale price from the purchase price and Rabat (0 at 100 %);
+// otherwise Rabat from the current prices (0 when the net price is 0).
+void ItemRabat(OfferItem& item, bool fromRabat);
+// The silent run of the item dialog: recalc 0 standard, 1 after the discount
+// changed, 2 after the margin changed, 3 after the rabat changed.
+void RecalculateOfferItem(OfferItem& item, int recalc);
+
+// A row of the dialog's level list (mtCenHlad).
+struct ItemLevelRow {
+    QString zkratka; // empty: the basic sale price ("<základní prodejní>")
+    double cenaBDPH = 0;
+    double cenaSDPH = 0;
+    int zaok = 0;
+    bool sdph = false;
+    bool existuje = true; // false: the item's own level, no longer offered ("[neexistuje]")
+};
+// The prices a price-list item (row `row` of a Zasoby dataset) can give: the
+// basic sale price, then every level of its price group `groupCode`.
+std::vector<ItemLevelRow> BuildItemLevelList(const Dataset& zasoby, int row,
+                                             const QString& groupCode);
+// Index of the row with `code` (case ignored), -1 when absent; "" finds row 0.
+int FindItemLevel(const std::vector<ItemLevelRow>& levels, const QString& code);
+// The chosen level's price into the item (ProdCena, SDPH, Zaok), then margin,
+// rabat and prices recomputed. Does not touch cenHladina.
+void ApplyItemLevel(OfferItem& item, const ItemLevelRow& level);
+
+// A new item from a price-list row (Popis, Katalog, BarCode, Poznamka, Sklad,
+// Skupina, ID, NakCena, SazbaDPH, TextMJ, Nakladova, PLU, Zkratka, Identif, Zaok).
+OfferItem OfferItemFromPriceList(const Dataset& zasoby, int row);
+
+// The dialog's rate list: "0", the offer's basic and reduced rates, the
+// settings' rates where they differ, the item's own rate when still missing;
+// written with the locale's float conversion.
+QStringList ItemRateList(double offerBasic, double offerReduced, double settingsBasic,
+                         double settingsReduced, double itemRate);

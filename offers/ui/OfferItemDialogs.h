@@ -1,0 +1,44 @@
+#pragma once
+
+#include "offers/OfferItem.h"
+
+#include <QString>
+#include <QStringList>
+
+class Dataset;
+class QWidget;
+
+// The small windows of the offer card: the item dialog, the % calculator, the
+// bulk value dialog, the information window and the identifier breakdown.
+
+// What the item dialog needs of its offer.
+struct OfferItemContext {
+    double offerBasicRate = 21;
+    double offerReducedRate = 12;
+    QString effectiveLevel; // the offer's effective price level; empty = basic sale price
+};
+
+// The item dialog "Položka nabídky". `item` holds the start values (a new item
+// has its Poradi set by the caller) and, after OK, the values to store, with
+// cenHladina the chosen level. A new item from the price list is taken from the
+// current row of db().adqZasoby; an existing one from the price list reads its
+// Zasoby row by CisloKarty for the level list. True on OK.
+bool EditOfferItemDialog(OfferItem& item, bool isNew, bool fromPriceList,
+                         const OfferItemContext& context, QWidget* parent = nullptr);
+
+// The % calculator "Úprava ceny" for `price` named `priceName` ("nákupní cena",
+// "prodejní cena"): the information message for a price of 0; true with
+// `newPrice` on OK.
+bool AdjustPriceByPercent(const QString& priceName, double price, double* newPrice,
+                          QWidget* parent = nullptr);
+
+// The bulk dialog TfrmSlevaKarta for kind 1 discount, 2 margin, 3 rabat: the mode
+// (1 set, 2 add, 3 clear) with `value` (two decimals), or -1 when cancelled.
+int AskBulkValue(int kind, double* value, QWidget* parent = nullptr);
+
+// The information window "Informace" with `lines`.
+void ShowInformationWindow(const QStringList& lines, QWidget* parent = nullptr);
+
+// The identifier breakdown of the card's items "Rozpis identifikátorů". True when
+// it was closed with "Označit v nabídce" (the items' marks are then set).
+bool ShowIdentifierBreakdown(Dataset& items, QWidget* parent = nullptr);

@@ -1,0 +1,10 @@
+#pragma once
+
+// How the rest of the program reaches the offer list (db().adqNabidky).
+
+// Shows the offer list modally (mode 0 browse); with closeAfter the list's query
+// is closed when the window closes. Returns the window's result.
+int OpenOfferList(int mode, bool closeAfter);
+// Enables the list's row commands and shows the filter state on "Filtr"; nothing
+// while the window does not exist.
+void UpdateOfferListButtons();
