@@ -199,6 +199,25 @@ int FindItemLevel(const std::vector<ItemLevelRow>& levels, const QString& code)
     return -1;
 }
 
+int SelectExistingItemLevel(std::vector<ItemLevelRow>& levels, const OfferItem& item)
+{
+    if (item.cenHladina.isEmpty())
+        return 0;
+    const int found = FindItemLevel(levels, item.cenHladina);
+    if (found >= 0)
+        return found;
+    // The item keeps the price it was given under a level that has gone since.
+    ItemLevelRow own;
+    own.zkratka = item.cenHladina;
+    own.cenaBDPH = item.prodCena;
+    own.cenaSDPH = item.prodCena;
+    own.zaok = item.zaok;
+    own.sdph = item.sdph;
+    own.existuje = false;
+    levels.push_back(own);
+    return int(levels.size()) - 1;
+}
+
 void ApplyItemLevel(OfferItem& item, const ItemLevelRow& level)
 {
     item.sdph = level.sdph;

@@ -51,6 +51,11 @@ std::vector<ItemLevelRow> BuildItemLevelList(Connection& firm, const Dataset& za
                                              const QString& groupCode);
 // Index of the row with `code` (case ignored), -1 when absent; "" finds row 0.
 int FindItemLevel(const std::vector<ItemLevelRow>& levels, const QString& code);
+// The level an existing item opens on: none (row 0) without a CenHladina; the row
+// with its code (case ignored); or, for a level the price-list item no longer
+// offers, a row appended with that code, both prices the item's ProdCena, its Zaok
+// and SDPH, and existuje false ("[neexistuje]"). Returns the row's index.
+int SelectExistingItemLevel(std::vector<ItemLevelRow>& levels, const OfferItem& item);
 // The chosen level's price into the item (ProdCena, SDPH, Zaok), then margin,
 // rabat and prices recomputed. Does not touch cenHladina.
 void ApplyItemLevel(OfferItem& item, const ItemLevelRow& level);

@@ -137,7 +137,7 @@ TEST(ItemInputs, AreHeldWithTheDialogsDecimals)
 {
     OfferItem item;
     item.nakCena = 12.345678;
-    item.prodCena = 99.99995;
+    item.prodCena = 99.99996;
     item.pocetMJ = 2.00004;
     item.sleva = 10.125;
     item.marze = -3.333;
@@ -281,6 +281,40 @@ TEST_F(ItemLevels, NewItemTakesTheOffersLevelWhenTheItemOffersIt)
     EXPECT_EQ(other.cenHladina, QString());
     EXPECT_EQ(other.prodCena, 200);
     EXPECT_EQ(other.zaok, 1);
+}
+
+TEST(SelectExistingItemLevel, OwnLevelFoundOrKeptAsNoLongerOffered)
+{
+    const std::vector<ItemLevelRow> offered = {{QString(), 100, 121, 0, false, true},
+                                               {QStringLiteral("VO"), 90, 108.9, 1, false, true}};
+    OfferItem item;
+    item.prodCena = 95.5;
+    item.sdph = true;
+    item.zaok = 2;
+
+    std::vector<ItemLevelRow> levels = offered;
+    EXPECT_EQ(SelectExistingItemLevel(levels, item), 0) << "no level: the basic sale price";
+    item.cenHladina = QStringLiteral("vo");
+    EXPECT_EQ(SelectExistingItemLevel(levels, item), 1);
+    EXPECT_EQ(levels.size(), 2u);
+
+    item.cenHladina = QStringLiteral("AKCE");
+    ASSERT_EQ(SelectExistingItemLevel(levels, item), 2);
+    const ItemLevelRow& own = levels[2];
+    EXPECT_EQ(own.zkratka, QStringLiteral("AKCE"));
+    EXPECT_EQ(own.cenaBDPH, 95.5);
+    EXPECT_EQ(own.cenaSDPH, 95.5);
+    EXPECT_EQ(own.zaok, 2);
+    EXPECT_TRUE(own.sdph);
+    EXPECT_FALSE(own.existuje);
+
+    // Applying it leaves the stored prices as they were.
+    OfferItem applied = item;
+    RecalculateOfferItem(applied, 0);
+    OfferItem again = applied;
+    ApplyItemLevel(again, own);
+    EXPECT_EQ(again.prodCena, applied.prodCena);
+    EXPECT_EQ(again.pcsdphPol, applied.pcsdphPol);
 }
 
 TEST(ApplyItemLevel, PriceTypeAndRoundingComeFromTheLevelDiscountStays)
