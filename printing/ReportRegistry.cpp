@@ -338,16 +338,18 @@ int ReportRegistry::applyProperties(EditKind kind, const ReportEntry& values)
             return -1;
         const QString from = resolvePathCase(fileOf(*source));
         const QString existing = resolvePathCase(target);
-        if (QFileInfo(existing).isFile()) {
+        const bool targetExists = QFileInfo(existing).isFile();
+        const bool sameFile = targetExists && QFileInfo(from).isFile() &&
+                              QFileInfo(existing).canonicalFilePath() ==
+                                  QFileInfo(from).canonicalFilePath();
+        if (targetExists) {
             if (!ui().confirm(QStringLiteral("Soubor ") + QDir::toNativeSeparators(target) +
                               QStringLiteral(" již existuje, opravdu ho chcete přepsat ?")))
                 return 1;
-            if (QFileInfo(existing).canonicalFilePath() != QFileInfo(from).canonicalFilePath())
+            if (!sameFile)
                 QFile::remove(existing);
         }
-        const bool copied = QFileInfo(existing).canonicalFilePath() ==
-                                QFileInfo(from).canonicalFilePath() ||
-                            QFile::copy(from, target);
+        const bool copied = sameFile || QFile::copy(from, target);
         if (!copied || !fileExists(target)) {
             ui().error(QStringLiteral("Při kopírování souboru ") + QDir::toNativeSeparators(from) +
                        QStringLiteral(" na ") + QDir::toNativeSeparators(target) +
