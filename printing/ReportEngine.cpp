@@ -187,6 +187,11 @@ void ReportEngine::clearBindings()
     m_master = nullptr;
 }
 
+int ReportEngine::pageCount() const
+{
+    return int(m_pages.size());
+}
+
 QSizeF ReportEngine::pageSizeMM() const
 {
     return m_def ? m_def->pageSizeMM() : QPageSize(QPageSize::A4).size(QPageSize::Millimeter);

@@ -56,7 +56,7 @@ public:
 
     // Builds the pages; returns the page count (0 without a definition).
     int layout();
-    int pageCount() const { return int(m_pages.size()); }
+    int pageCount() const;
     QSizeF pageSizeMM() const;
     bool landscape() const;
 
