@@ -111,10 +111,10 @@ void TfrmSestVlast::accept()
         ui().information(problem);
         return;
     }
-    result = m_registry.applyProperties(m_kind, e);
-    if (result == 1)
+    outcome = m_registry.applyProperties(m_kind, e);
+    if (outcome == 1)
         return; // the dialog opens again
-    if (result == 0)
+    if (outcome == 0)
         QDialog::accept();
     else
         QDialog::reject();

@@ -29,7 +29,7 @@ public:
     QLabel* lblDruh = nullptr;
     QPushButton* btnVybrat = nullptr;
     QPushButton* btnOK = nullptr;
-    int result = -1; // the registry's result after OK
+    int outcome = -1; // the registry's result after OK
 
 private:
     void chooseFile();

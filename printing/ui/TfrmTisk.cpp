@@ -301,7 +301,7 @@ void TfrmTisk::copyReport()
     if (!m_registry.currentEntry())
         return;
     TfrmSestVlast dialog(m_registry, ReportRegistry::EditKind::Copy, this);
-    if (ui().exec(dialog) != QDialog::Accepted || dialog.result != 0)
+    if (ui().exec(dialog) != QDialog::Accepted || dialog.outcome != 0)
         return;
     fillList();
     if (ui().confirm(QStringLiteral("Chcete zkopírovanou sestavu upravit pomocí editoru formulářů ?")))
@@ -313,14 +313,14 @@ void TfrmTisk::reportProperties()
     if (!m_registry.currentEntry())
         return;
     TfrmSestVlast dialog(m_registry, ReportRegistry::EditKind::Properties, this);
-    if (ui().exec(dialog) == QDialog::Accepted && dialog.result == 0)
+    if (ui().exec(dialog) == QDialog::Accepted && dialog.outcome == 0)
         fillList();
 }
 
 void TfrmTisk::addReport()
 {
     TfrmSestVlast dialog(m_registry, ReportRegistry::EditKind::Register, this);
-    if (ui().exec(dialog) == QDialog::Accepted && dialog.result == 0)
+    if (ui().exec(dialog) == QDialog::Accepted && dialog.outcome == 0)
         fillList();
 }
 

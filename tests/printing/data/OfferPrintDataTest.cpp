@@ -146,7 +146,7 @@ TEST_F(OfferPrintDataTest, AnOfferWithoutItemsAndTheLogoAndPictures)
     const qint64 card = insert(QStringLiteral("INSERT INTO Zasoby (Popis, Obrazek) VALUES ('A', 'a.jpg')"));
     const qint64 bare = insert(QStringLiteral("INSERT INTO Zasoby (Popis) VALUES ('B')"));
     const qint64 id = offer(QStringLiteral("NB00003"), 0);
-    const qint64 empty = offer(QStringLiteral("NB00004"), 55.5);
+    offer(QStringLiteral("NB00004"), 55.5); // without items
     item(id, 1, 21, 1, 0.21, false, card);
     item(id, 2, 21, 1, 0.21, false, bare);
     item(id, 3, 21, 1, 0.21, false, 0);
@@ -208,12 +208,15 @@ TEST_F(OfferPrintDataTest, LongItemListsBreakPagesUnderRepeatedHeaders)
         for (int p = 0; p < pages; ++p) {
             const auto placed = engine.placements(p);
             const double bottom = engine.pageSizeMM().height() - 12 - 8; // margin, page footer
+            bool hasItems = false;
             for (const auto& b : placed) {
                 EXPECT_LE(b.top + b.height, bottom + 0.01) << report << " page " << p;
                 rows += b.band == itemRow;
+                hasItems = hasItems || b.band == itemRow;
             }
-            if (p > 0) // every further page opens with the column titles
+            if (p > 0 && hasItems) { // items continue under the column titles
                 EXPECT_EQ(placed.front().band->kind, BandKind::Header) << report << " page " << p;
+            }
         }
         EXPECT_EQ(rows, 120) << report;
     }
@@ -268,8 +271,9 @@ TEST_F(OfferPrintDataTest, MarkOfferSentAsksOnlyForNewAndReturnedOffers)
         EXPECT_EQ(ui.saw(QStringLiteral("Chcete nabídku NB00009 označit příznakem \"odeslaná "
                                         "(čekáme na vyjádření odběratele)\" ?")),
                   c.asked) << c.state;
-        if (c.asked && c.answer)
+        if (c.asked && c.answer) {
             EXPECT_EQ(list.markedCount(), 0);
+        }
         ui.confirmAnswers.clear();
         list.close();
         list.clearMarks();

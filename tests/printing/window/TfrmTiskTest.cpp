@@ -1,0 +1,113 @@
+// The print window's wiring: the filtered list, the maintenance buttons, the
+// copy dialog's proposal and checks, printing without printers, PDF output.
+#include "printing/PrintJob.h"
+#include "printing/ui/TfrmSestVlast.h"
+#include "printing/ui/TfrmTisk.h"
+#include "store/AppState.h"
+#include "store/Connection.h"
+#include "store/DataModule.h"
+#include "store/Schema.h"
+#include "tests/support/ScriptedUi.h"
+#include "tests/support/TempFolder.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TfrmTiskTest : ::testing::Test {
+    TempFolder tmp;
+    ScriptedUi ui;
+
+    void SetUp() override
+    {
+        resetAppState();
+        tmp.useAsDataFolder(QStringLiteral("FIRMA1"));
+        db().agenda.open(app().firmDatabasePath(), Connection::OpenMode::Create);
+        createFirmSchema(db().agenda);
+        db().global.open(app().globalDatabasePath(), Connection::OpenMode::Create);
+        createGlobalSchema(db().global);
+        QFile::copy(QStringLiteral(TARVEL_SOURCE_DIR "/res/reports/_POZN.PTS"),
+                    app().printFolder + QStringLiteral("_POZN.PTS"));
+    }
+    void TearDown() override
+    {
+        db().agenda.close();
+        db().global.close();
+        resetAppState();
+    }
+};
+
+} // namespace
+
+TEST_F(TfrmTiskTest, FilteredListAndMaintenanceButtons)
+{
+    TfrmTisk w(1, QStringLiteral("TypSest=1"));
+    w.show();
+    EXPECT_EQ(w.grSestavy->count(), 9);
+    EXPECT_EQ(w.grSestavy->currentRow(), 0);
+    EXPECT_EQ(w.lblPopis->text(), QStringLiteral("Karta nabídky"));
+    EXPECT_FALSE(w.btnVytvoritKopii->isVisible());
+    w.chckUpravitSestavu->setChecked(true);
+    EXPECT_TRUE(w.btnVytvoritKopii->isVisible());
+    EXPECT_TRUE(w.btnTisk->isDefault());
+
+    w.editReport(); // a program report is not edited in place
+    EXPECT_TRUE(ui.sawContaining(QStringLiteral("Tato sestava je součástí programu a nelze ji editovat")));
+    w.grSestavy->setCurrentRow(3);
+    EXPECT_EQ(w.lblPopis->text(), QStringLiteral("Karta nabídky bez slevy a poznámky pod položkou"));
+    // Preview of a report whose file is missing: the warning, the window stays.
+    w.preview();
+    EXPECT_TRUE(ui.sawContaining(QStringLiteral("_NABK.PTS nebyl nalezen !")));
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(TfrmTiskTest, CopyDialogProposesANameAndChecksIt)
+{
+    TfrmTisk w(5, QString());
+    // The dialog is shown with the proposal; a name beginning with "_" is refused,
+    // then the corrected copy is registered.
+    QString proposedFile, proposedName;
+    ui.dialogs.enqueue([&](QDialog& d) {
+        auto& dialog = static_cast<TfrmSestVlast&>(d);
+        proposedFile = dialog.edtSoubor->text();
+        proposedName = dialog.edtNazev->text();
+        EXPECT_FALSE(dialog.cbxTyp->isEnabled());
+        dialog.edtSoubor->setText(QStringLiteral("_X"));
+        dialog.accept();
+        EXPECT_EQ(dialog.result(), 0); // still open
+        dialog.edtSoubor->setText(QStringLiteral("poznamka"));
+        dialog.accept();
+        return dialog.result();
+    });
+    ui.confirmAnswers.enqueue(false); // do not open the designer
+    w.copyReport();
+    EXPECT_EQ(proposedFile, QStringLiteral("POZN[2]"));
+    EXPECT_EQ(proposedName, QStringLiteral("Poznámka[2]"));
+    EXPECT_TRUE(ui.saw(QStringLiteral("Název souboru uživatelské sestavy nesmí začínat znakem \"_\". "
+                                      "Opravte název souboru.")));
+    EXPECT_TRUE(QFile::exists(app().printFolder + QStringLiteral("POZNAMKA.PTS")));
+    ASSERT_EQ(w.grSestavy->count(), 2);
+    EXPECT_EQ(w.grSestavy->currentRow(), 1);
+    EXPECT_TRUE(ui.saw(QStringLiteral("Chcete zkopírovanou sestavu upravit pomocí editoru formulářů ?")));
+}
+
+TEST_F(TfrmTiskTest, WithoutPrintersPrintingSaysSoAndPdfStillWorks)
+{
+    SetNotePrintData(QStringLiteral("Nákup"), QStringLiteral("{\\rtf1 mléko}"));
+    TfrmTisk w(5, QString());
+    if (w.cbxTiskarna->count() == 0) {
+        w.print();
+        EXPECT_TRUE(ui.sawContaining(QStringLiteral("není nainstalována žádná tiskárna")));
+    }
+    const QString pdf = tmp.file(QStringLiteral("pozn.pdf"));
+    ui.fileAnswers.enqueue(pdf);
+    w.savePdf();
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << ui.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(f.read(4) == "%PDF");
+}
