@@ -13,7 +13,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -55,6 +57,7 @@ struct ReportEngine::Placed {
     const ReportBand* band = nullptr;
     int ctx = 0;
     double y = 0, h = 0; // mm from the top of the page
+    double offset = 0;   // a continued band: the part above, printed on earlier pages
 };
 
 struct ReportEngine::Page {
@@ -384,25 +387,87 @@ void ReportEngine::newPage(LayoutState& s)
     }
 }
 
+double ReportEngine::splitPoint(const ReportBand& band, int ctx, double from, double limit) const
+{
+    // The lowest line end of the growing texts that still fits; the limit itself
+    // when no line ends there.
+    double best = from;
+    const auto consider = [&](double y) {
+        if (y > from + kEpsilon && y <= from + limit + kEpsilon && y > best)
+            best = y;
+    };
+    for (const ReportElement& e : band.elements) {
+        if (!e.grow || !condition(ctx, e.when))
+            continue;
+        if (e.kind == ReportElementKind::Text && e.wrap) {
+            auto it = m_cache->metrics.constFind(&e);
+            if (it == m_cache->metrics.constEnd())
+                continue; // measured by bandHeight() before any split
+            const double lineH = refToMM(it.value()->lineSpacing());
+            const double content = elementContentHeight(e, ctx);
+            for (double y = e.y + lineH; y <= e.y + content + kEpsilon; y += lineH)
+                consider(y);
+        } else if (e.kind == ReportElementKind::RichText) {
+            FieldType type;
+            const QString rtf = fieldValue(ctx, e.field, &type).toString();
+            QTextDocument doc;
+            doc.documentLayout()->setPaintDevice(&m_cache->reference);
+            doc.setDefaultFont(makeFont(*m_def, e));
+            doc.setDocumentMargin(0);
+            LoadRtf(doc, rtf);
+            doc.setTextWidth(e.w * kReferenceDpi / kMMPerInch);
+            for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+                const QRectF blockRect = doc.documentLayout()->blockBoundingRect(b);
+                const QTextLayout* layout = b.layout();
+                for (int i = 0; layout && i < layout->lineCount(); ++i) {
+                    const QTextLine line = layout->lineAt(i);
+                    consider(e.y + refToMM(blockRect.top() + line.y() + line.height()));
+                }
+            }
+        }
+    }
+    return best > from + kEpsilon ? best : from + limit;
+}
+
 void ReportEngine::placeBand(LayoutState& s, const ReportBand& band, int ctx, double reserve)
 {
     if (!condition(ctx, band.when))
         return;
-    double h = bandHeight(band, ctx);
+    const double h = bandHeight(band, ctx);
     if (h <= 0)
         return;
     if (int(m_pages.size()) >= kMaxPages)
         return;
     if (m_pages.empty())
         newPage(s);
-    if ((band.newPage && !s.fresh) || (!s.fresh && s.y + h + reserve > s.bottom + kEpsilon))
-        newPage(s);
-    h = std::min(h, s.bottom - s.y); // taller than a page: cut at its end
-    if (h <= 0)
-        return;
-    m_pages.back().bands.push_back({&band, ctx, s.y, h});
-    s.y += h;
-    s.fresh = false;
+    if ((band.newPage && !s.fresh) || (!s.fresh && s.y + h + reserve > s.bottom + kEpsilon)) {
+        // A band taller than a page starts where it stands when a fair part fits.
+        const double pageRoom = s.bottom - (m_pages.size() == 1 ? s.y : m_def->marginTop);
+        if (band.newPage || h <= pageRoom || s.bottom - s.y < 30)
+            newPage(s);
+    }
+    double offset = 0;
+    while (offset < h - kEpsilon) {
+        const double room = s.bottom - s.y;
+        if (room <= kEpsilon) {
+            if (int(m_pages.size()) >= kMaxPages)
+                return;
+            newPage(s);
+            continue;
+        }
+        double chunk = h - offset;
+        if (chunk > room + kEpsilon)
+            chunk = splitPoint(band, ctx, offset, room) - offset;
+        m_pages.back().bands.push_back({&band, ctx, s.y, chunk, offset});
+        s.y += chunk;
+        s.fresh = false;
+        offset += chunk;
+        if (offset < h - kEpsilon) {
+            if (int(m_pages.size()) >= kMaxPages)
+                return;
+            newPage(s);
+        }
+    }
 }
 
 void ReportEngine::layoutData(LayoutState& s, const ReportData& data, int parentCtx)
@@ -560,12 +625,12 @@ QImage ReportEngine::picture(const ReportElement& e, int ctx) const
     return image;
 }
 
-void ReportEngine::drawBand(QPainter& p, const ReportBand& band, int ctx, double topMM,
-                            double heightMM, int page, double dpm) const
+void ReportEngine::drawBand(QPainter& p, const ReportBand& band, int ctx, double clipTopMM,
+                            double heightMM, int page, double dpm, double offsetMM) const
 {
     const double left = m_def->marginLeft;
-    const QRectF bandRect(left * dpm, topMM * dpm, (pageSizeMM().width() - left) * dpm,
-                          heightMM * dpm);
+    const QRectF bandRect(0, clipTopMM * dpm, pageSizeMM().width() * dpm, heightMM * dpm);
+    const double topMM = clipTopMM - offsetMM; // a continued band starts above the page
     for (const ReportElement& e : band.elements) {
         if (!condition(ctx, e.when))
             continue;
@@ -626,7 +691,7 @@ void ReportEngine::drawBand(QPainter& p, const ReportBand& band, int ctx, double
             const QRectF clip = r.intersected(bandRect);
             p.setClipRect(clip);
             p.translate(r.topLeft());
-            doc.drawContents(&p, QRectF(QPointF(0, 0), clip.size()));
+            doc.drawContents(&p, QRectF(clip.topLeft() - r.topLeft(), clip.size()));
             break;
         }
         case ReportElementKind::Text: {
@@ -716,7 +781,8 @@ void ReportEngine::renderPage(int page, QPainter& painter, double dotsPerMM) con
         y += b.height;
     }
     for (const Placed& placed : pg.bands)
-        drawBand(painter, *placed.band, placed.ctx, placed.y, placed.h, page, dotsPerMM);
+        drawBand(painter, *placed.band, placed.ctx, placed.y, placed.h, page, dotsPerMM,
+                 placed.offset);
     double footer = pageSizeMM().height() - m_def->marginBottom;
     for (const ReportBand& b : m_def->pageFooters)
         footer -= b.height;

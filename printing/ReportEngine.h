@@ -33,7 +33,8 @@ class QPrinter;
 // Layout rules: a band that does not fit above the page footers goes to the next
 // page (headers marked keepWithNext or data headers take the next band with them);
 // a repeated data header is printed again at the top of each further page; a band
-// taller than a whole page is cut at the page's end. Text is wrapped (wrap) or cut
+// taller than a whole page (a long note) continues on the next pages, broken
+// between the lines of its growing texts. Text is wrapped (wrap) or cut
 // with "…" (one line) inside its box; growing texts (grow) make their band taller.
 class ReportEngine {
 public:
@@ -96,7 +97,8 @@ private:
     double elementContentHeight(const ReportElement& e, int ctx) const;
     QImage picture(const ReportElement& e, int ctx) const;
     void drawBand(QPainter& p, const ReportBand& band, int ctx, double topMM, double heightMM,
-                  int page, double dpm) const;
+                  int page, double dpm, double offsetMM = 0) const;
+    double splitPoint(const ReportBand& band, int ctx, double from, double limit) const;
     void layoutData(LayoutState& s, const ReportData& data, int parentCtx);
     void placeBand(LayoutState& s, const ReportBand& band, int ctx, double reserve = 0);
     void newPage(LayoutState& s);

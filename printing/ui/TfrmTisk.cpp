@@ -221,7 +221,7 @@ void TfrmTisk::closeUnlessEditing()
 
 void TfrmTisk::print()
 {
-    if (!btnTisk->isVisible() || !btnTisk->isEnabled())
+    if (btnTisk->isHidden() || !btnTisk->isEnabled())
         return;
     if (cbxTiskarna->count() == 0) {
         ui().information(kNoPrinter);

@@ -143,31 +143,41 @@ TEST(ReportEngine, DetailRowsFollowTheirMasterRow)
     EXPECT_EQ(seq, (QList<int>{-1, 1, -2, 0, 2, 3, -3}));
 }
 
-TEST(ReportEngine, GrowingTextsMakeTheirBandTallerAndLongBandsContinueCut)
+TEST(ReportEngine, GrowingTextsMakeTheirBandTallerAndLongBandsContinueOnNextPages)
 {
     const char* xml = R"(<report margins="10 10 10 10">
+  <band kind="pageFooter" height="10"/>
   <data>
     <band kind="detail" height="6" when="Popis">
       <text x="0" y="1" w="30" h="4" wrap="1" grow="1">[Popis]</text>
     </band>
   </data>
 </report>)";
-    const QString longText = QStringLiteral("slovo ").repeated(600); // far beyond one page
+    const QString longText = QStringLiteral("slovo ").repeated(600); // about three pages
     Dataset rows = table({{QStringLiteral("Popis"), FieldType::String, 0}},
                          {{QStringLiteral("krátký")}, {QString()}, {longText}, {QStringLiteral("x")}});
     ReportEngine engine;
     ASSERT_TRUE(engine.loadXml(xml));
     engine.setMaster(&rows);
     const int pages = engine.layout();
-    ASSERT_EQ(pages, 3);
+    ASSERT_GE(pages, 3);
     const auto first = engine.placements(0);
-    ASSERT_EQ(first.size(), 1u); // the empty row is not printed (when="Popis")
+    ASSERT_GE(first.size(), 2u); // the empty row is not printed (when="Popis")
     EXPECT_DOUBLE_EQ(first[0].height, 6);
-    const auto second = engine.placements(1);
-    ASSERT_EQ(second.size(), 1u);
-    EXPECT_NEAR(second[0].height, 277, 0.01); // cut at the page end, never beyond
-    EXPECT_EQ(second[0].row, 2);
-    EXPECT_EQ(engine.placements(2)[0].row, 3);
+    EXPECT_EQ(first[1].row, 2); // the long text starts under the first row
+    // It continues page by page, each part ending near the page end.
+    for (int p = 0; p < pages; ++p)
+        for (const auto& b : engine.placements(p)) {
+            EXPECT_LE(b.top + b.height, 277 + 0.01);
+            if (b.row != 2)
+                continue;
+            if (p < pages - 1) {
+                EXPECT_GT(b.top + b.height, 277 - 5) << "page " << p;
+            }
+        }
+    const auto last = engine.placements(pages - 1);
+    EXPECT_EQ(last.back().row, 3);
+    expectNoBandCrossesTheFooter(engine);
 }
 
 TEST(ReportEngine, TextIsCutInsideItsBoxNeverOverprinted)

@@ -11,6 +11,8 @@
 #include "tests/support/TempFolder.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
