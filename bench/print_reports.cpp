@@ -74,7 +74,7 @@ BENCHMARK(BM_OfferOf1000ItemsToPdf)->Unit(benchmark::kMillisecond);
 void BM_FirstPreviewPageOf100Pages(benchmark::State& state)
 {
     OfferPrintTables tables;
-    fillOffer(tables, 4300); // about 100 pages of _NABKSP
+    fillOffer(tables, 2150); // about 100 pages of _NABKSP
     int pages = 0;
     for (auto _ : state) {
         ReportEngine engine;

@@ -50,8 +50,9 @@ int usage()
         "  firms              vypíše firmy (soubor, tabulátor, název)\n"
         "  open               otevře firmu jako program a vypíše verze databází\n"
         "  import-psc SOUBOR  nahradí seznam PSČ seznamem České pošty\n"
-        "  print --module K --report SOUBOR [--offer DOKLAD] --pdf VÝSTUP.pdf\n"
-        "                     vytiskne sestavu tiskové funkce K (1 nabídky, 4 adresář) do PDF"));
+        "  print --module K --report SOUBOR [--offer DOKLAD] [--note ID] --pdf VÝSTUP.pdf\n"
+        "                     vytiskne sestavu tiskové funkce K (1 nabídky, 4 adresář,\n"
+        "                     5 poznámka) do PDF"));
     return 2;
 }
 
@@ -174,11 +175,11 @@ int commandImportPsc(const QString& file)
     return 0;
 }
 
-// print --module K --report SOUBOR [--offer DOKLAD] --pdf FILE
+// print --module K --report SOUBOR [--offer DOKLAD] [--note ID] --pdf FILE
 int commandPrint(const QStringList& args)
 {
     int code = 0;
-    QString report, offer, pdf;
+    QString report, offer, note, pdf;
     for (int i = 0; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--module"))
             code = args[i + 1].toInt();
@@ -186,6 +187,8 @@ int commandPrint(const QStringList& args)
             report = args[i + 1].trimmed();
         else if (args[i] == QLatin1String("--offer"))
             offer = args[i + 1].trimmed();
+        else if (args[i] == QLatin1String("--note"))
+            note = args[i + 1].trimmed();
         else if (args[i] == QLatin1String("--pdf"))
             pdf = args[i + 1];
         else
@@ -239,6 +242,15 @@ int commandPrint(const QStringList& args)
     } else if (code == 4) {
         addressList().open();
         addressList().fillPrintList();
+    } else if (code == 5) {
+        const Dataset notes = db().global.query(
+            QStringLiteral("SELECT Nazev, Detail FROM Poznamky WHERE ID = :ID"),
+            {{QStringLiteral("ID"), note.toLongLong()}});
+        if (notes.rowCount() == 0) {
+            fail(QStringLiteral("Poznámka ") + note + QStringLiteral(" neexistuje."));
+            return 1;
+        }
+        SetNotePrintData(notes.text(0, 0), notes.text(0, 1));
     }
     BindPrintData(engine, code, entry.typSest, false);
     const int pages = engine.layout();
