@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TfrmEditorSestav::TfrmEditorSestav(const QString& file, ReportEngine& engine, QWidget* parent)
     : QDialog(parent), m_file(file), m_engine(engine)
@@ -30,7 +31,7 @@ TfrmEditorSestav::TfrmEditorSestav(const QString& file, ReportEngine& engine, QW
         memDefinice->setPlainText(QString::fromUtf8(in.readAll()));
     lblNahled = new QLabel;
     lblNahled->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    auto* scroll = new QScrollArea;
+    auto* scroll = scrNahled = new QScrollArea;
     scroll->setWidget(lblNahled);
     scroll->setWidgetResizable(true);
     scroll->setBackgroundRole(QPalette::Dark);
@@ -83,7 +84,22 @@ void TfrmEditorSestav::refreshPreview()
     edtStrana->setSuffix(QStringLiteral(" z ") + QString::number(pages));
     edtStrana->blockSignals(false);
     lblStav->setText(QStringLiteral("Definice je v pořádku."));
-    lblNahled->setPixmap(QPixmap::fromImage(m_engine.pageImage(edtStrana->value() - 1, 80)));
+    // The page as wide as the preview pane.
+    const double widthInches = m_engine.pageSizeMM().width() / 25.4;
+    const int dpi = std::clamp(int((scrNahled->viewport()->width() - 24) / widthInches), 30, 150);
+    lblNahled->setPixmap(QPixmap::fromImage(m_engine.pageImage(edtStrana->value() - 1, dpi)));
+}
+
+void TfrmEditorSestav::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    refreshPreview(); // now the preview pane has its width
+}
+
+void TfrmEditorSestav::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    m_timer.start();
 }
 
 bool TfrmEditorSestav::save()

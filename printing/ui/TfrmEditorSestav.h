@@ -26,6 +26,11 @@ public:
     QLabel* lblStav = nullptr;
     QSpinBox* edtStrana = nullptr;
     QPushButton* btnUlozit = nullptr;
+    QScrollArea* scrNahled = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void reject() override;

@@ -74,6 +74,8 @@ TfrmTisk::TfrmTisk(int code, const QString& filter, QWidget* parent)
     btnNastTiskarny = new QToolButton;
     btnNastTiskarny->setText(QStringLiteral("Nastavit..."));
     btnNastTiskarny->setPopupMode(QToolButton::InstantPopup);
+    btnNastTiskarny->setMinimumWidth(btnNastTiskarny->fontMetrics().horizontalAdvance(
+                                         btnNastTiskarny->text()) + 36);
     auto* menu = new QMenu(btnNastTiskarny);
     QAction* printerDefault = menu->addAction(QStringLiteral(">> tiskárnu jako výchozí pro tento tisk"));
     QAction* reportDefault = menu->addAction(QStringLiteral(">> sestavu jako výchozí pro tento tisk"));
