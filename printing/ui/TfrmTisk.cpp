@@ -23,6 +23,7 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -160,6 +161,15 @@ TfrmTisk::TfrmTisk(int code, const QString& filter, QWidget* parent)
     layout->addLayout(buttons);
     resize(760, 460);
 
+    if (m_registry.module().isExport()) {
+        // The spreadsheet export is not offered yet: the window lists its reports
+        // for maintenance only.
+        btnTisk->hide();
+        btnPdf->hide();
+        for (QWidget* w : std::initializer_list<QWidget*>{cbxTiskarna, edtOdStranky, edtDoStranky, edtKopie})
+            w->setEnabled(false);
+        printerDefault->setEnabled(false);
+    }
     fillList();
     connect(grSestavy, &QListWidget::currentRowChanged, this, &TfrmTisk::currentChanged);
     connect(grSestavy, &QListWidget::itemDoubleClicked, this, [this] { print(); });
@@ -246,6 +256,10 @@ void TfrmTisk::print()
 
 void TfrmTisk::preview()
 {
+    if (m_registry.module().isExport()) {
+        ui().information(QStringLiteral("Náhled je k dispozici pouze při tisku, nikoliv při exportu."));
+        return;
+    }
     if (prepare() != 0)
         return;
     QPrinter printer(QPrinter::HighResolution);
@@ -265,7 +279,7 @@ void TfrmTisk::preview()
 void TfrmTisk::savePdf()
 {
     const ReportEntry* e = m_registry.currentEntry();
-    if (!e)
+    if (!e || m_registry.module().isExport())
         return;
     const QString file = ui().saveFileName(QStringLiteral("Uložit do souboru"), app().tempFolder,
                                            QStringLiteral("Soubory PDF (*.pdf)"));
@@ -290,6 +304,13 @@ void TfrmTisk::editReport()
             "Tato sestava je součástí programu a nelze ji editovat přímo - můžete však vytvořit "
             "kopii sestavy (tlačítkem \"Vytvořit kopii tiskové sestavy\") a tu potom libovolně "
             "upravovat."));
+        return;
+    }
+    if (m_registry.module().isExport()) {
+        if (ui().openUrl(QUrl::fromLocalFile(m_registry.currentFile()).toString()) ==
+            Ui::ShellResult::NoAssociation)
+            ui().warning(QStringLiteral("Se soubory XLS není asociován žádný program - "
+                                        "pravděpodobně nemáte nainstalovaný MS Excel."));
         return;
     }
     if (prepare() != 0)

@@ -113,3 +113,14 @@ TEST_F(TfrmTiskTest, WithoutPrintersPrintingSaysSoAndPdfStillWorks)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << ui.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(f.read(4) == "%PDF");
 }
+
+TEST_F(TfrmTiskTest, ExportWindowHasNoPrintAndNoPreview)
+{
+    TfrmTisk w(103, QString());
+    EXPECT_EQ(w.grSestavy->count(), 7);
+    EXPECT_TRUE(w.btnTisk->isHidden());
+    EXPECT_FALSE(w.cbxTiskarna->isEnabled());
+    w.preview();
+    EXPECT_TRUE(ui.saw(QStringLiteral("Náhled je k dispozici pouze při tisku, nikoliv při exportu.")));
+    EXPECT_EQ(ui.messages.size(), 1); // nothing was prepared
+}
