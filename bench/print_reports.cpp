@@ -25,10 +25,14 @@ void fillOffer(OfferPrintTables& t, int items)
     t.close();
     const int h = t.header.appendRow();
     const QList<QPair<const char*, QString>> texts = {
-        {"Doklad", QStringLiteral("NB00001")},        {"AdrNazev", QStringLiteral("Odběratel a.s.")},
-        {"AdrUlice", QStringLiteral("Dlouhá 12")},    {"AdrPsc", QStringLiteral("110 00")},
-        {"AdrMisto", QStringLiteral("Praha 1")},      {"DodNazev", QStringLiteral("Dodavatel s.r.o.")},
-        {"DatVystaveni", QStringLiteral("15.12.2026")}, {"Nadpis", QStringLiteral("Nabídka")}};
+        {"Doklad", QStringLiteral("NB00001")},
+        {"AdrNazev", QStringLiteral("Odběratel a.s.")},
+        {"AdrUlice", QStringLiteral("Dlouhá 12")},
+        {"AdrPsc", QStringLiteral("110 00")},
+        {"AdrMisto", QStringLiteral("Praha 1")},
+        {"DodNazev", QStringLiteral("Dodavatel s.r.o.")},
+        {"DatVystaveni", QStringLiteral("15.12.2026")},
+        {"Nadpis", QStringLiteral("Nabídka")}};
     for (const auto& [f, v] : texts)
         t.header.setValue(h, QString::fromLatin1(f), v);
     for (const char* f : {"Celkem", "CelkemBDPH", "ZakladDPHZakl", "DPHZakl", "CelkemSDPHZakl"})
@@ -37,11 +41,13 @@ void fillOffer(OfferPrintTables& t, int items)
     for (int i = 0; i < items; ++i) {
         const int r = t.items.appendRow();
         t.items.setValue(r, QStringLiteral("Poradi"), i + 1);
-        t.items.setValue(r, QStringLiteral("Popis"), QStringLiteral("Položka ceníku číslo %1").arg(i + 1));
+        t.items.setValue(r, QStringLiteral("Popis"),
+                         QStringLiteral("Položka ceníku číslo %1").arg(i + 1));
         t.items.setValue(r, QStringLiteral("Katalog"), QStringLiteral("KAT-%1").arg(i));
         if (i % 5 == 0)
-            t.items.setValue(r, QStringLiteral("Poznamka"),
-                             QStringLiteral("Poznámka k položce, která se zalomí do více řádků. ").repeated(3));
+            t.items.setValue(
+                r, QStringLiteral("Poznamka"),
+                QStringLiteral("Poznámka k položce, která se zalomí do více řádků. ").repeated(3));
         t.items.setValue(r, QStringLiteral("PocetMJ"), double(i % 7 + 1));
         t.items.setValue(r, QStringLiteral("MJ"), QStringLiteral("ks"));
         t.items.setValue(r, QStringLiteral("PCBDPHMJ"), 1234.5);
@@ -98,7 +104,8 @@ void BM_AddressListOf10000ToPdf(benchmark::State& state)
                        {QStringLiteral("Telefon"), FieldType::String, 30}});
     for (int i = 0; i < 10000; ++i) {
         const int r = addresses.appendRow();
-        addresses.setValue(r, 0, QStringLiteral("Firma s velmi dlouhým názvem číslo %1 s.r.o.").arg(i));
+        addresses.setValue(r, 0,
+                           QStringLiteral("Firma s velmi dlouhým názvem číslo %1 s.r.o.").arg(i));
         addresses.setValue(r, 1, QStringLiteral("Náměstí Svobody %1").arg(i % 200));
         addresses.setValue(r, 2, QStringLiteral("602 00"));
         addresses.setValue(r, 3, QStringLiteral("Brno - Královo Pole"));

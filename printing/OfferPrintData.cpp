@@ -74,48 +74,82 @@ void copyNumber(const Dataset& from, int row, Dataset& to, int target, const cha
 
 QList<FieldDef> offerHeaderPrintFields()
 {
-    return {text("Doklad", 10),    text("Popis", 50),       text("ZpPlatby", 20),
-            text("Doprava", 20),   text("DatVystaveni", 10), text("DatVyrizeni", 10),
-            text("DatPlatnosti", 10), text("AdrNazev", 50), text("AdrUlice", 30),
-            text("AdrPsc", 10),    text("AdrMisto", 40),    text("AdrICO", 10),
-            text("AdrDIC", 20),    text("Nadpis", 50),      memo("TextPred"),
-            memo("TextZa"),        memo("Poznamka"),        text("AdrKontakt", 85),
-            num("Celkem"),         text("DodNazev", 50),    text("DodUlice", 30),
-            text("DodPSC", 10),    text("DodMisto", 40),    text("DodICO", 10),
-            text("DodDIC", 20),    text("DodTel", 40),      text("DodFax", 40),
-            text("DodMobil", 40),  text("DodEmail", 50),    text("DodWWW", 50),
-            num("CelkemBDPH"),     text("DodStat", 20),
+    return {text("Doklad", 10),
+            text("Popis", 50),
+            text("ZpPlatby", 20),
+            text("Doprava", 20),
+            text("DatVystaveni", 10),
+            text("DatVyrizeni", 10),
+            text("DatPlatnosti", 10),
+            text("AdrNazev", 50),
+            text("AdrUlice", 30),
+            text("AdrPsc", 10),
+            text("AdrMisto", 40),
+            text("AdrICO", 10),
+            text("AdrDIC", 20),
+            text("Nadpis", 50),
+            memo("TextPred"),
+            memo("TextZa"),
+            memo("Poznamka"),
+            text("AdrKontakt", 85),
+            num("Celkem"),
+            text("DodNazev", 50),
+            text("DodUlice", 30),
+            text("DodPSC", 10),
+            text("DodMisto", 40),
+            text("DodICO", 10),
+            text("DodDIC", 20),
+            text("DodTel", 40),
+            text("DodFax", 40),
+            text("DodMobil", 40),
+            text("DodEmail", 50),
+            text("DodWWW", 50),
+            num("CelkemBDPH"),
+            text("DodStat", 20),
             {QStringLiteral("Logo"), FieldType::Blob, 0},
-            num("CelkemNC"),       num("Zisk"),             text("Vytvoril", 50),
-            text("Uzivatel", 50),  text("AdrStat", 20),     text("AdrTelefon", 30),
-            text("AdrFax", 30),    text("AdrEmail", 50),    text("AdrWWW", 50),
-            memo("AdrPoznamka"),   text("AdrEANKod", 20),   text("AdrZprava", 255),
-            num("ZaklSazbaDPH"),   num("SnizSazbaDPH"),     num("ZakladDPHNula"),
-            num("ZakladDPHSniz"),  num("ZakladDPHZakl"),    num("DPHSniz"),
-            num("DPHZakl"),        num("CelkemSDPHSniz"),   num("CelkemSDPHZakl"),
+            num("CelkemNC"),
+            num("Zisk"),
+            text("Vytvoril", 50),
+            text("Uzivatel", 50),
+            text("AdrStat", 20),
+            text("AdrTelefon", 30),
+            text("AdrFax", 30),
+            text("AdrEmail", 50),
+            text("AdrWWW", 50),
+            memo("AdrPoznamka"),
+            text("AdrEANKod", 20),
+            text("AdrZprava", 255),
+            num("ZaklSazbaDPH"),
+            num("SnizSazbaDPH"),
+            num("ZakladDPHNula"),
+            num("ZakladDPHSniz"),
+            num("ZakladDPHZakl"),
+            num("DPHSniz"),
+            num("DPHZakl"),
+            num("CelkemSDPHSniz"),
+            num("CelkemSDPHZakl"),
             num("Zaokrouhleno")};
 }
 
 QList<FieldDef> offerItemPrintFields()
 {
-    return {text("Popis", 50),  integer("Poradi"), text("Katalog", 20), text("BarCode", 20),
-            memo("Poznamka"),   num("SazbaDPH"),   num("Sleva"),        num("NakCena"),
-            num("PocetMJ"),     text("MJ", 10),    num("PCSDPHMJ"),     num("PCBDPHMJ"),
-            num("PCSDPHPOL"),   num("PCBDPHPOL"),  num("ZiskMJ"),       num("ZiskPol"),
-            num("VyseDPHMJ"),   num("VyseDPHPol"), text("PLU", 6),      text("Zkratka", 20),
-            num("ProdCena"),    num("NakCenaPol"), num("Marze"),        num("Rabat"),
-            integer("IDKarty"), integer("IDListu"), integer("IDSkupiny"), text("CenHladina", 10),
+    return {text("Popis", 50),    integer("Poradi"),   text("Katalog", 20),  text("BarCode", 20),
+            memo("Poznamka"),     num("SazbaDPH"),     num("Sleva"),         num("NakCena"),
+            num("PocetMJ"),       text("MJ", 10),      num("PCSDPHMJ"),      num("PCBDPHMJ"),
+            num("PCSDPHPOL"),     num("PCBDPHPOL"),    num("ZiskMJ"),        num("ZiskPol"),
+            num("VyseDPHMJ"),     num("VyseDPHPol"),   text("PLU", 6),       text("Zkratka", 20),
+            num("ProdCena"),      num("NakCenaPol"),   num("Marze"),         num("Rabat"),
+            integer("IDKarty"),   integer("IDListu"),  integer("IDSkupiny"), text("CenHladina", 10),
             text("Identif", 255), text("Obrazek", 255)};
 }
 
 QList<FieldDef> offerListPrintFields()
 {
-    return {text("Doklad", 10),   text("Popis", 50),     text("ZpPlatby", 20),
-            text("Doprava", 20),  date("DatVyst"),       date("DatVyrizeni"),
-            date("DatPlat"),      text("AdrNazev", 50),  text("AdrUlice", 30),
-            text("AdrPsc", 10),   text("AdrMisto", 40),  text("AdrICO", 10),
-            text("AdrDIC", 20),   memo("Poznamka"),      text("AdrKontakt", 85),
-            num("CelkemSDPH"),    num("CelkemBDPH"),     text("Vytvoril", 50)};
+    return {text("Doklad", 10),   text("Popis", 50),   text("ZpPlatby", 20),   text("Doprava", 20),
+            date("DatVyst"),      date("DatVyrizeni"), date("DatPlat"),        text("AdrNazev", 50),
+            text("AdrUlice", 30), text("AdrPsc", 10),  text("AdrMisto", 40),   text("AdrICO", 10),
+            text("AdrDIC", 20),   memo("Poznamka"),    text("AdrKontakt", 85), num("CelkemSDPH"),
+            num("CelkemBDPH"),    text("Vytvoril", 50)};
 }
 
 QList<FieldDef> offerListHeaderPrintFields()
@@ -124,8 +158,8 @@ QList<FieldDef> offerListHeaderPrintFields()
 }
 
 OfferPrintTables::OfferPrintTables()
-    : header(offerHeaderPrintFields()), items(offerItemPrintFields()),
-      list(offerListPrintFields()), listHeader(offerListHeaderPrintFields())
+    : header(offerHeaderPrintFields()), items(offerItemPrintFields()), list(offerListPrintFields()),
+      listHeader(offerListHeaderPrintFields())
 {
 }
 
@@ -156,9 +190,9 @@ int FillOfferPrintData(const Dataset& offers, int row, OfferPrintTables& t)
     // 1. The offer, the own firm, the user.
     Dataset& h = t.header;
     const int hr = h.appendRow();
-    for (const char* f : {"Doklad", "Popis", "ZpPlatby", "Doprava", "AdrNazev", "AdrUlice",
-                          "AdrPsc", "AdrMisto", "AdrICO", "AdrDIC", "Nadpis", "TextPred", "TextZa",
-                          "Poznamka", "AdrKontakt", "Vytvoril"})
+    for (const char* f :
+         {"Doklad", "Popis", "ZpPlatby", "Doprava", "AdrNazev", "AdrUlice", "AdrPsc", "AdrMisto",
+          "AdrICO", "AdrDIC", "Nadpis", "TextPred", "TextZa", "Poznamka", "AdrKontakt", "Vytvoril"})
         copyText(offers, row, h, hr, f);
     for (const char* f : {"DatVystaveni", "DatVyrizeni", "DatPlatnosti"})
         h.setValue(hr, QString::fromLatin1(f), dateText(offers, row, QString::fromLatin1(f)));
@@ -168,10 +202,10 @@ int FillOfferPrintData(const Dataset& offers, int row, OfferPrintTables& t)
     copyNumber(offers, row, h, hr, "SazDPHSniz", "SnizSazbaDPH");
     const FirmSettings& firm = firmSettings();
     const QList<QPair<const char*, QString>> own = {
-        {"DodNazev", firm.name},   {"DodUlice", firm.street}, {"DodPSC", firm.postalCode},
-        {"DodMisto", firm.place},  {"DodICO", firm.ico},      {"DodDIC", firm.dic},
-        {"DodTel", firm.phone},    {"DodFax", firm.fax},      {"DodMobil", firm.mobile},
-        {"DodEmail", firm.email},  {"DodWWW", firm.web},      {"DodStat", firm.country}};
+        {"DodNazev", firm.name},  {"DodUlice", firm.street}, {"DodPSC", firm.postalCode},
+        {"DodMisto", firm.place}, {"DodICO", firm.ico},      {"DodDIC", firm.dic},
+        {"DodTel", firm.phone},   {"DodFax", firm.fax},      {"DodMobil", firm.mobile},
+        {"DodEmail", firm.email}, {"DodWWW", firm.web},      {"DodStat", firm.country}};
     for (const auto& [field, value] : own)
         h.setValue(hr, QString::fromLatin1(field), value);
     if (!firm.logo.isNull()) {
@@ -189,8 +223,8 @@ int FillOfferPrintData(const Dataset& offers, int row, OfferPrintTables& t)
                                           QString::number(address));
     if (adr.rowCount() > 0) {
         const QList<QPair<const char*, const char*>> fields = {
-            {"Stat", "AdrStat"},   {"Telefon", "AdrTelefon"}, {"Fax", "AdrFax"},
-            {"Email", "AdrEmail"}, {"WWW", "AdrWWW"},         {"Poznamka", "AdrPoznamka"},
+            {"Stat", "AdrStat"},     {"Telefon", "AdrTelefon"}, {"Fax", "AdrFax"},
+            {"Email", "AdrEmail"},   {"WWW", "AdrWWW"},         {"Poznamka", "AdrPoznamka"},
             {"EANKod", "AdrEANKod"}, {"Zprava", "AdrZprava"}};
         for (const auto& [from, to] : fields)
             copyText(adr, 0, h, hr, from, to);
@@ -198,8 +232,8 @@ int FillOfferPrintData(const Dataset& offers, int row, OfferPrintTables& t)
 
     // 3.-4. Items: the VAT breakdown over all items, the copy without cost items.
     const qint64 offerId = offers.integer(row, QStringLiteral("ID"));
-    const Dataset src = db().agenda.query(QStringLiteral("SELECT * FROM NabPolozky WHERE CisloNab = ") +
-                                          QString::number(offerId));
+    const Dataset src = db().agenda.query(
+        QStringLiteral("SELECT * FROM NabPolozky WHERE CisloNab = ") + QString::number(offerId));
     const double basic = h.number(hr, QStringLiteral("ZaklSazbaDPH"));
     const double reduced = h.number(hr, QStringLiteral("SnizSazbaDPH"));
     qint64 baseZero = 0, baseReduced = 0, vatReduced = 0, grossReduced = 0;
@@ -237,8 +271,10 @@ int FillOfferPrintData(const Dataset& offers, int row, OfferPrintTables& t)
                        src.number(r, QStringLiteral("PocetMJ")) *
                            src.number(r, QStringLiteral("NakCena")));
         items.setValue(ir, QStringLiteral("IDKarty"), src.integer(r, QStringLiteral("CisloKarty")));
-        items.setValue(ir, QStringLiteral("IDListu"), src.integer(r, QStringLiteral("CisloSkladu")));
-        items.setValue(ir, QStringLiteral("IDSkupiny"), src.integer(r, QStringLiteral("CisloSkup")));
+        items.setValue(ir, QStringLiteral("IDListu"),
+                       src.integer(r, QStringLiteral("CisloSkladu")));
+        items.setValue(ir, QStringLiteral("IDSkupiny"),
+                       src.integer(r, QStringLiteral("CisloSkup")));
         items.setValue(ir, QStringLiteral("Obrazek"), QString());
     }
 
@@ -269,8 +305,8 @@ int FillOfferPrintData(const Dataset& offers, int row, OfferPrintTables& t)
     put("ZakladDPHZakl", baseBasic);
     put("DPHZakl", vatBasic);
     put("CelkemSDPHZakl", grossBasic);
-    put("Zaokrouhleno", fixed(h.number(hr, QStringLiteral("Celkem"))) -
-                            (grossBasic + grossReduced + baseZero));
+    put("Zaokrouhleno",
+        fixed(h.number(hr, QStringLiteral("Celkem"))) - (grossBasic + grossReduced + baseZero));
 
     // 7. Print order and the identifier breakdown.
     items.sortBy(QStringLiteral("Poradi"));
@@ -305,12 +341,13 @@ void FillOfferListPrintData(Dataset& offers, OfferPrintTables& t)
     qint64 gross = 0, net = 0;
     for (int r : rows) {
         const int lr = t.list.appendRow();
-        for (const char* f : {"Doklad", "Popis", "ZpPlatby", "Doprava", "AdrNazev", "AdrUlice",
-                              "AdrPsc", "AdrMisto", "AdrICO", "AdrDIC", "Poznamka", "AdrKontakt",
-                              "Vytvoril"})
+        for (const char* f :
+             {"Doklad", "Popis", "ZpPlatby", "Doprava", "AdrNazev", "AdrUlice", "AdrPsc",
+              "AdrMisto", "AdrICO", "AdrDIC", "Poznamka", "AdrKontakt", "Vytvoril"})
             copyText(offers, r, t.list, lr, f);
-        const QList<QPair<const char*, const char*>> dates = {
-            {"DatVystaveni", "DatVyst"}, {"DatVyrizeni", "DatVyrizeni"}, {"DatPlatnosti", "DatPlat"}};
+        const QList<QPair<const char*, const char*>> dates = {{"DatVystaveni", "DatVyst"},
+                                                              {"DatVyrizeni", "DatVyrizeni"},
+                                                              {"DatPlatnosti", "DatPlat"}};
         for (const auto& [from, to] : dates) {
             const int index = offers.fieldIndex(QString::fromLatin1(from));
             if (index >= 0 && !offers.isNull(r, index))

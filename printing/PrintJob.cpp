@@ -56,7 +56,8 @@ void BindPrintData(ReportEngine& engine, int code, int typSest, bool fill)
         engine.setMaster(&notePrintTable());
         engine.bind(QStringLiteral("Poznámka"), &notePrintTable());
         break;
-    default: break; // the price list's tables are not printed yet
+    default:
+        break; // the price list's tables are not printed yet
     }
 }
 

@@ -127,10 +127,18 @@ private:
                 ReportBand band;
                 readBand(band);
                 switch (band.kind) {
-                case BandKind::Title: def.titleBands.push_back(std::move(band)); break;
-                case BandKind::PageHeader: def.pageHeaders.push_back(std::move(band)); break;
-                case BandKind::PageFooter: def.pageFooters.push_back(std::move(band)); break;
-                case BandKind::Summary: def.summaryBands.push_back(std::move(band)); break;
+                case BandKind::Title:
+                    def.titleBands.push_back(std::move(band));
+                    break;
+                case BandKind::PageHeader:
+                    def.pageHeaders.push_back(std::move(band));
+                    break;
+                case BandKind::PageFooter:
+                    def.pageFooters.push_back(std::move(band));
+                    break;
+                case BandKind::Summary:
+                    def.summaryBands.push_back(std::move(band));
+                    break;
                 default:
                     fail(QStringLiteral("pás tohoto druhu patří do oddílu <data>"));
                 }
@@ -185,7 +193,8 @@ private:
                 case BandKind::Summary:
                     fail(QStringLiteral("pás tohoto druhu patří přímo do <report>"));
                     break;
-                default: break;
+                default:
+                    break;
                 }
             } else if (m_xml.name() == QLatin1String("data")) {
                 node.data = std::make_unique<ReportData>();

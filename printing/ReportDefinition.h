@@ -20,16 +20,16 @@ struct ReportElement {
     double x = 0, y = 0, w = 0, h = 0; // a line runs from (x, y) to (x + w, y + h)
     // Text: the text with [Field] expressions; RichText/Picture: the field or file.
     QString text;
-    QString field;   // RichText, Picture: the field holding the RTF or the picture
-    QString file;    // Picture: a file (relative names against the report's folder)
-    QString format;  // display format of the fields of a text
-    QString when;    // printed only when this field is set ("!Field": when it is not)
+    QString field;  // RichText, Picture: the field holding the RTF or the picture
+    QString file;   // Picture: a file (relative names against the report's folder)
+    QString format; // display format of the fields of a text
+    QString when;   // printed only when this field is set ("!Field": when it is not)
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
-    QString fontFamily; // empty: the report's font
+    QString fontFamily;  // empty: the report's font
     double fontSize = 0; // 0: the report's size
     bool bold = false, italic = false, underline = false;
     QColor color = Qt::black;
-    QColor fill;           // Box: fill colour (invalid: none); Text: background
+    QColor fill;            // Box: fill colour (invalid: none); Text: background
     double lineWidth = 0.2; // Line, Box; Text: a frame when `frame` is set
     bool frame = false;
     bool wrap = false; // Text: break into lines inside the box (else one cut line)
@@ -51,9 +51,9 @@ enum class BandKind {
 struct ReportBand {
     BandKind kind = BandKind::Detail;
     double height = 0;
-    QString when;          // printed only when this field is set ("!Field": when not)
-    bool repeat = false;   // Header: repeated at the top of each further page
-    bool newPage = false;  // starts on a new page
+    QString when;              // printed only when this field is set ("!Field": when not)
+    bool repeat = false;       // Header: repeated at the top of each further page
+    bool newPage = false;      // starts on a new page
     bool keepWithNext = false; // moved to the next page when what follows it does not fit
     std::vector<ReportElement> elements;
 };
@@ -68,10 +68,10 @@ struct ReportNode {
 };
 
 struct ReportData {
-    QString source;      // name under which the program binds the data ("Položky nabídky")
-    QString linkField;   // detail rows whose linkField equals the master's masterField
+    QString source;    // name under which the program binds the data ("Položky nabídky")
+    QString linkField; // detail rows whose linkField equals the master's masterField
     QString masterField;
-    QString group;       // group header/footer bands follow changes of this field
+    QString group;                    // group header/footer bands follow changes of this field
     std::vector<ReportNode> children; // in print order
 };
 

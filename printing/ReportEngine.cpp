@@ -23,8 +23,8 @@ namespace {
 
 constexpr int kReferenceDpi = 1200; // text is measured at this resolution
 constexpr double kMMPerInch = 25.4;
-constexpr double kEpsilon = 0.01;    // mm
-constexpr int kMaxPages = 20000;     // a runaway layout stops here
+constexpr double kEpsilon = 0.01; // mm
+constexpr int kMaxPages = 20000;  // a runaway layout stops here
 
 double refToMM(double px)
 {
@@ -39,9 +39,12 @@ bool valueIsSet(const QVariant& v, FieldType type)
     case FieldType::Integer:
     case FieldType::Bool:
     case FieldType::Double:
-    case FieldType::DateTime: return v.toDouble() != 0;
-    case FieldType::Blob: return !v.toByteArray().isEmpty();
-    default: return !v.toString().trimmed().isEmpty();
+    case FieldType::DateTime:
+        return v.toDouble() != 0;
+    case FieldType::Blob:
+        return !v.toByteArray().isEmpty();
+    default:
+        return !v.toString().trimmed().isEmpty();
     }
 }
 
@@ -156,7 +159,8 @@ bool ReportEngine::load(const QString& path)
     m_contexts.clear();
     if (!m_def) {
         m_error = QStringLiteral("Tiskovou sestavu ") + QDir::toNativeSeparators(path) +
-                  QStringLiteral(" nelze načíst, soubor je poškozený: ") + reason + QLatin1Char('.');
+                  QStringLiteral(" nelze načíst, soubor je poškozený: ") + reason +
+                  QLatin1Char('.');
         return false;
     }
     m_error.clear();
@@ -251,7 +255,8 @@ QVariant ReportEngine::fieldValue(int ctx, const QString& field, FieldType* type
     return QVariant();
 }
 
-QString ReportEngine::fieldText(int ctx, const QString& field, const QString& format, int page) const
+QString ReportEngine::fieldText(int ctx, const QString& field, const QString& format,
+                                int page) const
 {
     if (field.startsWith(QLatin1Char('#'))) {
         const QString name = field.mid(1).toLower();
@@ -262,8 +267,8 @@ QString ReportEngine::fieldText(int ctx, const QString& field, const QString& fo
         if (name == QLatin1String("report"))
             return m_reportName;
         if (name == QLatin1String("date"))
-            return QDate::currentDate().toString(isDatePattern(format) ? format
-                                                                       : QStringLiteral("d. M. yyyy"));
+            return QDate::currentDate().toString(
+                isDatePattern(format) ? format : QStringLiteral("d. M. yyyy"));
         if (name == QLatin1String("row"))
             return ctx >= 0 && ctx < int(m_contexts.size())
                        ? QString::number(m_contexts[size_t(ctx)].row + 1)
@@ -275,14 +280,19 @@ QString ReportEngine::fieldText(int ctx, const QString& field, const QString& fo
     if (!v.isValid() || v.isNull())
         return QString();
     switch (type) {
-    case FieldType::Double: return formatReportNumber(v.toDouble(), format);
+    case FieldType::Double:
+        return formatReportNumber(v.toDouble(), format);
     case FieldType::Integer:
         return format.isEmpty() ? QString::number(v.toLongLong())
                                 : formatReportNumber(v.toDouble(), format);
-    case FieldType::Bool: return v.toBool() ? QStringLiteral("ano") : QStringLiteral("ne");
-    case FieldType::DateTime: return formatReportDate(v.toDouble(), format);
-    case FieldType::Blob: return QString();
-    default: break;
+    case FieldType::Bool:
+        return v.toBool() ? QStringLiteral("ano") : QStringLiteral("ne");
+    case FieldType::DateTime:
+        return formatReportDate(v.toDouble(), format);
+    case FieldType::Blob:
+        return QString();
+    default:
+        break;
     }
     return v.toString();
 }
@@ -308,10 +318,10 @@ QString ReportEngine::expandText(int ctx, const ReportElement& e, int page) cons
         return expression.parts.empty() ? QString() : expression.parts.front().literal;
     QString out;
     for (const auto& part : expression.parts)
-        out += part.field.isEmpty()
-                   ? part.literal
-                   : fieldText(ctx, part.field, part.format.isEmpty() ? e.format : part.format,
-                               page);
+        out +=
+            part.field.isEmpty()
+                ? part.literal
+                : fieldText(ctx, part.field, part.format.isEmpty() ? e.format : part.format, page);
     return out;
 }
 
@@ -720,7 +730,8 @@ void ReportEngine::drawBand(QPainter& p, const ReportBand& band, int ctx, double
             const QFontMetricsF fm(fit.value(), p.device());
             QStringList lines;
             if (e.wrap)
-                lines = wrapLines(text, ref, (inner.width() / dpm) * kReferenceDpi / kMMPerInch * 0.99);
+                lines =
+                    wrapLines(text, ref, (inner.width() / dpm) * kReferenceDpi / kMMPerInch * 0.99);
             else {
                 QString one = text;
                 one.replace(QLatin1String("\r\n"), QLatin1String(" "));

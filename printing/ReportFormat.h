@@ -29,7 +29,7 @@ struct ReportExpression {
     struct Part {
         QString literal; // used when field is empty
         QString field;
-        QString format;  // empty: the element's format
+        QString format; // empty: the element's format
     };
     std::vector<Part> parts;
     bool hasFields = false;

@@ -20,14 +20,15 @@ const QString kXls = QStringLiteral(".XLS");
 
 ReportEntry program(const char* nazev, const char* soubor, const char* popis, int typ)
 {
-    return {true, QString::fromUtf8(nazev), QString::fromUtf8(soubor), QString::fromUtf8(popis), typ};
+    return {true, QString::fromUtf8(nazev), QString::fromUtf8(soubor), QString::fromUtf8(popis),
+            typ};
 }
 
 QList<ReportEntry> priceList(bool groups, bool exportList)
 {
     const char* suffix = groups ? "SK" : "";
-    const QString kind = QString::fromUtf8(groups ? "rozdělený na skladové skupiny"
-                                                  : "bez skladových skupin");
+    const QString kind =
+        QString::fromUtf8(groups ? "rozdělený na skladové skupiny" : "bez skladových skupin");
     auto entry = [&](const char* nazev, const QString& soubor, const QString& popis) {
         return ReportEntry{true, QString::fromUtf8(nazev), soubor, popis, 1};
     };
@@ -49,10 +50,12 @@ QList<ReportEntry> priceList(bool groups, bool exportList)
                                     : QStringLiteral(" Poznámka jako komentář.")));
     list << entry("Dealerský 4 sloupce", QStringLiteral("_CEND4") + QLatin1String(suffix), d4);
     list << entry("Dealerský 4 sloupce s poznámkou",
-                  QStringLiteral("_CEND4") + QLatin1String(suffix) + QStringLiteral("P"), d4 + note);
+                  QStringLiteral("_CEND4") + QLatin1String(suffix) + QStringLiteral("P"),
+                  d4 + note);
     list << entry("Dealerský 6 sloupců", QStringLiteral("_CEND6") + QLatin1String(suffix), d6);
     list << entry("Dealerský 6 sloupců s poznámkou",
-                  QStringLiteral("_CEND6") + QLatin1String(suffix) + QStringLiteral("P"), d6 + note);
+                  QStringLiteral("_CEND6") + QLatin1String(suffix) + QStringLiteral("P"),
+                  d6 + note);
     return list;
 }
 
@@ -112,19 +115,25 @@ QList<ReportEntry> programReports(int code)
                     "celková cena nabídky)",
                     1),
             program("Příloha k nabídce", "_NABKPRP", "Soupis položek nabídky", 1),
-            program("Příloha k nabídce bez poznámek", "_NABKPR", "Soupis položek nabídky bez poznámek",
-                    1),
+            program("Příloha k nabídce bez poznámek", "_NABKPR",
+                    "Soupis položek nabídky bez poznámek", 1),
             program("Seznam nabídek", "_NABSZ", "Seznam nabídek dle filtru", 2),
         };
-    case 2: return priceList(true, false);
-    case 102: return priceList(true, true);
-    case 3: return priceList(false, false);
-    case 103: return priceList(false, true);
+    case 2:
+        return priceList(true, false);
+    case 102:
+        return priceList(true, true);
+    case 3:
+        return priceList(false, false);
+    case 103:
+        return priceList(false, true);
     case 4:
         return {program("Seznam adresáře", "_ADRSZ", "Jednořádkový seznam adres", 1),
                 program("Adresní karty", "_ADRSZKT", "Detailní seznam adres", 1)};
-    case 5: return {program("Poznámka", "_POZN", "Karta poznámky", 1)};
-    default: return {};
+    case 5:
+        return {program("Poznámka", "_POZN", "Karta poznámky", 1)};
+    default:
+        return {};
     }
 }
 
@@ -160,10 +169,9 @@ bool ReportRegistry::open(int code, const QString& filter)
     const Dataset rows = db().global.query(QStringLiteral("SELECT * FROM Sestavy WHERE IDModulu=") +
                                            QString::number(code));
     for (int r = 0; r < rows.rowCount(); ++r)
-        m_entries << ReportEntry{false, rows.text(r, QStringLiteral("Nazev")),
-                                 rows.text(r, QStringLiteral("Soubor")),
-                                 rows.text(r, QStringLiteral("Popis")),
-                                 int(rows.integer(r, QStringLiteral("TypSest")))};
+        m_entries << ReportEntry{
+            false, rows.text(r, QStringLiteral("Nazev")), rows.text(r, QStringLiteral("Soubor")),
+            rows.text(r, QStringLiteral("Popis")), int(rows.integer(r, QStringLiteral("TypSest")))};
     // The only filter the program uses is on the type ("TypSest=1").
     m_onlyType = 0;
     const QRegularExpression typeFilter(QStringLiteral("^\\s*TypSest\\s*=\\s*(\\d+)\\s*$"),
@@ -339,9 +347,9 @@ int ReportRegistry::applyProperties(EditKind kind, const ReportEntry& values)
         const QString from = resolvePathCase(fileOf(*source));
         const QString existing = resolvePathCase(target);
         const bool targetExists = QFileInfo(existing).isFile();
-        const bool sameFile = targetExists && QFileInfo(from).isFile() &&
-                              QFileInfo(existing).canonicalFilePath() ==
-                                  QFileInfo(from).canonicalFilePath();
+        const bool sameFile =
+            targetExists && QFileInfo(from).isFile() &&
+            QFileInfo(existing).canonicalFilePath() == QFileInfo(from).canonicalFilePath();
         if (targetExists) {
             if (!ui().confirm(QStringLiteral("Soubor ") + QDir::toNativeSeparators(target) +
                               QStringLiteral(" již existuje, opravdu ho chcete přepsat ?")))

@@ -123,10 +123,10 @@ void TfrmSestVlast::accept()
 void TfrmSestVlast::chooseFile()
 {
     const QString ext = m_registry.module().extension;
-    const QString file = ui().openFileName(
-        QStringLiteral("Vyberte formulářový soubor"), app().printFolder,
-        QStringLiteral("Formulářové soubory (*") + ext + QStringLiteral(" *") + ext.toLower() +
-            QStringLiteral(")"));
+    const QString file =
+        ui().openFileName(QStringLiteral("Vyberte formulářový soubor"), app().printFolder,
+                          QStringLiteral("Formulářové soubory (*") + ext + QStringLiteral(" *") +
+                              ext.toLower() + QStringLiteral(")"));
     if (!file.isEmpty())
         edtSoubor->setText(QFileInfo(file).completeBaseName().toUpper());
 }

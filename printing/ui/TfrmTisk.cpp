@@ -42,8 +42,7 @@ const QString kNoPrinter = QStringLiteral(
 
 } // namespace
 
-TfrmTisk::TfrmTisk(int code, const QString& filter, QWidget* parent)
-    : QDialog(parent), m_code(code)
+TfrmTisk::TfrmTisk(int code, const QString& filter, QWidget* parent) : QDialog(parent), m_code(code)
 {
     setWindowTitle(QStringLiteral("Tisk"));
     m_registry.open(code, filter);
@@ -75,11 +74,13 @@ TfrmTisk::TfrmTisk(int code, const QString& filter, QWidget* parent)
     btnNastTiskarny = new QToolButton;
     btnNastTiskarny->setText(QStringLiteral("Nastavit..."));
     btnNastTiskarny->setPopupMode(QToolButton::InstantPopup);
-    btnNastTiskarny->setMinimumWidth(btnNastTiskarny->fontMetrics().horizontalAdvance(
-                                         btnNastTiskarny->text()) + 36);
+    btnNastTiskarny->setMinimumWidth(
+        btnNastTiskarny->fontMetrics().horizontalAdvance(btnNastTiskarny->text()) + 36);
     auto* menu = new QMenu(btnNastTiskarny);
-    QAction* printerDefault = menu->addAction(QStringLiteral(">> tiskárnu jako výchozí pro tento tisk"));
-    QAction* reportDefault = menu->addAction(QStringLiteral(">> sestavu jako výchozí pro tento tisk"));
+    QAction* printerDefault =
+        menu->addAction(QStringLiteral(">> tiskárnu jako výchozí pro tento tisk"));
+    QAction* reportDefault =
+        menu->addAction(QStringLiteral(">> sestavu jako výchozí pro tento tisk"));
     connect(printerDefault, &QAction::triggered, this, &TfrmTisk::setPrinterAsDefault);
     connect(reportDefault, &QAction::triggered, this, &TfrmTisk::setReportAsDefault);
     btnNastTiskarny->setMenu(menu);
@@ -109,7 +110,8 @@ TfrmTisk::TfrmTisk(int code, const QString& filter, QWidget* parent)
 
     // Report maintenance.
     chckUpravitSestavu = new QCheckBox(QStringLiteral("upravit tisk. sestavu"));
-    btnOpravitSestavu = new QPushButton(QStringLiteral("Upravit tiskovou sestavu v editoru formulářů"));
+    btnOpravitSestavu =
+        new QPushButton(QStringLiteral("Upravit tiskovou sestavu v editoru formulářů"));
     btnVytvoritKopii = new QPushButton(QStringLiteral("Vytvořit kopii tiskové sestavy"));
     btnVyjmoutSestavu = new QPushButton(QStringLiteral("Vyjmout tiskovou sestavu"));
     btnVlastnostiSestavy = new QPushButton(QStringLiteral("Vlastnosti tiskové sestavy"));
@@ -166,7 +168,8 @@ TfrmTisk::TfrmTisk(int code, const QString& filter, QWidget* parent)
         // for maintenance only.
         btnTisk->hide();
         btnPdf->hide();
-        for (QWidget* w : std::initializer_list<QWidget*>{cbxTiskarna, edtOdStranky, edtDoStranky, edtKopie})
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{cbxTiskarna, edtOdStranky, edtDoStranky, edtKopie})
             w->setEnabled(false);
         printerDefault->setEnabled(false);
     }
@@ -257,7 +260,8 @@ void TfrmTisk::print()
 void TfrmTisk::preview()
 {
     if (m_registry.module().isExport()) {
-        ui().information(QStringLiteral("Náhled je k dispozici pouze při tisku, nikoliv při exportu."));
+        ui().information(
+            QStringLiteral("Náhled je k dispozici pouze při tisku, nikoliv při exportu."));
         return;
     }
     if (prepare() != 0)
@@ -327,7 +331,8 @@ void TfrmTisk::copyReport()
     if (ui().exec(dialog) != QDialog::Accepted || dialog.outcome != 0)
         return;
     fillList();
-    if (ui().confirm(QStringLiteral("Chcete zkopírovanou sestavu upravit pomocí editoru formulářů ?")))
+    if (ui().confirm(
+            QStringLiteral("Chcete zkopírovanou sestavu upravit pomocí editoru formulářů ?")))
         editReport();
 }
 

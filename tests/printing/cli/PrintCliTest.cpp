@@ -22,7 +22,8 @@ Result runCli(const QStringList& args)
     p.start(builtProgramFolder() + QStringLiteral("tarvel-cli"), args);
     p.waitForFinished(120000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+            QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }
 
 } // namespace
@@ -39,10 +40,11 @@ TEST(PrintCli, PrintsTheDemoFirmsReportsAndFailsClearly)
                                     "SazDPHSniz, Celkem) VALUES ('NB00001', 'Zkouška', "
                                     "'Odběratel', 21, 12, 121)"));
         const qint64 id = demo.scalar(QStringLiteral("SELECT @@IDENTITY")).toLongLong();
-        demo.execute(QStringLiteral("INSERT INTO NabPolozky (CisloNab, Poradi, Popis, SazbaDPH, "
-                                    "PCBDPHPOL, VyseDPHPol, PCSDPHPOL) VALUES (:N, 1, 'A', 21, 100, "
-                                    "21, 121)"),
-                     {{QStringLiteral("N"), id}});
+        demo.execute(
+            QStringLiteral("INSERT INTO NabPolozky (CisloNab, Poradi, Popis, SazbaDPH, "
+                           "PCBDPHPOL, VyseDPHPol, PCSDPHPOL) VALUES (:N, 1, 'A', 21, 100, "
+                           "21, 121)"),
+            {{QStringLiteral("N"), id}});
         demo.close();
     }
     const QStringList base = {QStringLiteral("--data"), data, QStringLiteral("--firm"),
@@ -73,8 +75,9 @@ TEST(PrintCli, PrintsTheDemoFirmsReportsAndFailsClearly)
         << missing.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(tmp.file(QStringLiteral("x.pdf"))));
 
-    const Result noOffer = runCli(base + QStringList{"--module", "1", "--report", "_NABK", "--offer",
-                                                     "NB09999", "--pdf", tmp.file(QStringLiteral("y.pdf"))});
+    const Result noOffer =
+        runCli(base + QStringList{"--module", "1", "--report", "_NABK", "--offer", "NB09999",
+                                  "--pdf", tmp.file(QStringLiteral("y.pdf"))});
     EXPECT_EQ(noOffer.code, 1);
     EXPECT_TRUE(noOffer.err.contains(QStringLiteral("NB09999"))) << noOffer.err.toStdString();
 }

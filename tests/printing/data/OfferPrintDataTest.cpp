@@ -53,8 +53,10 @@ struct OfferPrintDataTest : ::testing::Test {
                                      "SazDPHZakl, SazDPHSniz, Celkem, CelkemBDPH, IDStav, "
                                      "DatVystaveni) VALUES (:D, 'Zakázka', :A, 'Odběratel a.s.', "
                                      "21, 12, :C, :B, :S, 46371)"),
-                      {{QStringLiteral("D"), doklad}, {QStringLiteral("A"), address},
-                       {QStringLiteral("C"), celkem}, {QStringLiteral("B"), celkem / 1.21},
+                      {{QStringLiteral("D"), doklad},
+                       {QStringLiteral("A"), address},
+                       {QStringLiteral("C"), celkem},
+                       {QStringLiteral("B"), celkem / 1.21},
                        {QStringLiteral("S"), state}});
     }
     static void item(qint64 offerId, int poradi, double rate, double net, double vat,
@@ -63,11 +65,15 @@ struct OfferPrintDataTest : ::testing::Test {
         insert(QStringLiteral("INSERT INTO NabPolozky (CisloNab, Poradi, Popis, SazbaDPH, "
                               "PCBDPHPOL, VyseDPHPol, PCSDPHPOL, PocetMJ, NakCena, Nakladova, "
                               "CisloKarty) VALUES (:N, :P, :Popis, :R, :B, :V, :S, 2, 10, :K, :C)"),
-               {{QStringLiteral("N"), offerId}, {QStringLiteral("P"), poradi},
+               {{QStringLiteral("N"), offerId},
+                {QStringLiteral("P"), poradi},
                 {QStringLiteral("Popis"), QStringLiteral("Položka %1").arg(poradi)},
-                {QStringLiteral("R"), rate}, {QStringLiteral("B"), net},
-                {QStringLiteral("V"), vat}, {QStringLiteral("S"), net + vat},
-                {QStringLiteral("K"), cost}, {QStringLiteral("C"), card}});
+                {QStringLiteral("R"), rate},
+                {QStringLiteral("B"), net},
+                {QStringLiteral("V"), vat},
+                {QStringLiteral("S"), net + vat},
+                {QStringLiteral("K"), cost},
+                {QStringLiteral("C"), card}});
     }
     static Dataset offers()
     {
@@ -85,8 +91,8 @@ struct OfferPrintDataTest : ::testing::Test {
 
 TEST_F(OfferPrintDataTest, VatBreakdownCountsCostItemsAndSumsInFixedPoint)
 {
-    const qint64 adr = insert(QStringLiteral(
-        "INSERT INTO Adresar (Nazev, Telefon, Email) VALUES ('Odběratel a.s.', '777 1', 'a@b.cz')"));
+    const qint64 adr = insert(QStringLiteral("INSERT INTO Adresar (Nazev, Telefon, Email) VALUES "
+                                             "('Odběratel a.s.', '777 1', 'a@b.cz')"));
     const qint64 id = offer(QStringLiteral("NB00001"), 1000.0, 0, adr);
     item(id, 3, 21, 0.1, 0.021);
     item(id, 1, 21, 0.2, 0.042);
@@ -143,7 +149,8 @@ TEST_F(OfferPrintDataTest, AnOfferWithoutItemsAndTheLogoAndPictures)
     firmSettings().logo = logo;
     firmSettings().loadPicturesForPrint = true;
     firmSettings().pictureFolder = tmp.path() + QStringLiteral("obr/");
-    const qint64 card = insert(QStringLiteral("INSERT INTO Zasoby (Popis, Obrazek) VALUES ('A', 'a.jpg')"));
+    const qint64 card =
+        insert(QStringLiteral("INSERT INTO Zasoby (Popis, Obrazek) VALUES ('A', 'a.jpg')"));
     const qint64 bare = insert(QStringLiteral("INSERT INTO Zasoby (Popis) VALUES ('B')"));
     const qint64 id = offer(QStringLiteral("NB00003"), 0);
     offer(QStringLiteral("NB00004"), 55.5); // without items
@@ -154,10 +161,13 @@ TEST_F(OfferPrintDataTest, AnOfferWithoutItemsAndTheLogoAndPictures)
     Dataset list = offers();
     ASSERT_EQ(FillOfferPrintData(list, 0, tables), 0);
     ASSERT_EQ(tables.items.rowCount(), 3);
-    EXPECT_EQ(tables.items.text(0, QStringLiteral("Obrazek")), tmp.path() + QStringLiteral("obr/a.jpg"));
+    EXPECT_EQ(tables.items.text(0, QStringLiteral("Obrazek")),
+              tmp.path() + QStringLiteral("obr/a.jpg"));
     EXPECT_EQ(tables.items.text(1, QStringLiteral("Obrazek")), QString());
-    EXPECT_EQ(QImage::fromData(tables.header.blob(0, tables.header.fieldIndex(QStringLiteral("Logo")))).size(),
-              logo.size());
+    EXPECT_EQ(
+        QImage::fromData(tables.header.blob(0, tables.header.fieldIndex(QStringLiteral("Logo"))))
+            .size(),
+        logo.size());
 
     ASSERT_EQ(FillOfferPrintData(list, 1, tables), 0);
     EXPECT_EQ(tables.items.rowCount(), 0);
@@ -182,12 +192,16 @@ TEST_F(OfferPrintDataTest, LongItemListsBreakPagesUnderRepeatedHeaders)
 {
     const qint64 id = offer(QStringLiteral("NB00005"), 0);
     for (int i = 1; i <= 120; ++i)
-        insert(QStringLiteral("INSERT INTO NabPolozky (CisloNab, Poradi, Popis, Poznamka, SazbaDPH) "
-                              "VALUES (:N, :P, :Popis, :Pozn, 21)"),
-               {{QStringLiteral("N"), id}, {QStringLiteral("P"), i},
-                {QStringLiteral("Popis"), QStringLiteral("Velmi dlouhý popis položky číslo %1, "
-                                                         "který se nevejde do svého sloupce").arg(i)},
-                {QStringLiteral("Pozn"), i % 3 ? QString() : QStringLiteral("Poznámka ").repeated(40)}});
+        insert(
+            QStringLiteral("INSERT INTO NabPolozky (CisloNab, Poradi, Popis, Poznamka, SazbaDPH) "
+                           "VALUES (:N, :P, :Popis, :Pozn, 21)"),
+            {{QStringLiteral("N"), id},
+             {QStringLiteral("P"), i},
+             {QStringLiteral("Popis"), QStringLiteral("Velmi dlouhý popis položky číslo %1, "
+                                                      "který se nevejde do svého sloupce")
+                                           .arg(i)},
+             {QStringLiteral("Pozn"),
+              i % 3 ? QString() : QStringLiteral("Poznámka ").repeated(40)}});
     ASSERT_EQ(FillOfferPrintData(offers(), 0, tables), 0);
     for (const char* report : {"_NABKSP", "_NABK", "_NABKU", "_NABKPRP"}) {
         ReportEngine engine;
@@ -240,7 +254,8 @@ TEST_F(OfferPrintDataTest, OfferListTakesMarkedRowsInListOrder)
     EXPECT_EQ(tables.list.text(0, QStringLiteral("Doklad")), QStringLiteral("NB00001"));
     EXPECT_EQ(tables.list.text(1, QStringLiteral("Doklad")), QStringLiteral("NB00003"));
     EXPECT_EQ(tables.listHeader.number(0, QStringLiteral("CelkemSDPH")), 400.1);
-    EXPECT_EQ(tables.listHeader.text(0, QStringLiteral("FaNazev")), QStringLiteral("Dodavatel s.r.o."));
+    EXPECT_EQ(tables.listHeader.text(0, QStringLiteral("FaNazev")),
+              QStringLiteral("Dodavatel s.r.o."));
     EXPECT_EQ(list.currentRow(), 1);
 }
 
@@ -252,7 +267,7 @@ TEST_F(OfferPrintDataTest, MarkOfferSentAsksOnlyForNewAndReturnedOffers)
         int expected;
         bool asked;
     };
-    const Case cases[] = {{0, true, 1, true}, {2, true, 1, true}, {0, false, 0, true},
+    const Case cases[] = {{0, true, 1, true},  {2, true, 1, true},  {0, false, 0, true},
                           {1, true, 1, false}, {3, true, 3, false}, {4, true, 4, false}};
     for (const Case& c : cases) {
         db().agenda.execute(QStringLiteral("DELETE FROM Nabidky"));
@@ -265,12 +280,16 @@ TEST_F(OfferPrintDataTest, MarkOfferSentAsksOnlyForNewAndReturnedOffers)
         ui.clear();
         ui.confirmAnswers.enqueue(c.answer);
         MarkOfferSent(list);
-        EXPECT_EQ(db().agenda.scalar(QStringLiteral("SELECT IDStav FROM Nabidky WHERE ID = ") +
-                                     QString::number(id)).toInt(),
-                  c.expected) << c.state;
+        EXPECT_EQ(db().agenda
+                      .scalar(QStringLiteral("SELECT IDStav FROM Nabidky WHERE ID = ") +
+                              QString::number(id))
+                      .toInt(),
+                  c.expected)
+            << c.state;
         EXPECT_EQ(ui.saw(QStringLiteral("Chcete nabídku NB00009 označit příznakem \"odeslaná "
                                         "(čekáme na vyjádření odběratele)\" ?")),
-                  c.asked) << c.state;
+                  c.asked)
+            << c.state;
         if (c.asked && c.answer) {
             EXPECT_EQ(list.markedCount(), 0);
         }

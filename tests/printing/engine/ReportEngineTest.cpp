@@ -130,8 +130,8 @@ TEST(ReportEngine, DetailRowsFollowTheirMasterRow)
   </data>
 </report>)";
     Dataset master = table({{QStringLiteral("ID"), FieldType::Integer, 0}}, {{1}, {2}, {3}});
-    Dataset items = table({{QStringLiteral("Cislo"), FieldType::Integer, 0}},
-                          {{2}, {1}, {2}, {2}, {9}});
+    Dataset items =
+        table({{QStringLiteral("Cislo"), FieldType::Integer, 0}}, {{2}, {1}, {2}, {2}, {9}});
     ReportEngine engine;
     ASSERT_TRUE(engine.loadXml(xml));
     engine.setMaster(&master);
@@ -154,8 +154,9 @@ TEST(ReportEngine, GrowingTextsMakeTheirBandTallerAndLongBandsContinueOnNextPage
   </data>
 </report>)";
     const QString longText = QStringLiteral("slovo ").repeated(600); // about three pages
-    Dataset rows = table({{QStringLiteral("Popis"), FieldType::String, 0}},
-                         {{QStringLiteral("krátký")}, {QString()}, {longText}, {QStringLiteral("x")}});
+    Dataset rows =
+        table({{QStringLiteral("Popis"), FieldType::String, 0}},
+              {{QStringLiteral("krátký")}, {QString()}, {longText}, {QStringLiteral("x")}});
     ReportEngine engine;
     ASSERT_TRUE(engine.loadXml(xml));
     engine.setMaster(&rows);

@@ -1,7 +1,7 @@
 // Display formats of report fields and the parsing of report definitions,
 // including damaged files.
-#include "printing/ReportDefinition.h"
 #include "printing/ReportFormat.h"
+#include "printing/ReportDefinition.h"
 #include "store/OleDate.h"
 
 #include <QDate>
@@ -64,7 +64,8 @@ TEST(ReportFormat, ExpressionsSplitIntoLiteralsAndFields)
 
 TEST(ReportDefinition, ReadsPageBandsAndElements)
 {
-    const QByteArray xml = R"(<report title="T" page="A4" orientation="landscape" margins="10 11 12 13" size="8">
+    const QByteArray xml =
+        R"(<report title="T" page="A4" orientation="landscape" margins="10 11 12 13" size="8">
   <band kind="pageFooter" height="6"><text x="0" y="0" w="50" h="5" align="right">[#page]</text></band>
   <data>
     <band kind="header" height="7" repeat="1"><box x="0" y="0" w="100" h="7" fill="#eeeeee"/></band>
@@ -102,7 +103,8 @@ TEST(ReportDefinition, DamagedDefinitionsGiveAReasonNotACrash)
         "<report><band kind=\"nonsense\" height=\"5\"/></report>",
         "<report><band kind=\"detail\" height=\"5\"/></report>", // a data band outside <data>
         "<report><data><band kind=\"detail\" height=\"abc\"/></data></report>",
-        "<report><data><band kind=\"detail\" height=\"5\"><text x=\"-4\" w=\"1\"/></band></data></report>",
+        "<report><data><band kind=\"detail\" height=\"5\"><text x=\"-4\" "
+        "w=\"1\"/></band></data></report>",
         "<report><data><band kind=\"detail\" height=\"99999\"/></data></report>",
         "<report margins=\"100 100 100 100\"><data/></report>",
         "<report margins=\"1 2\"><data/></report>",
@@ -110,9 +112,12 @@ TEST(ReportDefinition, DamagedDefinitionsGiveAReasonNotACrash)
         "<report><data><data><band kind=\"detail\" height=\"5\"/></data></data></report>",
         "<report><data/><data/></report>",
         "<report><data><band kind=\"detail\" height=\"5\"><rich x=\"0\"/></band></data></report>",
-        "<report><data><band kind=\"detail\" height=\"5\"><text color=\"nobarva\"/></band></data></report>",
-        "<report><band kind=\"pageHeader\" height=\"200\"/><band kind=\"pageFooter\" height=\"200\"/><data/></report>",
-        "<report><data><band kind=\"detail\" height=\"5\"><text>a<b/></text></band></data></report>",
+        "<report><data><band kind=\"detail\" height=\"5\"><text "
+        "color=\"nobarva\"/></band></data></report>",
+        "<report><band kind=\"pageHeader\" height=\"200\"/><band kind=\"pageFooter\" "
+        "height=\"200\"/><data/></report>",
+        "<report><data><band kind=\"detail\" "
+        "height=\"5\"><text>a<b/></text></band></data></report>",
     };
     for (const char* xml : damaged) {
         QString error;
@@ -128,16 +133,17 @@ TEST(ReportDefinition, EveryProgramReportReads)
 {
     const QDir dir(QStringLiteral(TARVEL_SOURCE_DIR "/res/reports"));
     const QStringList expected = {
-        QStringLiteral("_NABKSP"), QStringLiteral("_NABKS"),  QStringLiteral("_NABKP"),
-        QStringLiteral("_NABK"),   QStringLiteral("_NABKU"),  QStringLiteral("_NABKPC"),
+        QStringLiteral("_NABKSP"), QStringLiteral("_NABKS"),   QStringLiteral("_NABKP"),
+        QStringLiteral("_NABK"),   QStringLiteral("_NABKU"),   QStringLiteral("_NABKPC"),
         QStringLiteral("_NABKC"),  QStringLiteral("_NABKPRP"), QStringLiteral("_NABKPR"),
-        QStringLiteral("_NABSZ"),  QStringLiteral("_ADRSZ"),  QStringLiteral("_ADRSZKT"),
+        QStringLiteral("_NABSZ"),  QStringLiteral("_ADRSZ"),   QStringLiteral("_ADRSZKT"),
         QStringLiteral("_POZN")};
     for (const QString& name : expected) {
         QString error;
         const auto def = loadReportDefinition(dir.filePath(name + QStringLiteral(".PTS")), &error);
         EXPECT_TRUE(def) << name.toStdString() << ": " << error.toStdString();
-        if (def)
+        if (def) {
             EXPECT_TRUE(def->body) << name.toStdString();
+        }
     }
 }

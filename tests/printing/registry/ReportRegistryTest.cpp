@@ -2,8 +2,8 @@
 // defaults, copies with their proposed names, properties, registering, removing,
 // and writing the user reports back when the window closes; the print job's
 // missing and damaged report files.
-#include "printing/PrintJob.h"
 #include "printing/ReportRegistry.h"
+#include "printing/PrintJob.h"
 #include "store/AppState.h"
 #include "store/Connection.h"
 #include "store/DataModule.h"
@@ -48,8 +48,10 @@ struct ReportRegistryTest : ::testing::Test {
     {
         db().global.execute(QStringLiteral("INSERT INTO Sestavy (Nazev, Soubor, Popis, IDModulu, "
                                            "TypSest) VALUES (:N, :S, 'popis', :M, :T)"),
-                            {{QStringLiteral("N"), nazev}, {QStringLiteral("S"), soubor},
-                             {QStringLiteral("M"), code}, {QStringLiteral("T"), typ}});
+                            {{QStringLiteral("N"), nazev},
+                             {QStringLiteral("S"), soubor},
+                             {QStringLiteral("M"), code},
+                             {QStringLiteral("T"), typ}});
     }
     static QStringList names(const ReportRegistry& r)
     {
@@ -80,8 +82,9 @@ TEST_F(ReportRegistryTest, ListsProgramThenUserReportsAndFiltersByType)
 
     ReportRegistry all;
     ASSERT_TRUE(all.open(1));
-    EXPECT_EQ(names(all), (QStringList{"_NABKSP", "_NABKS", "_NABKP", "_NABK", "_NABKU", "_NABKPC",
-                                       "_NABKC", "_NABKPRP", "_NABKPR", "_NABSZ", "MUJSZ", "MOJE"}));
+    EXPECT_EQ(names(all),
+              (QStringList{"_NABKSP", "_NABKS", "_NABKP", "_NABK", "_NABKU", "_NABKPC", "_NABKC",
+                           "_NABKPRP", "_NABKPR", "_NABSZ", "MUJSZ", "MOJE"}));
     EXPECT_EQ(all.currentEntry()->soubor, QStringLiteral("MOJE")); // the default report
     EXPECT_EQ(all.defaultPrinter(), 0); // nothing stored: the first printer
 
@@ -96,8 +99,8 @@ TEST_F(ReportRegistryTest, ListsProgramThenUserReportsAndFiltersByType)
     const auto proposal = offers.proposeCopy();
     EXPECT_EQ(proposal.soubor, QStringLiteral("NABKSP[2]"));
     EXPECT_EQ(proposal.nazev, QStringLiteral("Nabídka standardní[2]"));
-    ASSERT_EQ(offers.applyProperties(Kind::Copy, {false, proposal.nazev, proposal.soubor,
-                                                  QStringLiteral("kopie"), 1}),
+    ASSERT_EQ(offers.applyProperties(
+                  Kind::Copy, {false, proposal.nazev, proposal.soubor, QStringLiteral("kopie"), 1}),
               0);
     EXPECT_TRUE(QFile::exists(app().printFolder + QStringLiteral("NABKSP[2].PTS")));
     EXPECT_EQ(offers.currentEntry()->soubor, QStringLiteral("NABKSP[2]"));
@@ -122,8 +125,8 @@ TEST_F(ReportRegistryTest, CopyNamesCountPastExistingFiles)
 
     // An existing target is overwritten only on Yes; No shows the dialog again.
     ui.confirmAnswers.enqueue(false);
-    EXPECT_EQ(r.applyProperties(Kind::Copy, {false, QStringLiteral("X"), QStringLiteral("nabksp[3]"),
-                                             QString(), 1}),
+    EXPECT_EQ(r.applyProperties(Kind::Copy, {false, QStringLiteral("X"),
+                                             QStringLiteral("nabksp[3]"), QString(), 1}),
               1);
     EXPECT_TRUE(ui.sawContaining(QStringLiteral("již existuje, opravdu ho chcete přepsat ?")));
     EXPECT_FALSE(r.changed());
@@ -138,8 +141,9 @@ TEST_F(ReportRegistryTest, PropertiesChecksAndMissingFiles)
     };
     const Case cases[] = {
         {"  ", "Název", "Musíte zadat název souboru."},
-        {"_MOJE", "Název", "Název souboru uživatelské sestavy nesmí začínat znakem \"_\". Opravte "
-                           "název souboru."},
+        {"_MOJE", "Název",
+         "Název souboru uživatelské sestavy nesmí začínat znakem \"_\". Opravte "
+         "název souboru."},
         {"MOJE", " ", "Musíte zadat název sestavy."},
         {"MOJE", "Název", ""},
     };
@@ -151,8 +155,8 @@ TEST_F(ReportRegistryTest, PropertiesChecksAndMissingFiles)
     ReportRegistry r;
     r.open(4);
     // Registering needs the file in the print folder; the list stays unchanged.
-    EXPECT_EQ(r.applyProperties(Kind::Register, {false, QStringLiteral("Nová"), QStringLiteral("NOVA"),
-                                                 QString(), 1}),
+    EXPECT_EQ(r.applyProperties(Kind::Register, {false, QStringLiteral("Nová"),
+                                                 QStringLiteral("NOVA"), QString(), 1}),
               1);
     EXPECT_TRUE(ui.saw(QStringLiteral("Soubor ") + app().printFolder +
                        QStringLiteral("NOVA.PTS neexistuje! Zadejte existující název souboru.")));
@@ -162,8 +166,8 @@ TEST_F(ReportRegistryTest, PropertiesChecksAndMissingFiles)
                                                  QStringLiteral("../../etc/passwd"), QString(), 1}),
               1);
     file(QStringLiteral("nova.pts")); // any letter case
-    EXPECT_EQ(r.applyProperties(Kind::Register, {false, QStringLiteral("Nová"), QStringLiteral("nova"),
-                                                 QStringLiteral("p"), 1}),
+    EXPECT_EQ(r.applyProperties(Kind::Register, {false, QStringLiteral("Nová"),
+                                                 QStringLiteral("nova"), QStringLiteral("p"), 1}),
               0);
     EXPECT_EQ(names(r), (QStringList{"_ADRSZ", "_ADRSZKT", "NOVA"}));
 
@@ -195,8 +199,10 @@ TEST_F(ReportRegistryTest, DefaultsAreStoredWhenTheWindowCloses)
     r.setCurrent(1);
     r.setCurrentAsDefault();
     r.setDefaultPrinter(3, QStringLiteral("Laser"));
-    EXPECT_TRUE(ui.saw(QStringLiteral("Sestava \"Standardní ceník s poznámkou\" byla nastavena jako výchozí.")));
-    EXPECT_TRUE(ui.saw(QStringLiteral("Tiskárna Laser byla nastavena jako výchozí pro tuto tiskovou funkci.")));
+    EXPECT_TRUE(ui.saw(
+        QStringLiteral("Sestava \"Standardní ceník s poznámkou\" byla nastavena jako výchozí.")));
+    EXPECT_TRUE(ui.saw(
+        QStringLiteral("Tiskárna Laser byla nastavena jako výchozí pro tuto tiskovou funkci.")));
     EXPECT_TRUE(FirmProfileValue(ProfileMode::Load, 16).isEmpty());
     r.close();
     EXPECT_EQ(FirmProfileValue(ProfileMode::Load, 16), QStringLiteral("_CENSKP"));
@@ -214,15 +220,18 @@ TEST_F(ReportRegistryTest, PrintJobWarnsOfMissingAndDamagedReports)
 {
     ReportEngine engine;
     const ReportEntry program = programReports(4).first();
-    EXPECT_EQ(PreparePrintJob(engine, 4, program, app().printFolder + QStringLiteral("_ADRSZ.PTS")), -1);
-    EXPECT_TRUE(ui.saw(QStringLiteral("Formulářový soubor ") + app().printFolder +
-                       QStringLiteral("_ADRSZ.PTS nebyl nalezen !\r\rProveďte reinstalaci programu.")));
+    EXPECT_EQ(PreparePrintJob(engine, 4, program, app().printFolder + QStringLiteral("_ADRSZ.PTS")),
+              -1);
+    EXPECT_TRUE(
+        ui.saw(QStringLiteral("Formulářový soubor ") + app().printFolder +
+               QStringLiteral("_ADRSZ.PTS nebyl nalezen !\r\rProveďte reinstalaci programu.")));
     const ReportEntry user{false, QStringLiteral("Moje"), QStringLiteral("MOJE"), QString(), 1};
     EXPECT_EQ(PreparePrintJob(engine, 4, user, app().printFolder + QStringLiteral("MOJE.PTS")), -1);
     EXPECT_TRUE(ui.saw(QStringLiteral("Formulářový soubor ") + app().printFolder +
                        QStringLiteral("MOJE.PTS nebyl nalezen !")));
 
-    file(QStringLiteral("MOJE.PTS"), "<report><data><band kind=\"detial\" height=\"5\"/></data></report>");
+    file(QStringLiteral("MOJE.PTS"),
+         "<report><data><band kind=\"detial\" height=\"5\"/></data></report>");
     ui.clear();
     EXPECT_EQ(PreparePrintJob(engine, 4, user, app().printFolder + QStringLiteral("MOJE.PTS")), -1);
     ASSERT_EQ(ui.texts(Ui::MessageKind::Error).size(), 1);
@@ -230,8 +239,9 @@ TEST_F(ReportRegistryTest, PrintJobWarnsOfMissingAndDamagedReports)
     EXPECT_FALSE(ui.workingVisible);
 
     // A sound report over the note's print table.
-    file(QStringLiteral("MOJE.PTS"), "<report><data><band kind=\"detail\" height=\"5\"><text w=\"50\" "
-                                     "h=\"5\">[Nazev]</text></band></data></report>");
+    file(QStringLiteral("MOJE.PTS"),
+         "<report><data><band kind=\"detail\" height=\"5\"><text w=\"50\" "
+         "h=\"5\">[Nazev]</text></band></data></report>");
     SetNotePrintData(QStringLiteral("Nákup"), QStringLiteral("text"));
     EXPECT_EQ(PreparePrintJob(engine, 5, user, app().printFolder + QStringLiteral("MOJE.PTS")), 0);
     EXPECT_EQ(engine.pageCount(), 1);

@@ -1,8 +1,8 @@
 // The print window's wiring: the filtered list, the maintenance buttons, the
 // copy dialog's proposal and checks, printing without printers, PDF output.
+#include "printing/ui/TfrmTisk.h"
 #include "printing/PrintJob.h"
 #include "printing/ui/TfrmSestVlast.h"
-#include "printing/ui/TfrmTisk.h"
 #include "store/AppState.h"
 #include "store/Connection.h"
 #include "store/DataModule.h"
@@ -12,8 +12,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -59,9 +59,11 @@ TEST_F(TfrmTiskTest, FilteredListAndMaintenanceButtons)
     EXPECT_TRUE(w.btnTisk->isDefault());
 
     w.editReport(); // a program report is not edited in place
-    EXPECT_TRUE(ui.sawContaining(QStringLiteral("Tato sestava je součástí programu a nelze ji editovat")));
+    EXPECT_TRUE(
+        ui.sawContaining(QStringLiteral("Tato sestava je součástí programu a nelze ji editovat")));
     w.grSestavy->setCurrentRow(3);
-    EXPECT_EQ(w.lblPopis->text(), QStringLiteral("Karta nabídky bez slevy a poznámky pod položkou"));
+    EXPECT_EQ(w.lblPopis->text(),
+              QStringLiteral("Karta nabídky bez slevy a poznámky pod položkou"));
     // Preview of a report whose file is missing: the warning, the window stays.
     w.preview();
     EXPECT_TRUE(ui.sawContaining(QStringLiteral("_NABK.PTS nebyl nalezen !")));
@@ -90,12 +92,14 @@ TEST_F(TfrmTiskTest, CopyDialogProposesANameAndChecksIt)
     w.copyReport();
     EXPECT_EQ(proposedFile, QStringLiteral("POZN[2]"));
     EXPECT_EQ(proposedName, QStringLiteral("Poznámka[2]"));
-    EXPECT_TRUE(ui.saw(QStringLiteral("Název souboru uživatelské sestavy nesmí začínat znakem \"_\". "
-                                      "Opravte název souboru.")));
+    EXPECT_TRUE(
+        ui.saw(QStringLiteral("Název souboru uživatelské sestavy nesmí začínat znakem \"_\". "
+                              "Opravte název souboru.")));
     EXPECT_TRUE(QFile::exists(app().printFolder + QStringLiteral("POZNAMKA.PTS")));
     ASSERT_EQ(w.grSestavy->count(), 2);
     EXPECT_EQ(w.grSestavy->currentRow(), 1);
-    EXPECT_TRUE(ui.saw(QStringLiteral("Chcete zkopírovanou sestavu upravit pomocí editoru formulářů ?")));
+    EXPECT_TRUE(
+        ui.saw(QStringLiteral("Chcete zkopírovanou sestavu upravit pomocí editoru formulářů ?")));
 }
 
 TEST_F(TfrmTiskTest, WithoutPrintersPrintingSaysSoAndPdfStillWorks)
@@ -121,6 +125,7 @@ TEST_F(TfrmTiskTest, ExportWindowHasNoPrintAndNoPreview)
     EXPECT_TRUE(w.btnTisk->isHidden());
     EXPECT_FALSE(w.cbxTiskarna->isEnabled());
     w.preview();
-    EXPECT_TRUE(ui.saw(QStringLiteral("Náhled je k dispozici pouze při tisku, nikoliv při exportu.")));
+    EXPECT_TRUE(
+        ui.saw(QStringLiteral("Náhled je k dispozici pouze při tisku, nikoliv při exportu.")));
     EXPECT_EQ(ui.messages.size(), 1); // nothing was prepared
 }
