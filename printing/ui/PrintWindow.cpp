@@ -11,5 +11,7 @@ int OpenPrintWindow(int module, const QString& filter)
     ui().showWorking(true, QStringLiteral("Příprava tiskového procesu...\r[čekejte prosím]"));
     TfrmTisk window(module, filter);
     ui().showWorking(false);
-    return ui().exec(window);
+    const int result = ui().exec(window);
+    window.finish();
+    return result;
 }

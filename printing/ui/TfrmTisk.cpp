@@ -180,7 +180,9 @@ TfrmTisk::TfrmTisk(int code, const QString& filter, QWidget* parent) : QDialog(p
     grSestavy->setFocus();
 }
 
-TfrmTisk::~TfrmTisk()
+TfrmTisk::~TfrmTisk() = default;
+
+void TfrmTisk::finish()
 {
     ClosePrintData(m_code);
     m_registry.close();
@@ -276,7 +278,10 @@ void TfrmTisk::preview()
     dialog.resize(900, 1000);
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
             [this](QPrinter* p) { m_engine.print(*p, 1, 9999, 1); });
-    ui().exec(dialog);
+    // The preview closes with Accepted only after it printed.
+    if (ui().exec(dialog) == QDialog::Accepted && m_code == 1 &&
+        m_registry.currentEntry()->typSest == 1)
+        MarkOfferSent();
     closeUnlessEditing();
 }
 

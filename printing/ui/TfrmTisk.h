@@ -22,6 +22,9 @@ public:
     ~TfrmTisk() override;
 
     ReportRegistry& registry() { return m_registry; }
+    // After the window closed: the module's print tables are closed, the report
+    // list and the chosen defaults stored (database errors reach the caller).
+    void finish();
 
     // The commands (also called by tests).
     void print();

@@ -2,6 +2,8 @@
 // copy dialog's proposal and checks, printing without printers, PDF output.
 #include "printing/ui/TfrmTisk.h"
 #include "printing/PrintJob.h"
+#include "printing/ui/TfrmEditorSestav.h"
+#include "printing/ui/TfrmEditorSestav.h"
 #include "printing/ui/TfrmSestVlast.h"
 #include "store/AppState.h"
 #include "store/Connection.h"
@@ -16,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -100,6 +104,38 @@ TEST_F(TfrmTiskTest, CopyDialogProposesANameAndChecksIt)
     EXPECT_EQ(w.grSestavy->currentRow(), 1);
     EXPECT_TRUE(
         ui.saw(QStringLiteral("Chcete zkopírovanou sestavu upravit pomocí editoru formulářů ?")));
+    w.finish(); // the new user report is registered when the window closes
+    EXPECT_EQ(db().global.scalar(QStringLiteral("SELECT Soubor FROM Sestavy WHERE IDModulu=5")),
+              QVariant(QStringLiteral("POZNAMKA")));
+}
+
+TEST_F(TfrmTiskTest, DesignerShowsFaultsKeepsThePreviewAndSaves)
+{
+    SetNotePrintData(QStringLiteral("Nákup"), QStringLiteral("mléko"));
+    const QString file = app().printFolder + QStringLiteral("_POZN.PTS");
+    ReportEngine engine;
+    ASSERT_TRUE(engine.load(file));
+    BindPrintData(engine, 5, 1, false);
+    TfrmEditorSestav editor(file, engine);
+    EXPECT_EQ(editor.lblStav->text(), QStringLiteral("Definice je v pořádku."));
+    ASSERT_FALSE(editor.lblNahled->pixmap().isNull());
+
+    const QString good = editor.memDefinice->toPlainText();
+    editor.memDefinice->setPlainText(good.left(good.size() / 2)); // cut in half
+    editor.refreshPreview();
+    EXPECT_TRUE(editor.lblStav->text().startsWith(QStringLiteral("Definice sestavy je chybná")));
+    EXPECT_FALSE(editor.lblNahled->pixmap().isNull()); // the last good preview stays
+
+    QString changed = good;
+    changed.replace(QStringLiteral("size=\"15\""), QStringLiteral("size=\"18\""));
+    ASSERT_NE(changed, good);
+    editor.memDefinice->setPlainText(changed);
+    editor.refreshPreview();
+    EXPECT_EQ(editor.lblStav->text(), QStringLiteral("Definice je v pořádku."));
+    ASSERT_TRUE(editor.save());
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(saved.readAll()), changed);
 }
 
 TEST_F(TfrmTiskTest, WithoutPrintersPrintingSaysSoAndPdfStillWorks)
