@@ -130,10 +130,16 @@ QStringList wrapLines(const QString& text, const QFontMetricsF& fm, double width
             if (!line.isEmpty())
                 lines << line;
             line.clear();
-            while (fm.horizontalAdvance(word) > width && word.size() > 1) {
-                int n = word.size() - 1;
-                while (n > 1 && fm.horizontalAdvance(word.left(n)) > width)
-                    --n;
+            while (word.size() > 1 && fm.horizontalAdvance(word) > width) {
+                // As many letters as fit (at least one), measured letter by letter.
+                int n = 0;
+                double used = 0;
+                while (n < word.size()) {
+                    used += fm.horizontalAdvance(word[n]);
+                    if (used > width && n > 0)
+                        break;
+                    ++n;
+                }
                 lines << word.left(n);
                 word = word.mid(n);
             }

@@ -1,11 +1,15 @@
 // Display formats of report fields and the parsing of report definitions,
 // including damaged files.
 #include "printing/ReportFormat.h"
+#include "printing/OfferPrintData.h"
 #include "printing/ReportDefinition.h"
+#include "printing/ReportEngine.h"
 #include "store/OleDate.h"
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -146,4 +150,54 @@ TEST(ReportDefinition, EveryProgramReportReads)
             EXPECT_TRUE(def->body) << name.toStdString();
         }
     }
+}
+
+TEST(ReportDefinition, MutatedReportsAreRefusedOrPrintedNeverCrash)
+{
+    QFile file(QStringLiteral(TARVEL_SOURCE_DIR "/res/reports/_NABKSP.PTS"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray original = file.readAll();
+    OfferPrintTables tables;
+    tables.header.appendRow();
+    for (int i = 0; i < 30; ++i)
+        tables.items.setValue(tables.items.appendRow(), QStringLiteral("Popis"),
+                              QStringLiteral("položka ").repeated(i));
+    QRandomGenerator random(20261215);
+    int refused = 0, printed = 0;
+    for (int round = 0; round < 300; ++round) {
+        QByteArray xml = original;
+        const int edits = 1 + int(random.bounded(4));
+        for (int e = 0; e < edits; ++e) {
+            const int at = int(random.bounded(xml.size()));
+            switch (random.bounded(4)) {
+            case 0:
+                xml[at] = char(random.bounded(256));
+                break;
+            case 1:
+                xml.truncate(at);
+                break;
+            case 2:
+                xml.insert(at, "999999");
+                break;
+            default:
+                xml.remove(at, int(random.bounded(40)));
+                break;
+            }
+            if (xml.isEmpty())
+                break;
+        }
+        ReportEngine engine;
+        if (!engine.loadXml(xml)) {
+            EXPECT_FALSE(engine.errorText().isEmpty());
+            ++refused;
+            continue;
+        }
+        engine.setMaster(&tables.header);
+        engine.bind(QStringLiteral("Položky nabídky"), &tables.items);
+        EXPECT_GE(engine.layout(), 1);
+        EXPECT_FALSE(engine.pageImage(0, 20).isNull());
+        ++printed;
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(printed, 0);
 }
