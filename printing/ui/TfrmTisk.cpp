@@ -5,6 +5,8 @@
 #include "printing/ui/TfrmSestVlast.h"
 #include "store/AppState.h"
 #include "store/Ui.h"
+#include "store/ui/CommandBoundary.h"
+#include "store/ui/PurchasePriceAction.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -124,11 +126,16 @@ TfrmTisk::TfrmTisk(int code, const QString& filter, QWidget* parent) : QDialog(p
         maint->addWidget(b);
     }
     connect(chckUpravitSestavu, &QCheckBox::toggled, this, &TfrmTisk::showMaintenance);
-    connect(btnOpravitSestavu, &QPushButton::clicked, this, &TfrmTisk::editReport);
-    connect(btnVytvoritKopii, &QPushButton::clicked, this, &TfrmTisk::copyReport);
-    connect(btnVyjmoutSestavu, &QPushButton::clicked, this, &TfrmTisk::removeReport);
-    connect(btnVlastnostiSestavy, &QPushButton::clicked, this, &TfrmTisk::reportProperties);
-    connect(btnPridatSestavu, &QPushButton::clicked, this, &TfrmTisk::addReport);
+    connect(btnOpravitSestavu, &QPushButton::clicked, this,
+            [this] { runCommand([this] { editReport(); }); });
+    connect(btnVytvoritKopii, &QPushButton::clicked, this,
+            [this] { runCommand([this] { copyReport(); }); });
+    connect(btnVyjmoutSestavu, &QPushButton::clicked, this,
+            [this] { runCommand([this] { removeReport(); }); });
+    connect(btnVlastnostiSestavy, &QPushButton::clicked, this,
+            [this] { runCommand([this] { reportProperties(); }); });
+    connect(btnPridatSestavu, &QPushButton::clicked, this,
+            [this] { runCommand([this] { addReport(); }); });
 
     btnTisk = new QPushButton(QStringLiteral("Tisk"));
     btnTisk->setToolTip(QStringLiteral("Vytiskne sestavu (Enter)"));
@@ -142,9 +149,9 @@ TfrmTisk::TfrmTisk(int code, const QString& filter, QWidget* parent) : QDialog(p
     btnStorno = new QPushButton(QStringLiteral("Storno"));
     btnStorno->setToolTip(QStringLiteral("Zavře toto okno (Esc)"));
     btnStorno->setAutoDefault(false);
-    connect(btnTisk, &QPushButton::clicked, this, &TfrmTisk::print);
-    connect(btnNahled, &QPushButton::clicked, this, &TfrmTisk::preview);
-    connect(btnPdf, &QPushButton::clicked, this, &TfrmTisk::savePdf);
+    connect(btnTisk, &QPushButton::clicked, this, [this] { runCommand([this] { print(); }); });
+    connect(btnNahled, &QPushButton::clicked, this, [this] { runCommand([this] { preview(); }); });
+    connect(btnPdf, &QPushButton::clicked, this, [this] { runCommand([this] { savePdf(); }); });
     connect(btnStorno, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* right = new QVBoxLayout;
@@ -175,7 +182,9 @@ TfrmTisk::TfrmTisk(int code, const QString& filter, QWidget* parent) : QDialog(p
     }
     fillList();
     connect(grSestavy, &QListWidget::currentRowChanged, this, &TfrmTisk::currentChanged);
-    connect(grSestavy, &QListWidget::itemDoubleClicked, this, [this] { print(); });
+    connect(grSestavy, &QListWidget::itemDoubleClicked, this,
+            [this] { runCommand([this] { print(); }); });
+    new PurchasePriceAction(this); // Ctrl+Q
     showMaintenance(false);
     grSestavy->setFocus();
 }
