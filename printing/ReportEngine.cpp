@@ -860,8 +860,13 @@ void ReportEngine::print(QPrinter& printer, int fromPage, int toPage, int copies
 {
     if (!m_def)
         return;
+    // Full page: the painter's origin is the paper's corner whatever margins the
+    // printer insists on; size and orientation are set one by one because a
+    // printer refuses a whole layout with margins below its own.
     printer.setFullPage(true);
-    printer.setPageLayout(QPageLayout(m_def->pageSize, m_def->orientation, QMarginsF(0, 0, 0, 0)));
+    printer.setPageSize(m_def->pageSize);
+    printer.setPageOrientation(m_def->orientation);
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     QPainter painter;
     if (!painter.begin(&printer))
         return;

@@ -280,8 +280,8 @@ void TfrmTisk::preview()
     QPrinter printer(QPrinter::HighResolution);
     if (!printerName().isEmpty())
         printer.setPrinterName(printerName());
-    printer.setPageLayout(QPageLayout(m_engine.definition()->pageSize,
-                                      m_engine.definition()->orientation, QMarginsF()));
+    printer.setPageSize(m_engine.definition()->pageSize);
+    printer.setPageOrientation(m_engine.definition()->orientation);
     QPrintPreviewDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("Náhled - ") + m_registry.currentEntry()->nazev);
     dialog.resize(900, 1000);

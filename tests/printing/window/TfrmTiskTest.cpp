@@ -3,7 +3,6 @@
 #include "printing/ui/TfrmTisk.h"
 #include "printing/PrintJob.h"
 #include "printing/ui/TfrmEditorSestav.h"
-#include "printing/ui/TfrmEditorSestav.h"
 #include "printing/ui/TfrmSestVlast.h"
 #include "store/AppState.h"
 #include "store/Connection.h"
@@ -19,7 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QPlainTextEdit>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -146,6 +145,20 @@ TEST_F(TfrmTiskTest, WithoutPrintersPrintingSaysSoAndPdfStillWorks)
         w.print();
         EXPECT_TRUE(ui.sawContaining(QStringLiteral("není nainstalována žádná tiskárna")));
     }
+    // The preview shows the report's pages; closed without printing.
+    int previewPages = -1;
+    ui.dialogs.enqueue([&](QDialog& d) {
+        auto* preview = d.findChild<QPrintPreviewWidget*>();
+        if (preview) {
+            preview->updatePreview();
+            previewPages = preview->pageCount();
+        }
+        return int(QDialog::Rejected);
+    });
+    w.preview();
+    EXPECT_EQ(previewPages, 1);
+    EXPECT_EQ(w.result(), int(QDialog::Accepted)); // closed: "upravit tisk. sestavu" is off
+
     const QString pdf = tmp.file(QStringLiteral("pozn.pdf"));
     ui.fileAnswers.enqueue(pdf);
     w.savePdf();
