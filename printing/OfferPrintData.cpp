@@ -10,10 +10,6 @@
 #include <QBuffer>
 #include <cmath>
 
-// The identifier breakdown is built by the offers library; until its routine is
-// linked into a program the breakdown band stays empty.
-Dataset BuildIdentifierBreakdown(const Dataset& items) __attribute__((weak));
-
 namespace {
 
 FieldDef text(const char* name, int size)
@@ -311,8 +307,7 @@ int FillOfferPrintData(const Dataset& offers, int row, OfferPrintTables& t)
     // 7. Print order and the identifier breakdown.
     items.sortBy(QStringLiteral("Poradi"));
     items.first();
-    if (BuildIdentifierBreakdown)
-        t.breakdown = BuildIdentifierBreakdown(items);
+    t.breakdown = BuildIdentifierBreakdown(items);
     h.first();
     return 0;
 }
