@@ -603,6 +603,8 @@ bool OfferCard::unlinkAddress()
     if (!ui().confirm(
             QStringLiteral("Opravdu chcete zrušit stávající adresu na dokladu a vybrat jinou ?")))
         return false;
+    // The address list opens on the removed address.
+    firmProfile().addressId = int(m_addressId);
     Dataset& addresses = db().adqAdresar;
     if (addresses.isOpen())
         addresses.locate(QStringLiteral("ID"), m_addressId);

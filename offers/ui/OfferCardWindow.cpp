@@ -1,6 +1,7 @@
 #include "offers/ui/OfferCardWindow.h"
 
 #include "offers/OfferCard.h"
+#include "offers/ui/OfferItemsGrid.h"
 #include "offers/ui/OfferListWindow.h"
 #include "offers/ui/TfrmNabidkaKart.h"
 #include "pricelist/ui/PriceListWindow.h"
@@ -28,6 +29,8 @@ int EditOfferCard(bool isNew, bool copy)
         const bool accepted = ui().exec(window) == QDialog::Accepted;
         firmProfile().sumMarkedItems = window.sumMarked();
         priceListKept = window.priceListKept();
+        // The columns as the user left them, saved with the profile at the end.
+        firmProfile().offerItems.build(window.itemsGrid()->savedLayout(), QString());
         if (accepted) {
             saved = card.save() == 0;
             result = saved ? 0 : -1;

@@ -198,6 +198,9 @@ TfrmNabidkaKart::TfrmNabidkaKart(OfferCard& card, QWidget* parent) : QDialog(par
     memPoznamka->setObjectName(QStringLiteral("memPoznamka"));
     pcNabidka->addTab(memPoznamka, QStringLiteral("Poznámka"));
     pcNabidka->addTab(buildDocumentsPage(), QStringLiteral("Dokumenty"));
+    connect(reTextPred, &RichTextEditor::changed, this, [this] { markChanged(); });
+    connect(reTextZa, &RichTextEditor::changed, this, [this] { markChanged(); });
+    connect(memPoznamka, &QPlainTextEdit::textChanged, this, [this] { markChanged(); });
 
     QWidget* items = buildItemsPanel();
     QWidget* totals = buildTotalsPanel();
@@ -716,13 +719,6 @@ void TfrmNabidkaKart::showEvent(QShowEvent* event)
         edtPopisDokl->setFocus(Qt::OtherFocusReason);
     else
         grPolozky->setFocus(Qt::OtherFocusReason);
-    // Edits of the rich texts and the note count from here on.
-    connect(reTextPred, &RichTextEditor::changed, this, [this] { markChanged(); },
-            Qt::UniqueConnection);
-    connect(reTextZa, &RichTextEditor::changed, this, [this] { markChanged(); },
-            Qt::UniqueConnection);
-    connect(memPoznamka, &QPlainTextEdit::textChanged, this, [this] { markChanged(); },
-            Qt::UniqueConnection);
     m_card.setModified(false);
 }
 

@@ -60,7 +60,7 @@ struct OfferCardFixture : ::testing::Test {
     // An offer as an earlier session stored it; the list is re-read and stands on it.
     static qint64 addOffer(const QString& doklad, const QVariantMap& extra = {})
     {
-        QVariantMap p{{"Doklad", doklad},     {"Popis", "Popis " + doklad},
+        QVariantMap p{{"Doklad", doklad},     {"Popis", QString("Popis " + doklad)},
                       {"Nadpis", "Nabídka služeb"}, {"IDStav", 1},
                       {"SazDPHZakl", 20.0},   {"SazDPHSniz", 10.0},
                       {"NabZaok", 0},         {"CenHladAdr", false},

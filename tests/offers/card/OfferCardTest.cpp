@@ -1,6 +1,7 @@
 #include "OfferCardFixture.h"
 
 #include "addressbook/AddressCard.h"
+#include "store/DataAccess.h"
 #include "store/Locks.h"
 #include "tests/store/locks/ChildProcess.h"
 
@@ -376,16 +377,16 @@ TEST_F(OfferCardFixture, LocksAndSumsFollowTheMarks)
     EXPECT_TRUE(card.marksLabel().isEmpty());
     EXPECT_EQ(card.markedSums().pcbdphPol, 0.0);
     card.setItemLocks(true, 1); // nothing marked: the current row
-    EXPECT_EQ(viewColumn(items, "IgnorHr"), (QStringList{"0", "1", "0"}));
+    EXPECT_EQ(viewColumn(items, "IgnorHr"), (QStringList{"0", "-1", "0"}));
 
     items.setMarked(0, true);
     items.setMarked(2, true);
     EXPECT_EQ(card.marksLabel(), " Označeno 2 z 3 ");
     EXPECT_DOUBLE_EQ(card.markedSums().pcbdphPol, 50.0);
     card.setItemLocks(true, 1);
-    EXPECT_EQ(viewColumn(items, "IgnorHr"), (QStringList{"1", "1", "1"}));
+    EXPECT_EQ(viewColumn(items, "IgnorHr"), (QStringList{"-1", "-1", "-1"}));
     card.setItemLocks(false, 1);
-    EXPECT_EQ(viewColumn(items, "IgnorHr"), (QStringList{"0", "1", "0"}));
+    EXPECT_EQ(viewColumn(items, "IgnorHr"), (QStringList{"0", "-1", "0"}));
 }
 
 TEST_F(OfferCardFixture, TotalsOfAnEmptyOfferAreZero)

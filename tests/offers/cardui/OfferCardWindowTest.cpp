@@ -115,7 +115,7 @@ TEST_F(CardWindowTest, EscAsksOnlyAfterAChangeAndNoKeepsTheCardOpen)
     second.open(OfferCard::Mode::New);
     TfrmNabidkaKart w2(second);
     w2.show();
-    QTest::keyClicks(child<QLineEdit>(w2, "edtPopisDokl"), "Změna");
+    QTest::keyClicks(child<QLineEdit>(w2, "edtPopisDokl"), "Oprava");
     ui.confirmAnswers.enqueue(false);
     QTest::keyClick(&w2, Qt::Key_Escape);
     EXPECT_TRUE(ui.saw("Opustit doklad bez uložení ?"));
