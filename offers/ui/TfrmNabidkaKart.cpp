@@ -480,6 +480,7 @@ QWidget* TfrmNabidkaKart::buildItemsPanel()
     menu->addAction(QStringLiteral("Aktualizovat všechny ceny z ceníku"), this,
                     &TfrmNabidkaKart::updateAllPrices);
     btnAktualizovat->setMenu(menu);
+    btnAktualizovat->setMinimumWidth(btnAktualizovat->sizeHint().width() + 14);
     chckSouctovat = new QCheckBox(QStringLiteral("součet ozn."), panel);
     chckSouctovat->setObjectName(QStringLiteral("chckSouctovat"));
     chckSouctovat->setToolTip(QStringLiteral("Součtovat označené položky"));
