@@ -356,6 +356,18 @@ bool OfferCard::validate()
         ui().information(QStringLiteral("Musíte vyplnit číslo dokladu."));
         return false;
     }
+    // Without the offers' series the automatic number would be stored as
+    // "<automaticky>"; the number has to be typed then.
+    if (isNewOffer() && !m_numberEditable &&
+        db().agenda
+            .query(QStringLiteral("SELECT ID FROM CisRady WHERE ModulOzn = :ModulOzn"),
+                   {{QStringLiteral("ModulOzn"), QStringLiteral("NB")}})
+            .isEmpty()) {
+        ui().information(QStringLiteral("Číselná řada nabídek (NB) neexistuje, nelze přidělit "
+                                        "automatické číslo dokladu. Zrušte automatické číslo a "
+                                        "zadejte číslo dokladu ručně."));
+        return false;
+    }
     if (isNewOffer() && m_addressId == 0 && !m_header.adrNazev.trimmed().isEmpty() &&
         !ui().confirm(QStringLiteral(
             "Zadaná adresa nemá vazbu na adresář firem (doporučení: pokud je to možné, vybírejte "

@@ -45,6 +45,21 @@ TEST_F(OfferCardFixture, AutomaticNumberComesFromTheSeriesOnlyWhenNotCancelled)
     }
 }
 
+TEST_F(OfferCardFixture, WithoutTheSeriesTheNumberMustBeTyped)
+{
+    firm().execute("DELETE FROM CisRady");
+    OfferCard card;
+    card.open(OfferCard::Mode::New);
+    EXPECT_FALSE(card.validate());
+    EXPECT_TRUE(ui.sawContaining("Číselná řada nabídek (NB) neexistuje"));
+    ui.confirmAnswers.enqueue(true);
+    card.releaseNumber();
+    card.header().doklad = "R-1";
+    ASSERT_TRUE(card.validate());
+    ASSERT_EQ(card.save(), 0);
+    EXPECT_EQ(rows("SELECT Doklad FROM Nabidky"), QStringList{"R-1"});
+}
+
 TEST_F(OfferCardFixture, CancellingTheAutomaticNumberCanBeDeclined)
 {
     OfferCard card;
