@@ -349,7 +349,8 @@ namespace {
 
 // Deletes the stored rows of the owner whose key is no longer in memory.
 void deleteVanished(Connection& firm, const QString& table, qint64 ownerId,
-                    const QSet<qint64>& kept, const QString& ownerColumn = QStringLiteral("CisloAdr"))
+                    const QSet<qint64>& kept,
+                    const QString& ownerColumn = QStringLiteral("CisloAdr"))
 {
     const Dataset stored =
         firm.query(QStringLiteral("SELECT ID FROM ") + table + QStringLiteral(" WHERE ") +
@@ -396,11 +397,10 @@ void storeDocumentLinks(Dataset& documents, int kind, qint64 ownerId, bool exist
             int changed;
             if (id < 1) {
                 p.insert(owner, ownerId);
-                changed = firm.execute(QStringLiteral("INSERT INTO ") + table +
-                                           QStringLiteral(" (Popis, Soubor, ") + owner +
-                                           QStringLiteral(") VALUES (:Popis, :Soubor, :") + owner +
-                                           u')',
-                                       p);
+                changed = firm.execute(
+                    QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (Popis, Soubor, ") +
+                        owner + QStringLiteral(") VALUES (:Popis, :Soubor, :") + owner + u')',
+                    p);
             } else {
                 changed = firm.execute(QStringLiteral("UPDATE ") + table +
                                            QStringLiteral(" SET Popis = :Popis, Soubor = :Soubor "
@@ -553,4 +553,3 @@ QString AddressCard::resolvedDocument(int row) const
 {
     return resolveLink(m_documents.text(row, QStringLiteral("File")), 1, m_id);
 }
-

@@ -109,4 +109,3 @@ void storeDocumentLinks(Dataset& documents, int kind, qint64 ownerId, bool exist
 // view row.
 int storeDocumentLink(Dataset& documents, int row, const QString& popis, const QString& link,
                       bool copy);
-

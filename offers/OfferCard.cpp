@@ -17,8 +17,8 @@
 #include <QSet>
 
 #include <algorithm>
-#include <memory>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -28,17 +28,17 @@ const QString kNabPolozky = QStringLiteral("NabPolozky");
 const QStringList& itemColumns()
 {
     static const QStringList columns = {
-        QStringLiteral("Popis"),      QStringLiteral("Katalog"),    QStringLiteral("BarCode"),
-        QStringLiteral("Poznamka"),   QStringLiteral("Zaok"),       QStringLiteral("CisloKarty"),
+        QStringLiteral("Popis"),       QStringLiteral("Katalog"),   QStringLiteral("BarCode"),
+        QStringLiteral("Poznamka"),    QStringLiteral("Zaok"),      QStringLiteral("CisloKarty"),
         QStringLiteral("CisloSkladu"), QStringLiteral("CisloSkup"), QStringLiteral("ProdCena"),
-        QStringLiteral("SDPH"),       QStringLiteral("SazbaDPH"),   QStringLiteral("Sleva"),
-        QStringLiteral("NakCena"),    QStringLiteral("PocetMJ"),    QStringLiteral("MJ"),
-        QStringLiteral("PCSDPHMJ"),   QStringLiteral("PCBDPHMJ"),   QStringLiteral("PCSDPHPOL"),
-        QStringLiteral("PCBDPHPOL"),  QStringLiteral("ZiskMJ"),     QStringLiteral("ZiskPol"),
-        QStringLiteral("ProdCenaPo"), QStringLiteral("VyseDPHMJ"),  QStringLiteral("VyseDPHPol"),
-        QStringLiteral("Poradi"),     QStringLiteral("Nakladova"),  QStringLiteral("PLU"),
-        QStringLiteral("Zkratka"),    QStringLiteral("Marze"),      QStringLiteral("CenHladina"),
-        QStringLiteral("Rabat"),      QStringLiteral("IgnorHr"),    QStringLiteral("Identif")};
+        QStringLiteral("SDPH"),        QStringLiteral("SazbaDPH"),  QStringLiteral("Sleva"),
+        QStringLiteral("NakCena"),     QStringLiteral("PocetMJ"),   QStringLiteral("MJ"),
+        QStringLiteral("PCSDPHMJ"),    QStringLiteral("PCBDPHMJ"),  QStringLiteral("PCSDPHPOL"),
+        QStringLiteral("PCBDPHPOL"),   QStringLiteral("ZiskMJ"),    QStringLiteral("ZiskPol"),
+        QStringLiteral("ProdCenaPo"),  QStringLiteral("VyseDPHMJ"), QStringLiteral("VyseDPHPol"),
+        QStringLiteral("Poradi"),      QStringLiteral("Nakladova"), QStringLiteral("PLU"),
+        QStringLiteral("Zkratka"),     QStringLiteral("Marze"),     QStringLiteral("CenHladina"),
+        QStringLiteral("Rabat"),       QStringLiteral("IgnorHr"),   QStringLiteral("Identif")};
     return columns;
 }
 
@@ -111,31 +111,32 @@ struct WorkingWindow {
 
 const QStringList& OfferCard::stateTexts()
 {
-    static const QStringList texts = {
-        QStringLiteral("rozpracovaná (zatím neodeslaná)"),
-        QStringLiteral("odeslaná (čekáme na vyjádření odběratele)"),
-        QStringLiteral("korekce (dodatečná úprava)"),
-        QStringLiteral("uzavřená (odběratel nabídku akceptoval)"),
-        QStringLiteral("bez reakce (vyhrála konkurence ?)"),
-        QStringLiteral("zamítnutá (nechceme pokračovat, jiný důvod)"),
-        QStringLiteral("stornovaná")};
+    static const QStringList texts = {QStringLiteral("rozpracovaná (zatím neodeslaná)"),
+                                      QStringLiteral("odeslaná (čekáme na vyjádření odběratele)"),
+                                      QStringLiteral("korekce (dodatečná úprava)"),
+                                      QStringLiteral("uzavřená (odběratel nabídku akceptoval)"),
+                                      QStringLiteral("bez reakce (vyhrála konkurence ?)"),
+                                      QStringLiteral("zamítnutá (nechceme pokračovat, jiný důvod)"),
+                                      QStringLiteral("stornovaná")};
     return texts;
 }
 
 const QStringList& OfferCard::paymentTexts()
 {
-    static const QStringList texts = {QStringLiteral("hotově"),    QStringLiteral("převodem"),
-                                      QStringLiteral("složenkou"), QStringLiteral("dobírkou"),
+    static const QStringList texts = {QStringLiteral("hotově"),          QStringLiteral("převodem"),
+                                      QStringLiteral("složenkou"),       QStringLiteral("dobírkou"),
                                       QStringLiteral("platební kartou"), QStringLiteral("šekem")};
     return texts;
 }
 
 const QStringList& OfferCard::transportTexts()
 {
-    static const QStringList texts = {
-        QStringLiteral("poštou"),           QStringLiteral("vlastní"),
-        QStringLiteral("odběr u dodavatele"), QStringLiteral("přepravní službou"),
-        QStringLiteral("spěšninou"),        QStringLiteral("dodavatelem")};
+    static const QStringList texts = {QStringLiteral("poštou"),
+                                      QStringLiteral("vlastní"),
+                                      QStringLiteral("odběr u dodavatele"),
+                                      QStringLiteral("přepravní službou"),
+                                      QStringLiteral("spěšninou"),
+                                      QStringLiteral("dodavatelem")};
     return texts;
 }
 
@@ -145,8 +146,7 @@ const QString& OfferCard::automaticNumber()
     return text;
 }
 
-OfferCard::OfferCard()
-    : m_items(offerItemFields()), m_documents(AddressCard::documentTableFields())
+OfferCard::OfferCard() : m_items(offerItemFields()), m_documents(AddressCard::documentTableFields())
 {
 }
 
@@ -191,7 +191,8 @@ int OfferCard::open(Mode mode)
 
     std::unique_ptr<WorkingWindow> working;
     if (mode != Mode::New) {
-        working = std::make_unique<WorkingWindow>(QStringLiteral("Načítám doklad\rprosím čekejte..."));
+        working =
+            std::make_unique<WorkingWindow>(QStringLiteral("Načítám doklad\rprosím čekejte..."));
         if (!listOpen || list.eof() || RequeryAndRelocate(list) != 0) {
             ui().warning(QString::fromUtf8(kRefreshFailed));
             return -1;

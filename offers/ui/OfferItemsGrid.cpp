@@ -54,10 +54,7 @@ public:
         m_level = columnOfField(QStringLiteral("CenHladina"));
     }
     void setBlanked(const QStringList& fields) { m_blanked = fields; }
-    bool isCost(int row) const
-    {
-        return m_naklad >= 0 && dataset()->boolean(row, m_naklad);
-    }
+    bool isCost(int row) const { return m_naklad >= 0 && dataset()->boolean(row, m_naklad); }
 
     QVariant data(const QModelIndex& index, int role) const override
     {
@@ -157,7 +154,8 @@ protected:
         bold.setBold(true);
         painter.setFont(bold);
         QHeaderView* header = m_grid->horizontalHeader();
-        const int offset = m_grid->verticalHeader()->isVisible() ? m_grid->verticalHeader()->width() : 0;
+        const int offset =
+            m_grid->verticalHeader()->isVisible() ? m_grid->verticalHeader()->width() : 0;
         for (auto it = m_grid->m_footer.begin(); it != m_grid->m_footer.end(); ++it) {
             const int column = m_grid->m_model->columnOfField(it.key());
             if (column < 0 || header->isSectionHidden(column))
@@ -206,8 +204,10 @@ OfferItemsGrid::OfferItemsGrid(QWidget* parent) : QTableView(parent)
     m_menu->addAction(QStringLiteral("Zrušit označení (Ctrl+mínus)"), this,
                       &OfferItemsGrid::clearMarks);
     m_menu->addSeparator();
-    m_menu->addAction(QStringLiteral("Nastavit zámek"), this, [this] { Q_EMIT lockRequested(true); });
-    m_menu->addAction(QStringLiteral("Zrušit zámek"), this, [this] { Q_EMIT lockRequested(false); });
+    m_menu->addAction(QStringLiteral("Nastavit zámek"), this,
+                      [this] { Q_EMIT lockRequested(true); });
+    m_menu->addAction(QStringLiteral("Zrušit zámek"), this,
+                      [this] { Q_EMIT lockRequested(false); });
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { m_menu->popup(viewport()->mapToGlobal(p)); });
@@ -397,8 +397,8 @@ void OfferItemsGrid::mouseDoubleClickEvent(QMouseEvent* event)
 
 bool OfferItemsGrid::poradiOrder() const
 {
-    return m_dataset && m_dataset->sortField().compare(QLatin1String("Poradi"),
-                                                       Qt::CaseInsensitive) == 0;
+    return m_dataset &&
+           m_dataset->sortField().compare(QLatin1String("Poradi"), Qt::CaseInsensitive) == 0;
 }
 
 void OfferItemsGrid::keyPressEvent(QKeyEvent* event)
@@ -501,8 +501,9 @@ void OfferItemsGrid::placeFindBox()
     if (!m_findBox)
         return;
     const int w = std::max(120, horizontalHeader()->sectionSize(3) - 12);
-    m_findBox->setGeometry(frameWidth() + 4, height() - frameWidth() - footerHeight() -
-                                                 m_findBox->sizeHint().height() - 4,
+    m_findBox->setGeometry(frameWidth() + 4,
+                           height() - frameWidth() - footerHeight() -
+                               m_findBox->sizeHint().height() - 4,
                            w, m_findBox->sizeHint().height());
 }
 

@@ -53,10 +53,10 @@ public:
     int footerHeight() const;
 
 Q_SIGNALS:
-    void activated();                    // Enter, double click
-    void removeRequested();              // Ctrl+Del
-    void moveRequested(int direction);   // Ctrl+Up, Ctrl+Down
-    void lockRequested(bool locked);     // the pop-up menu
+    void activated();                  // Enter, double click
+    void removeRequested();            // Ctrl+Del
+    void moveRequested(int direction); // Ctrl+Up, Ctrl+Down
+    void lockRequested(bool locked);   // the pop-up menu
     void sortRequested(const QString& field);
     void marksChanged();
     void rowMoved();

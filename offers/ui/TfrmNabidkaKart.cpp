@@ -205,22 +205,22 @@ TfrmNabidkaKart::TfrmNabidkaKart(OfferCard& card, QWidget* parent) : QDialog(par
     QWidget* items = buildItemsPanel();
     QWidget* totals = buildTotalsPanel();
 
-    btnOK = button(this, QStringLiteral("OK"), "btnOK", QStringLiteral("Uložit nabídku (Shift+F12)"));
+    btnOK =
+        button(this, QStringLiteral("OK"), "btnOK", QStringLiteral("Uložit nabídku (Shift+F12)"));
     btnStorno = button(this, QStringLiteral("Storno"), "btnStorno",
                        QStringLiteral("Opustit doklad bez uložení (Esc)"));
-    auto* btnVyberSablony = button(this, QStringLiteral("Šablony"), "btnVyberSablony",
-                                   QStringLiteral("(Alt+S)"));
+    auto* btnVyberSablony =
+        button(this, QStringLiteral("Šablony"), "btnVyberSablony", QStringLiteral("(Alt+S)"));
     auto* btnRunCalc = button(this, QStringLiteral("Kalkulačka"), "btnRunCalc");
     auto* btnRozpisIdent = button(this, QStringLiteral("Rozpis identifikátorů"), "btnRozpisIdent",
                                   QStringLiteral("Cenový rozpis identifikátorů (F3)"));
-    auto* btnNapoveda = button(this, QStringLiteral("Nápověda"), "btnNapoveda",
-                               QStringLiteral("Nápověda (F1)"));
+    auto* btnNapoveda =
+        button(this, QStringLiteral("Nápověda"), "btnNapoveda", QStringLiteral("Nápověda (F1)"));
     connect(btnOK, &QPushButton::clicked, this, &TfrmNabidkaKart::accept);
     connect(btnStorno, &QPushButton::clicked, this, &TfrmNabidkaKart::reject);
     connect(btnVyberSablony, &QPushButton::clicked, this, &TfrmNabidkaKart::chooseTemplate);
     connect(btnRunCalc, &QPushButton::clicked, this, [] { RunCalculator(); });
-    connect(btnRozpisIdent, &QPushButton::clicked, this,
-            &TfrmNabidkaKart::showIdentifierBreakdown);
+    connect(btnRozpisIdent, &QPushButton::clicked, this, &TfrmNabidkaKart::showIdentifierBreakdown);
     connect(btnNapoveda, &QPushButton::clicked, this,
             [this] { TfrmNapoveda::showTopic(QStringLiteral("pgNovaNab.htm"), this); });
 
@@ -265,8 +265,8 @@ QWidget* TfrmNabidkaKart::buildHeaderPage()
     QPalette navy = edtCisloDokl->palette();
     navy.setColor(QPalette::Text, kNavy);
     edtCisloDokl->setPalette(navy);
-    btnZrusCislo = button(page, QStringLiteral("x"), "btnZrusCislo",
-                          QStringLiteral("Zrušení čísla dokladu"));
+    btnZrusCislo =
+        button(page, QStringLiteral("x"), "btnZrusCislo", QStringLiteral("Zrušení čísla dokladu"));
     btnZrusCislo->setFixedWidth(28);
     connect(btnZrusCislo, &QPushButton::clicked, this, &TfrmNabidkaKart::releaseNumber);
     edtPopisDokl = new QLineEdit(page);
@@ -419,12 +419,12 @@ QWidget* TfrmNabidkaKart::buildHeaderPage()
 QWidget* TfrmNabidkaKart::buildDocumentsPage()
 {
     auto* page = new QWidget;
-    m_documentModel = new DocumentModel(
-        m_card,
-        {{"Empty", "I", 22, {}, {}, -1, false, false, false},
-         {"Popis", "Popis", 220},
-         {"File", "Odkaz na soubor", 420, {}, {}, -1, false, false, false}},
-        this);
+    m_documentModel =
+        new DocumentModel(m_card,
+                          {{"Empty", "I", 22, {}, {}, -1, false, false, false},
+                           {"Popis", "Popis", 220},
+                           {"File", "Odkaz na soubor", 420, {}, {}, -1, false, false, false}},
+                          this);
     grDokumenty = makeListGrid(page, "grDokumenty", m_documentModel);
     connect(grDokumenty, &QTableView::doubleClicked, this, &TfrmNabidkaKart::openDocument);
     btnOtevritDoc = button(page, QStringLiteral("Otevřít dokument"), "btnOtevritDoc");
@@ -990,13 +990,11 @@ void TfrmNabidkaKart::updateMarks()
 void TfrmNabidkaKart::updatePurchaseDisplay()
 {
     const bool shown = app().purchasePricesShown;
-    grPolozky->setBlankedFields(shown ? QStringList()
-                                      : QStringList{QStringLiteral("NakCena"),
-                                                    QStringLiteral("NakCenaPol"),
-                                                    QStringLiteral("ZiskMJ"),
-                                                    QStringLiteral("ZiskPol"),
-                                                    QStringLiteral("Marze"),
-                                                    QStringLiteral("Rabat")});
+    grPolozky->setBlankedFields(
+        shown ? QStringList()
+              : QStringList{QStringLiteral("NakCena"), QStringLiteral("NakCenaPol"),
+                            QStringLiteral("ZiskMJ"), QStringLiteral("ZiskPol"),
+                            QStringLiteral("Marze"), QStringLiteral("Rabat")});
     for (QWidget* w : m_purchaseWidgets)
         w->setVisible(shown);
 }
@@ -1017,8 +1015,8 @@ void TfrmNabidkaKart::showStateColours()
     const bool usable = state >= 3;
     edtDatVyrizeni->setEnabled(usable);
     QPalette d = edtDatVyrizeni->palette();
-    d.setColor(QPalette::Base, usable ? palette().color(QPalette::Base)
-                                      : palette().color(QPalette::Window));
+    d.setColor(QPalette::Base,
+               usable ? palette().color(QPalette::Base) : palette().color(QPalette::Window));
     edtDatVyrizeni->setPalette(d);
 }
 
@@ -1101,8 +1099,8 @@ void TfrmNabidkaKart::bulkValue(int kind)
     if (mode < 0)
         return;
     bool cancelled = false;
-    const QStringList lines = BulkSetItemValue(m_card.items(), BulkMode(mode), BulkKind(kind),
-                                               value, &cancelled);
+    const QStringList lines =
+        BulkSetItemValue(m_card.items(), BulkMode(mode), BulkKind(kind), value, &cancelled);
     if (cancelled)
         return;
     m_card.setModified(true);

@@ -60,16 +60,21 @@ struct OfferCardFixture : ::testing::Test {
     // An offer as an earlier session stored it; the list is re-read and stands on it.
     static qint64 addOffer(const QString& doklad, const QVariantMap& extra = {})
     {
-        QVariantMap p{{"Doklad", doklad},     {"Popis", QString("Popis " + doklad)},
-                      {"Nadpis", "Nabídka služeb"}, {"IDStav", 1},
-                      {"SazDPHZakl", 20.0},   {"SazDPHSniz", 10.0},
-                      {"NabZaok", 0},         {"CenHladAdr", false},
-                      {"CenHladina", "VO"},   {"DatVystaveni", QDate(2025, 3, 1)}};
+        QVariantMap p{{"Doklad", doklad},
+                      {"Popis", QString("Popis " + doklad)},
+                      {"Nadpis", "Nabídka služeb"},
+                      {"IDStav", 1},
+                      {"SazDPHZakl", 20.0},
+                      {"SazDPHSniz", 10.0},
+                      {"NabZaok", 0},
+                      {"CenHladAdr", false},
+                      {"CenHladina", "VO"},
+                      {"DatVystaveni", QDate(2025, 3, 1)}};
         for (auto it = extra.begin(); it != extra.end(); ++it)
             p.insert(it.key(), it.value());
         QStringList names = p.keys();
-        firm().execute("INSERT INTO Nabidky (" + names.join(", ") + ") VALUES (:" +
-                           names.join(", :") + ")",
+        firm().execute("INSERT INTO Nabidky (" + names.join(", ") +
+                           ") VALUES (:" + names.join(", :") + ")",
                        p);
         const qint64 id = firm().lastInsertId();
         list().requery();
@@ -81,7 +86,11 @@ struct OfferCardFixture : ::testing::Test {
     {
         firm().execute("INSERT INTO NabPolozky (CisloNab, Popis, Poradi, PCBDPHPOL, PocetMJ, "
                        "NakCena, SazbaDPH, VyseDPHPol) VALUES (:C, :P, :O, :N, 2, 30, :R, :V)",
-                       {{"C", offer}, {"P", popis}, {"O", poradi}, {"N", net}, {"R", rate},
+                       {{"C", offer},
+                        {"P", popis},
+                        {"O", poradi},
+                        {"N", net},
+                        {"R", rate},
                         {"V", net * rate / 100}});
         return firm().lastInsertId();
     }

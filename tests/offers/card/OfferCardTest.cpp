@@ -99,9 +99,11 @@ TEST_F(OfferCardFixture, SavingAnEditedOfferKeepsItsNumberAndTheSeries)
 
 TEST_F(OfferCardFixture, ACopyIsANewOfferWithNewRowsAndItsOwnSharedFiles)
 {
-    const qint64 source =
-        addOffer("NB00005", {{"IDStav", 3}, {"DatVyrizeni", QDate(2025, 4, 2)},
-                             {"TextPred", "Úvod"}, {"AdrCislo", 0}, {"AdrNazev", "Typed s.r.o."}});
+    const qint64 source = addOffer("NB00005", {{"IDStav", 3},
+                                               {"DatVyrizeni", QDate(2025, 4, 2)},
+                                               {"TextPred", "Úvod"},
+                                               {"AdrCislo", 0},
+                                               {"AdrNazev", "Typed s.r.o."}});
     addItem(source, "Kabel", 1);
     addItem(source, "Zásuvka", 2);
     const QString sharedFile = documentFolder(2, source) + "plan.pdf";
@@ -130,7 +132,8 @@ TEST_F(OfferCardFixture, ACopyIsANewOfferWithNewRowsAndItsOwnSharedFiles)
     ASSERT_NE(copy, source);
 
     EXPECT_EQ(rows("SELECT Doklad, IDStav, Popis, Nadpis, TextPred, CenHladina, SazDPHZakl, "
-                   "DatVyrizeni IS NULL FROM Nabidky WHERE ID = " + QString::number(copy)),
+                   "DatVyrizeni IS NULL FROM Nabidky WHERE ID = " +
+                   QString::number(copy)),
               QStringList{"NB00001|0|Popis NB00005|Nabídka služeb|Úvod|VO|20|1"});
     EXPECT_EQ(rows("SELECT Popis, Poradi FROM NabPolozky WHERE CisloNab = " +
                    QString::number(copy) + " ORDER BY Poradi"),
@@ -156,8 +159,8 @@ TEST_F(OfferCardFixture, TheSettlementDateFollowsTheState)
     const QDate today = QDate::currentDate();
     const QDate old(2025, 5, 5);
     const Case cases[] = {
-        {2, old, {}, true, QDate(), false},    // states below 3 never keep one
-        {3, QDate(), {true}, true, today, true}, // asked: Yes puts today in
+        {2, old, {}, true, QDate(), false},          // states below 3 never keep one
+        {3, QDate(), {true}, true, today, true},     // asked: Yes puts today in
         {4, QDate(), {false}, false, QDate(), true}, // No keeps the card open
         {6, old, {}, true, old, false},
     };
@@ -210,8 +213,8 @@ TEST_F(OfferCardFixture, AnAddressDeletedSinceItWasLinkedLeavesTheAddressLevelEm
     firm().execute("INSERT INTO Adresar (Nazev, CenHladina) VALUES ('Alfa', 'MO')");
     const qint64 alive = firm().lastInsertId();
     const qint64 withLink = addOffer("NB00001", {{"AdrCislo", alive}, {"CenHladAdr", true}});
-    const qint64 orphan = addOffer("NB00002", {{"AdrCislo", alive + 50}, {"CenHladAdr", true},
-                                               {"AdrNazev", "Zrušená"}});
+    const qint64 orphan = addOffer(
+        "NB00002", {{"AdrCislo", alive + 50}, {"CenHladAdr", true}, {"AdrNazev", "Zrušená"}});
     list().locate("ID", withLink);
     OfferCard linked;
     ASSERT_EQ(linked.open(OfferCard::Mode::Edit), 0);
@@ -244,9 +247,10 @@ TEST_F(OfferCardFixture, ChoosingAnAddressTakesItsDataLevelAndPrimaryContact)
     EXPECT_EQ(card.linkAddress(beta, &ok), "Beta\r\rPlatí předem");
     EXPECT_TRUE(ok);
     const OfferCard::Header& h = card.header();
-    EXPECT_EQ(QStringList({h.adrNazev, h.adrUlice, h.adrPsc, h.adrMisto, h.adrICO, h.adrDIC,
-                           h.adrKontakt}),
-              QStringList({"Beta", "Dlouhá 1", "60200", "Brno", "123", "CZ123", "Ing. Hlavní Petr"}));
+    EXPECT_EQ(
+        QStringList(
+            {h.adrNazev, h.adrUlice, h.adrPsc, h.adrMisto, h.adrICO, h.adrDIC, h.adrKontakt}),
+        QStringList({"Beta", "Dlouhá 1", "60200", "Brno", "123", "CZ123", "Ing. Hlavní Petr"}));
     EXPECT_EQ(card.effectiveLevel(), "MO");
 
     ui.confirmAnswers.enqueue(false);
@@ -426,8 +430,8 @@ TEST_F(OfferCardFixture, LeavingAsksOnlyWhenChangedAndProfileValue21IsSet)
         bool modified;
         bool asked;
     };
-    for (const Case& c : {Case{true, true, true}, Case{false, true, false},
-                          Case{true, false, false}}) {
+    for (const Case& c :
+         {Case{true, true, true}, Case{false, true, false}, Case{true, false, false}}) {
         ui.clear();
         firmProfile().askOnLeave = c.askOnLeave;
         OfferCard card;
@@ -471,4 +475,35 @@ TEST_F(OfferCardFixture, TheTemplateQuestionIsAskedOncePerCard)
     EXPECT_FALSE(card.confirmTemplate());
     EXPECT_TRUE(card.confirmTemplate()); // asked already: applies without asking
     EXPECT_EQ(ui.messages.size(), 1);
+}
+
+TEST_F(OfferCardFixture, RoundedTotalsAreStoredWhileTheProfitUsesTheExactBase)
+{
+    OfferCard card;
+    card.open(OfferCard::Mode::New);
+    EXPECT_EQ(card.roundTotal(), 1); // the settings' rounding for a new offer
+    OfferItem i = item("Rozvaděč", 1234.50);
+    i.nakCena = 1000;
+    i.vyseDPHPol = 259.25;
+    i.poradi = 1;
+    card.storeItem(-1, i);
+    ASSERT_EQ(card.save(), 0);
+    EXPECT_EQ(rows("SELECT CelkemBDPH, Celkem, Zisk, CelkemNC FROM Nabidky"),
+              QStringList{"1235|1494|234.5|1000"});
+}
+
+TEST_F(OfferCardFixture, AFailedItemStepStillStoresTheDocuments)
+{
+    OfferCard card;
+    card.open(OfferCard::Mode::New);
+    OfferItem i = item("Kabel");
+    i.poradi = 1;
+    card.storeItem(-1, i);
+    card.storeDocument(-1, "Výkres", tmp.file("vykres.pdf"), false);
+    firm().execute("DROP TABLE NabPolozky");
+    ASSERT_EQ(card.save(), 0); // the header is stored, so the card closes saved
+    EXPECT_TRUE(ui.saw("Při ukládání záznamu do \"NabPolozky\" došlo k chybě: metoda "
+                       "\"Execute\" selhala."));
+    EXPECT_EQ(rows("SELECT Popis FROM DokumentyNab"), QStringList{"Výkres"});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM Nabidky"), QStringList{"1"});
 }
