@@ -181,4 +181,48 @@ TEST_F(CardWindowTest, ItemKeysMarksAndFooterWorkInTheGrid)
     EXPECT_TRUE(grid->isFindOpen());
 }
 
+TEST_F(CardWindowTest, ChoosingAnAddressLinksItAndAsksAboutTheLevel)
+{
+    Connection& firm = db().agenda;
+    firm.execute("INSERT INTO Adresar (Nazev, Misto, CenHladina, Zprava) VALUES ('Gama', 'Brno', "
+                 "'MO', 'Jen zálohově')");
+    const qint64 gama = firm.lastInsertId();
+    addOffer(2);
+    OfferCard card;
+    ASSERT_EQ(card.open(OfferCard::Mode::Edit), 0);
+    ASSERT_TRUE(card.levelFromAddress() == false);
+    TfrmNabidkaKart w(card);
+    w.show();
+    auto* check = child<QWidget>(w, "chckCHzadresy");
+    check->setProperty("checked", true);
+    card.setLevelFromAddress(true);
+
+    // The address list answers with the chosen row.
+    ui.dialogs.enqueue([gama](QDialog&) {
+        db().adqAdresar.locate("ID", gama);
+        return int(QDialog::Accepted);
+    });
+    ui.confirmAnswers.enqueue(false); // the level question
+    w.chooseAddress();
+    EXPECT_TRUE(ui.saw(QString::fromUtf8("Gama\r\rJen zálohově")));
+    EXPECT_TRUE(ui.sawContaining("Došlo ke změně adresy"));
+    EXPECT_TRUE(ui.sawContaining("hladina \"MO\""));
+    auto* name = child<QLineEdit>(w, "edtAdrNazev");
+    EXPECT_EQ(name->text(), "Gama");
+    EXPECT_TRUE(name->isReadOnly());
+    EXPECT_TRUE(child<QPushButton>(w, "btnDetailAdresy")->isVisible());
+    EXPECT_EQ(child<QPushButton>(w, "btnVyberAdresu")->toolTip(),
+              QString::fromUtf8("Výběr jiné firmy z adresáře (Alt+A)"));
+    EXPECT_EQ(child<QLineEdit>(w, "edtCenHlad")->text(), "MO");
+    EXPECT_FALSE(db().adqAdresar.isOpen());
+
+    // Another choice first asks before the address is removed.
+    ui.clear();
+    ui.confirmAnswers.enqueue(false);
+    w.chooseAddress();
+    EXPECT_TRUE(ui.sawContaining("Opravdu chcete zrušit stávající adresu"));
+    EXPECT_EQ(name->text(), "Gama");
+    EXPECT_EQ(card.addressId(), gama);
+}
+
 } // namespace
