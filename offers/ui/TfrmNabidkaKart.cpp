@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
+#include <QShowEvent>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -713,6 +714,8 @@ void TfrmNabidkaKart::markChanged()
 void TfrmNabidkaKart::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (event->spontaneous()) // restored from the task bar: nothing to start anew
+        return;
     showStateColours();
     showEffectiveLevel();
     updateMarks();
