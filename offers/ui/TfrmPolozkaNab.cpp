@@ -258,8 +258,7 @@ QWidget* TfrmPolozkaNab::buildPrices()
     m_neexistuje = new QLabel(QStringLiteral("[neexistuje]"), box);
     m_neexistuje->setObjectName(QStringLiteral("lblNeexistuje"));
     m_neexistuje->setStyleSheet(QStringLiteral("QLabel { color: #c00000; font-weight: bold; }"));
-    m_neexistuje->setToolTip(
-        QStringLiteral("Položka ceníku tuto cenovou hladinu již nenabízí; cena je cenou položky"));
+cena je cenou položky"));
     m_zaok = comboBox("cbxZaokrouhleni", kRoundings, box);
     m_marze = new AmountBox("curMarze", 2, box);
     m_rabat = new AmountBox("curRabat", 2, box);
