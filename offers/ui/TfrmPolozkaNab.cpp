@@ -258,7 +258,6 @@ QWidget* TfrmPolozkaNab::buildPrices()
     m_neexistuje = new QLabel(QStringLiteral("[neexistuje]"), box);
     m_neexistuje->setObjectName(QStringLiteral("lblNeexistuje"));
     m_neexistuje->setStyleSheet(QStringLiteral("QLabel { color: #c00000; font-weight: bold; }"));
-cena je cenou položky"));
     m_zaok = comboBox("cbxZaokrouhleni", kRoundings, box);
     m_marze = new AmountBox("curMarze", 2, box);
     m_rabat = new AmountBox("curRabat", 2, box);
@@ -578,11 +577,7 @@ void TfrmPolozkaNab::load(const OfferItem& item, bool isNew, bool fromPriceList,
         m_item.poradi = poradi;
         m_levels = BuildItemLevelList(*zasoby, priceListRow,
                                       zasoby->text(priceListRow, QStringLiteral("CenSkupina")));
-        if (!context.effectiveLevel.isEmpty()) {
-            const int found = FindItemLevel(m_levels, context.effectiveLevel);
-            if (found >= 0)
-                selected = found;
-        }
+        selected = SelectOfferLevel(m_levels, context.effectiveLevel);
         if (selected >= 0 && size_t(selected) < m_levels.size())
             ApplyItemLevel(m_item, m_levels[size_t(selected)]);
         m_focusQuantity = true;
@@ -600,20 +595,9 @@ void TfrmPolozkaNab::load(const OfferItem& item, bool isNew, bool fromPriceList,
             ui().showWorking(false);
             reportEngineError(e);
         }
-        if (found && !item.cenHladina.isEmpty()) {
-            selected = FindItemLevel(m_levels, item.cenHladina);
-            if (selected < 0) {
-                ItemLevelRow own;
-                own.zkratka = item.cenHladina;
-                own.cenaBDPH = item.prodCena;
-                own.cenaSDPH = item.prodCena;
-                own.zaok = item.zaok;
-                own.sdph = item.sdph;
-                own.existuje = false;
-                m_levels.push_back(own);
-                selected = int(m_levels.size()) - 1;
-            }
-        } else if (!found) {
+        if (found) {
+            selected = SelectExistingItemLevel(m_levels, item);
+        } else {
             // The price-list item is gone: its own price is the only choice, so
             // the stored values stay as they are unless the user changes them.
             ItemLevelRow own;
