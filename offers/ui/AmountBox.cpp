@@ -28,6 +28,7 @@ void AmountBox::setDisplayOnly()
 {
     setReadOnly(true);
     setFocusPolicy(Qt::NoFocus);
+    setGroupSeparatorShown(true); // shown like the summary, never typed into
     QPalette p = palette();
     p.setColor(QPalette::Base, p.color(QPalette::Window));
     setPalette(p);

@@ -176,7 +176,23 @@ TfrmRozpisIdentif::TfrmRozpisIdentif(Dataset& breakdown, QWidget* parent)
 
     m_mark->setEnabled(m_breakdown.rowCount() > 0);
     showFooter();
-    resize(720, 440);
+    // Every column and the note fit without scrolling.
+    int columnsWidth = 0;
+    for (const DatasetColumn& c : columns)
+        columnsWidth += c.width;
+    m_grid->setMinimumWidth(columnsWidth + 2 * m_grid->frameWidth() + 24);
+    int sideWidth = 0;
+    for (QWidget* w : {static_cast<QWidget*>(m_mark), static_cast<QWidget*>(close),
+                       static_cast<QWidget*>(help), static_cast<QWidget*>(m_sum)})
+        sideWidth = qMax(sideWidth, w->sizeHint().width());
+    resize(m_grid->minimumWidth() + sideWidth + 40, 460);
+}
+
+TfrmRozpisIdentif::~TfrmRozpisIdentif()
+{
+    // The dialog's base hides the grid after the footer cells are gone: no more placing.
+    m_grid->horizontalHeader()->disconnect(this);
+    m_grid->disconnect(this);
 }
 
 void TfrmRozpisIdentif::setSumMarked(bool on)

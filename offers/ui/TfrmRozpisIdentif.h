@@ -17,6 +17,7 @@ class TfrmRozpisIdentif : public QDialog {
 public:
     // `breakdown` (from BuildIdentifierBreakdown) is not owned.
     explicit TfrmRozpisIdentif(Dataset& breakdown, QWidget* parent = nullptr);
+    ~TfrmRozpisIdentif() override;
 
     // "součet ozn.": the footer sums of the marked rows shown.
     void setSumMarked(bool on);

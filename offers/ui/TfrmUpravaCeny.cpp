@@ -109,6 +109,9 @@ TfrmUpravaCeny::TfrmUpravaCeny(const QString& priceName, double price, QWidget* 
 
     showPercentWords(0);
     setFixedWidth(420);
+    // The wrapped help text needs its full height at the dialog's width.
+    const QMargins margins = layout->contentsMargins();
+    help->setMinimumHeight(help->heightForWidth(420 - margins.left() - margins.right()));
     adjustSize();
     m_percent->setFocus(Qt::OtherFocusReason);
 }

@@ -85,7 +85,7 @@ TEST_F(BreakdownWindow, MarkedCodesMarkTheItemsCarryingThem)
     const bool marked = run([](TfrmRozpisIdentif& w) {
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Rozpis identifikátorů"));
         EXPECT_TRUE(w.markButton()->isEnabled());
-        EXPECT_TRUE(w.sumMarked()); // profile value 39
+        EXPECT_TRUE(w.sumMarked());                    // profile value 39
         ASSERT_EQ(w.grid()->dataset()->rowCount(), 2); // N is not used, no code is left out
         EXPECT_EQ(w.footerText("ProdSDPH"), QStringLiteral("0,00 "));
         const int b = w.grid()->dataset()->find("ZkrIdent", "B");
@@ -113,9 +113,8 @@ TEST_F(BreakdownWindow, MarkedCodesMarkTheItemsCarryingThem)
     EXPECT_EQ(markedItems(), (QStringList{"_A_", "_a_B_"}));
 
     // "Zavřít" leaves the items' marks alone.
-    EXPECT_FALSE(run([](TfrmRozpisIdentif& w) {
-        w.findChild<QPushButton*>("btnZavrit")->click();
-    }));
+    EXPECT_FALSE(
+        run([](TfrmRozpisIdentif& w) { w.findChild<QPushButton*>("btnZavrit")->click(); }));
     EXPECT_EQ(markedItems(), (QStringList{"_A_", "_a_B_"}));
 }
 

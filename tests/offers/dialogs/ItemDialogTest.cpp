@@ -242,8 +242,8 @@ TEST_F(ItemDialog, ExistingItemKeepsALevelThePriceListNoLongerOffers)
         control<QPushButton>(d, "btnOK")->click();
     });
     ASSERT_TRUE(ok);
-    EXPECT_TRUE(ui.workingTexts.contains(
-        QStringLiteral("Načítám ceníkovou položku\rprosím čekejte...")));
+    EXPECT_TRUE(
+        ui.workingTexts.contains(QStringLiteral("Načítám ceníkovou položku\rprosím čekejte...")));
     EXPECT_FALSE(ui.workingVisible);
     EXPECT_EQ(item.cenHladina, QStringLiteral("AKCE"));
     EXPECT_DOUBLE_EQ(item.prodCena, 95.5);
@@ -301,7 +301,7 @@ TEST_F(ItemDialog, FunctionKeysAndCtrlQ)
     run(item, true, false, [&](TfrmPolozkaNab& d) {
         auto* popis = control<QLineEdit>(d, "edtPopis");
         const QList<QPair<Qt::Key, const char*>> keys = {
-            {Qt::Key_F5, "curMarze"},  {Qt::Key_F6, "curRabat"},     {Qt::Key_F7, "curSleva"},
+            {Qt::Key_F5, "curMarze"},   {Qt::Key_F6, "curRabat"},     {Qt::Key_F7, "curSleva"},
             {Qt::Key_F9, "curNakCena"}, {Qt::Key_F11, "curProdCena"}, {Qt::Key_F12, "curPocetMj"}};
         for (const auto& [key, field] : keys) {
             QTest::keyClick(QApplication::focusWidget(), key);
@@ -311,8 +311,8 @@ TEST_F(ItemDialog, FunctionKeysAndCtrlQ)
         ui.confirmAnswers << true << true;
         QTest::keyClick(popis, Qt::Key_Q, Qt::ControlModifier);
         EXPECT_FALSE(app().purchasePricesShown);
-        for (const char* hidden :
-             {"curNakCena", "curMarze", "curRabat", "curZiskZaMj", "curZiskZaPol", "btnNakCenaKalk"})
+        for (const char* hidden : {"curNakCena", "curMarze", "curRabat", "curZiskZaMj",
+                                   "curZiskZaPol", "btnNakCenaKalk"})
             EXPECT_FALSE(control<QWidget>(d, hidden)->isVisible()) << hidden;
         EXPECT_TRUE(amount(d, "curProdCena")->isVisible());
         QTest::keyClick(popis, Qt::Key_Q, Qt::ControlModifier);

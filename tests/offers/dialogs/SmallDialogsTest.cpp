@@ -147,8 +147,9 @@ TEST(BulkValueDialog, WordsFollowTheKind)
          "slevu připočíst ke stávající slevě na položkách", "vynulovat slevu na položkách"},
         {2, "Hromadné nastavení marže", "Zadejte výši marže", "marži nastavit na položky jednotně",
          "marži připočíst ke stávající marži na položkách", "vynulovat marži na položkách"},
-        {3, "Hromadné nastavení rabatu", "Zadejte výši rabatu", "rabat nastavit na položky jednotně",
-         "rabat připočíst ke stávající rabatu na položkách", "vynulovat rabat na položkách"},
+        {3, "Hromadné nastavení rabatu", "Zadejte výši rabatu",
+         "rabat nastavit na položky jednotně", "rabat připočíst ke stávající rabatu na položkách",
+         "vynulovat rabat na položkách"},
     };
     for (const Case& c : cases) {
         TfrmSlevaKarta dialog(c.kind);
