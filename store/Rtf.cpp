@@ -27,9 +27,10 @@ struct State {
     bool bold = false;
     bool italic = false;
     bool underline = false;
-    int font = -1;      // index into the font table; -1 = none chosen
-    int halfPoints = 0; // 0 = not set
-    int colour = 0;     // index into the colour table; 0 = automatic
+    bool hidden = false; // \v: hidden text is not shown
+    int font = -1;       // index into the font table; -1 = none chosen
+    int halfPoints = 0;  // 0 = not set
+    int colour = 0;      // index into the colour table; 0 = automatic
     Qt::Alignment alignment = Qt::AlignLeft;
     int unicodeSkip = 1; // \ucN
     enum class Destination { Text, FontTable, ColourTable, Skip } destination = Destination::Text;
@@ -340,6 +341,8 @@ private:
 
     int codePageOf(const State& state) const
     {
+        if (state.destination == State::Destination::FontTable)
+            return m_fontCodePage != 0 ? m_fontCodePage : m_codePage;
         if (state.font >= 0) {
             auto it = m_fonts.find(state.font);
             if (it != m_fonts.end() && it->codePage != 0)
@@ -362,6 +365,8 @@ private:
         switch (state.destination) {
         case State::Destination::Text:
             m_pendingSurrogate = 0; // a high surrogate without its pair is dropped
+            if (state.hidden)
+                break;
             for (QChar c : text) {
                 if (c.unicode() < 0x20 && c != u'\t') {
                     // Control characters are no text (a \u0, a decoded NUL).
@@ -489,7 +494,7 @@ private:
         } else if (word == QLatin1String("cf")) {
             state.colour = qMax(value, 0);
         } else if (word == QLatin1String("plain")) {
-            state.bold = state.italic = state.underline = false;
+            state.bold = state.italic = state.underline = state.hidden = false;
             state.font = m_defaultFont;
             state.halfPoints = 0;
             state.colour = 0;
@@ -503,11 +508,15 @@ private:
             state.alignment = Qt::AlignRight;
         } else if (word == QLatin1String("qj")) {
             state.alignment = Qt::AlignJustify;
-        } else if (word == QLatin1String("par")) {
+        } else if (word == QLatin1String("v")) {
+            state.hidden = on;
+        } else if (word == QLatin1String("par") || word == QLatin1String("row") ||
+                   word == QLatin1String("page") || word == QLatin1String("sect")) {
+            // Table rows, pages and sections of other programs' documents end a paragraph.
             paragraph(state);
         } else if (word == QLatin1String("line")) {
             addText(QString(QChar::LineSeparator), state);
-        } else if (word == QLatin1String("tab")) {
+        } else if (word == QLatin1String("tab") || word == QLatin1String("cell")) {
             addText(QStringLiteral("\t"), state);
         } else if (word == QLatin1String("uc")) {
             state.unicodeSkip = qBound(0, value, 16);

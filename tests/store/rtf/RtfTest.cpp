@@ -112,6 +112,9 @@ TEST(Rtf, EveryFormattingSurvivesSaveAndLoad)
     cursor.insertText(QStringLiteral("tab\tzalomení") + QChar::LineSeparator +
                           QStringLiteral("řádku"),
                       format("Verdana", 8, false, false, false, Qt::blue));
+    // A font whose name has Czech letters and RTF's special characters.
+    cursor.insertText(QStringLiteral(" konec"),
+                      format("Písmo {Č} \\ž", 11, false, false, false, Qt::blue));
 
     const QString rtf = SaveRtf(original);
     ASSERT_TRUE(rtf.startsWith(QLatin1String("{\\rtf1")));
@@ -185,6 +188,8 @@ TEST(Rtf, ReadsUnicodeEscapesWithTheirFallbackSkipped)
         {"{\\rtf1\\ansi\\foo12\\bar{\\*\\unknown {nested} text}{\\info{\\title T}}A{\\pict"
          "\\bin4 }}}}}B{\\*\\fldinst HYPERLINK}{\\fldrslt C}}",
          QStringLiteral("ABC")},
+        // Hidden text is not shown; table cells are separated by tabs.
+        {"{\\rtf1 a{\\v skryto}b\\cell c\\v0 d}", QStringLiteral("ab\tcd")},
         // A document in another code page.
         {"{\\rtf1\\ansi\\ansicpg1251 \\'cc\\'e8\\'f0}", QStringLiteral("Мир")},
     };
