@@ -225,4 +225,31 @@ TEST_F(CardWindowTest, ChoosingAnAddressLinksItAndAsksAboutTheLevel)
     EXPECT_EQ(card.addressId(), gama);
 }
 
+TEST_F(CardWindowTest, AnItemFromTheItemDialogIsAppendedWithTheNextPoradi)
+{
+    addOffer(2);
+    OfferCard card;
+    ASSERT_EQ(card.open(OfferCard::Mode::Edit), 0);
+    TfrmNabidkaKart w(card);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ui.dialogs.enqueue([](QDialog& d) {
+        auto* popis = d.findChild<QLineEdit*>("edtPopis");
+        if (!popis)
+            return int(QDialog::Rejected);
+        popis->setText(QString::fromUtf8("Nová položka"));
+        d.accept();
+        return d.result();
+    });
+    QTest::keyClick(&w, Qt::Key_F2);
+    Dataset& items = card.items();
+    ASSERT_EQ(items.rowCount(), 3);
+    EXPECT_EQ(items.text(2, "Popis"), QString::fromUtf8("Nová položka"));
+    EXPECT_EQ(items.integer(2, "Poradi"), 3);
+    EXPECT_EQ(items.integer(2, "LockID"), -1);
+    EXPECT_EQ(items.currentRow(), 2);
+    EXPECT_TRUE(child<QPushButton>(w, "btnOpravitPol")->isEnabled());
+    EXPECT_TRUE(card.modified());
+}
+
 } // namespace
