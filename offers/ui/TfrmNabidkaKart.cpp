@@ -28,7 +28,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
-#include <QShowEvent>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -42,6 +41,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
@@ -428,6 +428,12 @@ QWidget* TfrmNabidkaKart::buildDocumentsPage()
                           this);
     grDokumenty = makeListGrid(page, "grDokumenty", m_documentModel);
     connect(grDokumenty, &QTableView::doubleClicked, this, &TfrmNabidkaKart::openDocument);
+    // Enter in the documents grid opens the document, as on the address card.
+    for (const QKeySequence& enter : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        auto* open = new QShortcut(enter, grDokumenty);
+        open->setContext(Qt::WidgetShortcut);
+        connect(open, &QShortcut::activated, this, &TfrmNabidkaKart::openDocument);
+    }
     btnOtevritDoc = button(page, QStringLiteral("Otevřít dokument"), "btnOtevritDoc");
     auto* btnPridatDoc = button(page, QStringLiteral("Přidat odkaz"), "btnPridatDoc");
     btnOpravitDoc = button(page, QStringLiteral("Opravit odkaz"), "btnOpravitDoc");
