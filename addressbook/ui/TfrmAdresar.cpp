@@ -1,5 +1,7 @@
 #include "addressbook/ui/TfrmAdresar.h"
 
+#include "printing/ui/PrintWindow.h"
+
 #include "store/ui/WindowPlacing.h"
 #include "store/ui/ToolbarButton.h"
 #include "addressbook/ui/AddressCardWindow.h"
@@ -249,9 +251,9 @@ void TfrmAdresar::refreshList()
 
 void TfrmAdresar::printList()
 {
-    runCommand(m_print, [this] {
+    runCommand(m_print, [] {
         FillAddressPrintList();
-        notAvailable();
+        OpenPrintWindow(4);
     });
 }
 
