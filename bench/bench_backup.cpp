@@ -54,15 +54,15 @@ struct Installation {
         s.backupFolder = root + QStringLiteral("ZALOHY/");
         s.currentFirm = QStringLiteral("VELKA");
         s.firmName = QStringLiteral("Velká firma s.r.o.");
-        for (const QString& f : {s.dataFolder, s.printFolder, s.lockFolder, s.tempFolder,
-                                 s.backupFolder, root + QStringLiteral("ZIP/")})
+        for (const QString& f : QStringList{s.dataFolder, s.printFolder, s.lockFolder, s.tempFolder,
+                                 s.backupFolder, QString(root + QStringLiteral("ZIP/"))})
             QDir().mkpath(f);
         Connection c;
         c.open(s.firmDatabasePath(), Connection::OpenMode::Create);
         createFirmSchema(c);
         // Item texts as a price list has them: words that repeat, codes that do not.
         c.execute(QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i < 420000) "
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i < 320000) "
             "INSERT INTO Zasoby (Sklad, Skupina, Popis, Katalog, BarCode, Poznamka, NakCena, "
             "PrCenaSDPH, PrCenaBDPH, TextMJ, Identif) SELECT 1, 1 + i % 40, "
             "'Položka ceníku číslo ' || i, 'KAT-' || (i * 7919 % 1000003), "

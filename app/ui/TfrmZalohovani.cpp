@@ -21,6 +21,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -101,7 +102,7 @@ TfrmZalohovani::TfrmZalohovani(Backup& backup, Backup::Page page, QWidget* paren
     };
 
     if (page == Backup::Page::Restore) {
-        resize(560, 420);
+        resize(640, 420);
         listArchives();
     } else {
         resize(520, 300);
@@ -213,6 +214,8 @@ QWidget* TfrmZalohovani::buildRestorePage()
     m_zalohy->setSelectionMode(QAbstractItemView::SingleSelection);
     m_zalohy->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_zalohy->setAlternatingRowColors(true);
+    m_zalohy->setWordWrap(false);
+    m_zalohy->verticalHeader()->setDefaultSectionSize(m_zalohy->fontMetrics().height() + 6);
 
     // Only the user's own changes switch the folder (not the start values).
     connect(m_obnovStandardni, &QCheckBox::clicked, this, [this](bool on) {
@@ -280,6 +283,12 @@ void TfrmZalohovani::reloadArchives()
             item->setToolTip(c == 0 ? a.path : cells[c]);
             m_zalohy->setItem(r, c, item);
         }
+    }
+    // The file name and the firm: never shorter than their texts.
+    for (int c : {0, 1}) {
+        const int width = m_zalohy->columnWidth(c);
+        m_zalohy->resizeColumnToContents(c);
+        m_zalohy->setColumnWidth(c, std::max(m_zalohy->columnWidth(c), width));
     }
     if (!archives.isEmpty())
         m_zalohy->selectRow(0);

@@ -83,7 +83,11 @@ TEST_F(BackupWindow, RestorePageListsArchivesDeletesThemAndOpensTheRestoreDialog
     ASSERT_EQ(grid->rowCount(), 2);
     EXPECT_EQ(window.currentRow(), 0);
     EXPECT_EQ(grid->horizontalHeaderItem(3)->text(), "Vytvořil");
-    EXPECT_EQ(grid->columnWidth(0), 149);
+    // The historical widths at least; wider where a file or firm name needs it.
+    const int widths[] = {149, 130, 100, 99};
+    for (int c = 0; c < 4; ++c)
+        EXPECT_GE(grid->columnWidth(c), widths[c]) << c;
+    EXPECT_EQ(grid->item(0, 0)->text(), grid->item(0, 0)->text().toUpper());
     EXPECT_TRUE(ok->isEnabled());
     EXPECT_FALSE(child<QPushButton>(window, "btnSmazat")->isHidden());
 
