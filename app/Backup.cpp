@@ -69,8 +69,8 @@ QString zipOpenErrorText(int code)
 // from an archive never choose the folder a file is written to.
 QString entryBaseName(const QString& name)
 {
-    const qsizetype cut = std::max(name.lastIndexOf(QLatin1Char('/')),
-                                   name.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype cut =
+        std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
     const QString base = name.mid(cut + 1);
     if (base == QLatin1String(".") || base == QLatin1String(".."))
         return QString();
@@ -181,12 +181,11 @@ QString Backup::folder() const
 bool Backup::isCompressedType(const QString& fileName)
 {
     static const QSet<QString> types = {
-        QStringLiteral("GIF"), QStringLiteral("PNG"), QStringLiteral("Z"),
-        QStringLiteral("ZIP"), QStringLiteral("ZOO"), QStringLiteral("ARC"),
-        QStringLiteral("LZH"), QStringLiteral("ARJ"), QStringLiteral("TAZ"),
-        QStringLiteral("TGZ"), QStringLiteral("LHA"), QStringLiteral("RAR"),
-        QStringLiteral("ACE"), QStringLiteral("CAB"), QStringLiteral("GZ"),
-        QStringLiteral("GZIP"), QStringLiteral("JAR")};
+        QStringLiteral("GIF"), QStringLiteral("PNG"), QStringLiteral("Z"),   QStringLiteral("ZIP"),
+        QStringLiteral("ZOO"), QStringLiteral("ARC"), QStringLiteral("LZH"), QStringLiteral("ARJ"),
+        QStringLiteral("TAZ"), QStringLiteral("TGZ"), QStringLiteral("LHA"), QStringLiteral("RAR"),
+        QStringLiteral("ACE"), QStringLiteral("CAB"), QStringLiteral("GZ"),  QStringLiteral("GZIP"),
+        QStringLiteral("JAR")};
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     return dot >= 0 && types.contains(fileName.mid(dot + 1).toUpper());
 }
@@ -290,8 +289,7 @@ int Backup::CreateBackup()
     return 0;
 }
 
-int Backup::extract(const QString& archivePath,
-                    const std::function<bool(const QString&)>& matches,
+int Backup::extract(const QString& archivePath, const std::function<bool(const QString&)>& matches,
                     const QString& targetFolder, const QString& targetName)
 {
     int code = 0;
@@ -391,7 +389,8 @@ bool Backup::readArchiveInfo(const QString& path, Archive& archive, bool* stop)
     const zip_int64_t count = zip_get_num_entries(zip, 0);
     for (zip_int64_t i = 0; i < count && found < 0; ++i) {
         const char* raw = zip_get_name(zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-        if (raw && entryBaseName(QString::fromUtf8(raw)).compare(kInfoIni, Qt::CaseInsensitive) == 0)
+        if (raw &&
+            entryBaseName(QString::fromUtf8(raw)).compare(kInfoIni, Qt::CaseInsensitive) == 0)
             found = i;
     }
     bool ok = false;
@@ -661,8 +660,7 @@ void EndExclusiveOperation()
     ReleaseLock(exclusiveLockPath());
 }
 
-int OpenBackupDialog(Backup::Page page,
-                     const std::function<int(Backup&, Backup::Page)>& showWindow)
+int OpenBackupDialog(Backup::Page page, const std::function<int(Backup&, Backup::Page)>& showWindow)
 {
     if (BeginExclusiveOperation() != 0)
         return 0;

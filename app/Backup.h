@@ -26,11 +26,11 @@ public:
         QString agendaFile; // name of the firm entry
         bool global = false;
         bool frm = false;
-        QString name;       // the firm's name
+        QString name; // the firm's name
         QString creator;
         QString dateTime;
         QString version;
-        int id = 0;         // the backup number
+        int id = 0; // the backup number
     };
 
     // The choices of the restore dialog TfrmZalObnov.
@@ -43,9 +43,9 @@ public:
     Backup();
 
     // ---- the backup page (initialised from firm profile values 23 to 25)
-    bool sharedData = false;     // "provést také zálohu společných dat"
-    bool standardFolder = true;  // "zálohu provést do standardní složky"
-    QString ownFolder;           // value 23, used when standardFolder is off
+    bool sharedData = false;    // "provést také zálohu společných dat"
+    bool standardFolder = true; // "zálohu provést do standardní složky"
+    QString ownFolder;          // value 23, used when standardFolder is off
     // BackupFolder or ownFolder.
     QString folder() const;
 

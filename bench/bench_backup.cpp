@@ -55,7 +55,7 @@ struct Installation {
         s.currentFirm = QStringLiteral("VELKA");
         s.firmName = QStringLiteral("Velká firma s.r.o.");
         for (const QString& f : QStringList{s.dataFolder, s.printFolder, s.lockFolder, s.tempFolder,
-                                 s.backupFolder, QString(root + QStringLiteral("ZIP/"))})
+                                            s.backupFolder, QString(root + QStringLiteral("ZIP/"))})
             QDir().mkpath(f);
         Connection c;
         c.open(s.firmDatabasePath(), Connection::OpenMode::Create);

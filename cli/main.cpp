@@ -176,9 +176,10 @@ void saveBackupCounter()
 {
     const Dataset config = db().global.query(QStringLiteral("SELECT * FROM KonfigTab"));
     if (!config.isEmpty())
-        db().global.execute(QStringLiteral("UPDATE KonfigTab SET IDZalohy = :IDZalohy WHERE ID = ") +
-                                QString::number(config.integer(0, QStringLiteral("ID"))),
-                            {{QStringLiteral("IDZalohy"), app().backupCounter}});
+        db().global.execute(
+            QStringLiteral("UPDATE KonfigTab SET IDZalohy = :IDZalohy WHERE ID = ") +
+                QString::number(config.integer(0, QStringLiteral("ID"))),
+            {{QStringLiteral("IDZalohy"), app().backupCounter}});
 }
 
 int commandBackup(QStringList args)
@@ -207,8 +208,7 @@ int commandBackup(QStringList args)
     if (OpenFirmDatabase() != 0) // the firm's name; an older database is upgraded first
         return 1;
     const Dataset config = db().global.query(QStringLiteral("SELECT * FROM KonfigTab"));
-    app().backupCounter =
-        config.isEmpty() ? 0 : int(config.integer(0, QStringLiteral("IDZalohy")));
+    app().backupCounter = config.isEmpty() ? 0 : int(config.integer(0, QStringLiteral("IDZalohy")));
     QDir().mkpath(app().tempFolder);
     QDir().mkpath(app().backupFolder);
     if (BeginExclusiveOperation() != 0)

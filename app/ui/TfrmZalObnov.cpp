@@ -35,7 +35,8 @@ TfrmZalObnov::TfrmZalObnov(const QString& activeFirm, const Backup::Archive& arc
     m_firma->setObjectName(QStringLiteral("chckFirma"));
     m_firma->setChecked(true);
     m_globalni = new QCheckBox(
-        QStringLiteral("obnovit globální databázi (poznámky na ploše, seznam uživatelů a PSČ, ...)"),
+        QStringLiteral(
+            "obnovit globální databázi (poznámky na ploše, seznam uživatelů a PSČ, ...)"),
         this);
     m_globalni->setObjectName(QStringLiteral("chckGlobalni"));
     m_globalni->setEnabled(archive.global);

@@ -120,7 +120,8 @@ QWidget* TfrmZalohovani::buildCreatePage()
     big.setPointSizeF(big.pointSizeF() * 1.2);
     title->setFont(big);
 
-    auto* text = new QLabel(QStringLiteral("Tato funkce provede zálohu aktuální firmy, tzn."), page);
+    auto* text =
+        new QLabel(QStringLiteral("Tato funkce provede zálohu aktuální firmy, tzn."), page);
     text->setObjectName(QStringLiteral("lblPopis"));
     m_firma = new QLabel(app().firmName, page);
     m_firma->setObjectName(QStringLiteral("lblFirma"));
@@ -238,8 +239,7 @@ QWidget* TfrmZalohovani::buildRestorePage()
         firmProfile().backupFolder = chosen;
         listArchives();
     });
-    connect(m_zalohy, &QTableWidget::itemSelectionChanged, this,
-            &TfrmZalohovani::refreshButtons);
+    connect(m_zalohy, &QTableWidget::itemSelectionChanged, this, &TfrmZalohovani::refreshButtons);
     connect(m_zalohy, &QTableWidget::cellDoubleClicked, this, [this] { confirm(); });
 
     auto* folderRow = new QHBoxLayout;
@@ -263,8 +263,8 @@ void TfrmZalohovani::showFolder(QLineEdit* edit, bool standard)
 
 void TfrmZalohovani::listArchives()
 {
-    const QString folder = m_obnovStandardni->isChecked() ? app().backupFolder
-                                                          : m_obnovSlozka->text().trimmed();
+    const QString folder =
+        m_obnovStandardni->isChecked() ? app().backupFolder : m_obnovSlozka->text().trimmed();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_backup.ListBackupFiles(folder.isEmpty() ? QString() : folder);
     QApplication::restoreOverrideCursor();

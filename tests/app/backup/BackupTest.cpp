@@ -110,7 +110,8 @@ TEST(BackupNames, ArchiveNameTakesTheSmallestFreeNumberOfTheDay)
     // Another firm or another day does not count.
     writeFile(tmp.path() + "07-03-2026_FIRMA2_1.zbf", "x");
     writeFile(tmp.path() + "08-03-2026_FIRMA1_1.zbf", "x");
-    EXPECT_EQ(Backup::archiveName(tmp.path(), day, "FIRMA2"), tmp.path() + "07-03-2026_FIRMA2_2.zbf");
+    EXPECT_EQ(Backup::archiveName(tmp.path(), day, "FIRMA2"),
+              tmp.path() + "07-03-2026_FIRMA2_2.zbf");
     // All 999 names taken: the last one (the caller asks before overwriting it).
     for (int n = 1; n <= 999; ++n)
         writeFile(base + QString::number(n) + ".zbf", "x");
@@ -122,8 +123,8 @@ TEST(BackupNames, AlreadyCompressedTypesAreStored)
     const struct {
         const char* name;
         bool stored;
-    } cases[] = {{"logo.PNG", true}, {"a.gif", true}, {"data.tar.gz", true}, {"x.GZIP", true},
-                 {"old.Z", true},    {"b.cab", true}, {"DEMO.MDB", false},   {"cenik.xls", false},
+    } cases[] = {{"logo.PNG", true}, {"a.gif", true},   {"data.tar.gz", true}, {"x.GZIP", true},
+                 {"old.Z", true},    {"b.cab", true},   {"DEMO.MDB", false},   {"cenik.xls", false},
                  {"png", false},     {"a.pngx", false}, {"a.zipped", false}};
     for (const auto& c : cases)
         EXPECT_EQ(Backup::isCompressedType(c.name), c.stored) << c.name;
@@ -145,15 +146,15 @@ TEST_F(BackupFixture, SharedBackupHoldsTheFirmGlobalAndTemplatesButNotUnderscore
     EXPECT_TRUE(path.endsWith(QDate::currentDate().toString("dd-MM-yyyy") + "_DEMO_1.zbf"))
         << path.toStdString();
     EXPECT_TRUE(expectedName.endsWith("_DEMO_2.zbf"));
-    EXPECT_TRUE(ui.saw("Vytvoření záložní kopie proběhlo úspěšně.\r\rByl vytvořen záložní soubor " +
-                       path));
+    EXPECT_TRUE(
+        ui.saw("Vytvoření záložní kopie proběhlo úspěšně.\r\rByl vytvořen záložní soubor " + path));
     EXPECT_TRUE(ui.workingTexts.contains("Probíhá vytvoření záložní kopie\rprosím čekejte..."));
     EXPECT_EQ(app().backupCounter, 42);
     EXPECT_FALSE(QFile::exists(app().tempFolder + "info.ini"));
 
     const QMap<QString, zipfiles::Entry> entries = zipfiles::read(path);
-    EXPECT_EQ(entries.keys(), (QStringList{"DEMO.MDB", "Global.MDB", "cenik.XLS", "info.ini",
-                                           "nabidka.pts"}));
+    EXPECT_EQ(entries.keys(),
+              (QStringList{"DEMO.MDB", "Global.MDB", "cenik.XLS", "info.ini", "nabidka.pts"}));
     EXPECT_EQ(entries["DEMO.MDB"].data, readFile(data("DEMO.MDB")));
     EXPECT_EQ(entries["DEMO.MDB"].method, ZIP_CM_DEFLATE);
     EXPECT_EQ(entries["Global.MDB"].data, readFile(data("Global.MDB")));
@@ -208,8 +209,8 @@ TEST_F(BackupFixture, ListShowsOwnArchivesNewestNumberFirstAndSkipsForeignFiles)
     writeFile(folder + "notazip.zbf", "PK\x03\x04 but not really an archive");
     ASSERT_TRUE(zipfiles::write(folder + "other.zbf",
                                 {{"info.ini", zipfiles::info("Jiny program", "DEMO.MDB", 99)}}));
-    ASSERT_TRUE(zipfiles::write(folder + "noagenda.zbf",
-                                {{"info.ini", zipfiles::info("Tarvel", "", 98)}}));
+    ASSERT_TRUE(
+        zipfiles::write(folder + "noagenda.zbf", {{"info.ini", zipfiles::info("Tarvel", "", 98)}}));
     ASSERT_TRUE(zipfiles::write(folder + "noinfo.zbf", {{"DEMO.MDB", "x"}}));
     ASSERT_TRUE(zipfiles::write(folder + "lower.zbf",
                                 {{"info.ini", zipfiles::info("tarvel", "X.MDB", 97)}}));
@@ -279,7 +280,8 @@ TEST_F(BackupFixture, RestorePutsBackTheChosenPartsAndAnotherFirmReplacesTheOpen
     EXPECT_EQ(readFile(data("Global.MDB")), global);
     EXPECT_EQ(readFile(app().printFolder + "nabidka.pts"), "original report");
     EXPECT_EQ(readFile(data("DEMO.MDB")), demo);
-    EXPECT_TRUE(ui.workingTexts.contains("Probíhá obnova ze záložní kopie [firma]\rprosím čekejte..."));
+    EXPECT_TRUE(
+        ui.workingTexts.contains("Probíhá obnova ze záložní kopie [firma]\rprosím čekejte..."));
     EXPECT_TRUE(ui.workingTexts.contains(
         "Probíhá obnova ze záložní kopie [globální databáze]\rprosím čekejte..."));
     EXPECT_TRUE(ui.workingTexts.contains(
@@ -299,8 +301,8 @@ TEST_F(BackupFixture, RestorePutsBackTheChosenPartsAndAnotherFirmReplacesTheOpen
 TEST_F(BackupFixture, RestoreOfAnArchiveWithoutTheEntryLeavesTheDataAsItIs)
 {
     const QString path = app().backupFolder + "bez-firmy.zbf";
-    ASSERT_TRUE(zipfiles::write(path, {{"info.ini", zipfiles::info("Tarvel", "DEMO.MDB", 1, true)},
-                                       {"OTHER.MDB", "x"}}));
+    ASSERT_TRUE(zipfiles::write(
+        path, {{"info.ini", zipfiles::info("Tarvel", "DEMO.MDB", 1, true)}, {"OTHER.MDB", "x"}}));
     const QByteArray demo = readFile(data("DEMO.MDB"));
     const QByteArray global = readFile(data("Global.MDB"));
     Backup::Archive archive;
@@ -314,8 +316,8 @@ TEST_F(BackupFixture, RestoreOfAnArchiveWithoutTheEntryLeavesTheDataAsItIs)
         Backup backup;
         EXPECT_NE(backup.restoreArchive(archive, {c.firm, c.global, false}), 0);
         EXPECT_FALSE(backup.mustEnd());
-        EXPECT_TRUE(ui.saw(QString("Záložní soubor ") + path + " neobsahuje soubor " + c.missing +
-                           "."))
+        EXPECT_TRUE(
+            ui.saw(QString("Záložní soubor ") + path + " neobsahuje soubor " + c.missing + "."))
             << ui.texts().join("\n").toStdString();
         EXPECT_EQ(readFile(data("DEMO.MDB")), demo);
         EXPECT_EQ(readFile(data("Global.MDB")), global);

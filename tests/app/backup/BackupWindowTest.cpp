@@ -19,8 +19,7 @@
 
 namespace {
 
-template <typename T>
-T* child(QWidget& w, const char* name)
+template <typename T> T* child(QWidget& w, const char* name)
 {
     T* found = w.findChild<T*>(QLatin1String(name));
     EXPECT_NE(found, nullptr) << name;
