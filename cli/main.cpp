@@ -4,6 +4,7 @@
 //
 // Every failure prints the program's own message to stderr and exits 1.
 #include "app/AppWindows.h"
+#include "app/Backup.h"
 #include "app/FirmDatabase.h"
 #include "app/FirmList.h"
 #include "app/IniFile.h"
@@ -52,7 +53,12 @@ int usage()
         "  import-psc SOUBOR  nahradí seznam PSČ seznamem České pošty\n"
         "  print --module K --report SOUBOR [--offer DOKLAD] [--note ID] --pdf VÝSTUP.pdf\n"
         "                     vytiskne sestavu tiskové funkce K (1 nabídky, 4 adresář,\n"
-        "                     5 poznámka) do PDF"));
+        "                     5 poznámka) do PDF\n"
+        "  backup [--shared] [--folder SLOŽKA]\n"
+        "                     vytvoří zálohu firmy (se společnými daty) a vypíše její cestu\n"
+        "  restore ARCHIV [--firm-db] [--global] [--reports]\n"
+        "                     obnoví ze zálohy databázi firmy (výchozí), globální databázi\n"
+        "                     a upravené tiskové formuláře"));
     return 2;
 }
 
@@ -263,6 +269,98 @@ int commandPrint(const QStringList& args)
     return 0;
 }
 
+// Writes the raised backup counter back, as the program's end does.
+void saveBackupCounter()
+{
+    const Dataset config = db().global.query(QStringLiteral("SELECT * FROM KonfigTab"));
+    if (!config.isEmpty())
+        db().global.execute(
+            QStringLiteral("UPDATE KonfigTab SET IDZalohy = :IDZalohy WHERE ID = ") +
+                QString::number(config.integer(0, QStringLiteral("ID"))),
+            {{QStringLiteral("IDZalohy"), app().backupCounter}});
+}
+
+int commandBackup(QStringList args)
+{
+    Backup backup;
+    backup.sharedData = false;
+    backup.standardFolder = true;
+    while (!args.isEmpty()) {
+        const QString option = args.takeFirst();
+        if (option == QLatin1String("--shared")) {
+            backup.sharedData = true;
+        } else if (option == QLatin1String("--folder") && !args.isEmpty()) {
+            backup.standardFolder = false;
+            backup.ownFolder = QDir(args.takeFirst()).absolutePath();
+        } else {
+            return usage();
+        }
+    }
+    if (!openGlobal())
+        return 1;
+    if (!QFileInfo(resolvePathCase(app().firmDatabasePath())).isFile()) {
+        fail(QStringLiteral("Databáze firmy ") + app().firmDatabasePath() +
+             QStringLiteral(" neexistuje."));
+        return 1;
+    }
+    if (OpenFirmDatabase() != 0) // the firm's name; an older database is upgraded first
+        return 1;
+    const Dataset config = db().global.query(QStringLiteral("SELECT * FROM KonfigTab"));
+    app().backupCounter = config.isEmpty() ? 0 : int(config.integer(0, QStringLiteral("IDZalohy")));
+    QDir().mkpath(app().tempFolder);
+    QDir().mkpath(app().backupFolder);
+    if (BeginExclusiveOperation() != 0)
+        return 1;
+    backup.CreateBackup();
+    EndExclusiveOperation();
+    ReconnectDatabases();
+    saveBackupCounter();
+    if (!backup.lastBackupSucceeded())
+        return 1;
+    out(backup.lastArchive());
+    return 0;
+}
+
+int commandRestore(QStringList args)
+{
+    const QString path = QFileInfo(args.takeFirst()).absoluteFilePath();
+    Backup::RestoreChoice choice;
+    choice.firm = false;
+    while (!args.isEmpty()) {
+        const QString option = args.takeFirst();
+        if (option == QLatin1String("--firm-db"))
+            choice.firm = true;
+        else if (option == QLatin1String("--global"))
+            choice.global = true;
+        else if (option == QLatin1String("--reports"))
+            choice.reports = true;
+        else
+            return usage();
+    }
+    if (!choice.firm && !choice.global && !choice.reports)
+        choice.firm = true;
+    QDir().mkpath(app().tempFolder);
+    Backup::Archive archive;
+    if (!Backup::readArchiveInfo(path, archive)) {
+        fail(QStringLiteral("Soubor ") + path + QStringLiteral(" není záložní soubor programu."));
+        return 1;
+    }
+    if ((choice.global && !archive.global) || (choice.reports && !archive.frm)) {
+        fail(QStringLiteral("Záložní soubor ") + path +
+             QStringLiteral(" neobsahuje společná data."));
+        return 1;
+    }
+    if (BeginExclusiveOperation() != 0)
+        return 1;
+    Backup backup;
+    const int rc = backup.restoreArchive(archive, choice);
+    EndExclusiveOperation();
+    if (rc != 0)
+        return 1;
+    out(QStringLiteral("restored: ") + archive.soubor);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -298,7 +396,9 @@ int main(int argc, char** argv)
     const bool known = command == QLatin1String("init") || command == QLatin1String("firms") ||
                        command == QLatin1String("open") ||
                        (command == QLatin1String("import-psc") && args.size() == 1) ||
-                       command == QLatin1String("print");
+                       command == QLatin1String("print") ||
+                       command == QLatin1String("backup") ||
+                       (command == QLatin1String("restore") && !args.isEmpty());
     if (!known)
         return usage();
 
@@ -318,6 +418,10 @@ int main(int argc, char** argv)
             rc = commandPrint(args);
         else if (command == QLatin1String("import-psc") && args.size() == 1)
             rc = commandImportPsc(args.first());
+        else if (command == QLatin1String("backup"))
+            rc = commandBackup(args);
+        else if (command == QLatin1String("restore"))
+            rc = commandRestore(args);
         else
             return usage();
     } catch (const DbError& e) {

@@ -7,6 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev qt6-gtk-platformtheme
   libsqlite3-dev sqlite3 libsodium-dev libicu-dev
+  libzip-dev ziptool zip
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-apps imagemagick
   fonts-liberation fonts-dejavu-core locales

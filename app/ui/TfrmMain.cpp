@@ -9,6 +9,7 @@
 #include "store/ui/TfrmNapoveda.h"
 #include "app/ui/TfrmOAplikaci.h"
 #include "app/ui/TfrmUzivatele.h"
+#include "app/ui/TfrmZalohovani.h"
 #include "store/AppState.h"
 #include "store/Ui.h"
 
@@ -170,8 +171,15 @@ QMenu* TfrmMain::buildMenu()
         false);
     QMenu* zalohy = menu->addMenu(QStringLiteral("Zálohování"));
     zalohy->setObjectName(QStringLiteral("mnuZalohovani"));
-    add(zalohy, QStringLiteral("Vytvoření zálohy"), "acZalohaVytvor", false);
-    add(zalohy, QStringLiteral("Obnovení dat ze zálohy"), "acZalohaObnov", false);
+    QAction* backup = add(zalohy, QStringLiteral("Vytvoření zálohy"), "acZalohaVytvor", true);
+    QAction* restore =
+        add(zalohy, QStringLiteral("Obnovení dat ze zálohy"), "acZalohaObnov", true);
+    connect(backup, &QAction::triggered, this, [] {
+        runCommand([] { OpenBackupDialog(Backup::Page::Create, TfrmZalohovani::run); });
+    });
+    connect(restore, &QAction::triggered, this, [] {
+        runCommand([] { OpenBackupDialog(Backup::Page::Restore, TfrmZalohovani::run); });
+    });
     QAction* about = add(menu, QStringLiteral("O aplikaci..."), "acOAplikaci", true);
     menu->addSeparator();
     QAction* firms = add(menu, QStringLiteral("Seznam firem"), "acSeznamFirem", true);

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// Backup and restore of the data: one standard ZIP archive (".zbf") holding the
+// open firm's database and, on request, the shared data (Global.MDB and the
+// user-modified report templates), described by its "info.ini".
+//
+// This is the logic behind the window TfrmZalohovani: the window shows the
+// settings and the archive list held here and calls CreateBackup, RestoreBackup
+// and deleteArchive from its buttons. Both commands need the data folder to
+// themselves: OpenBackupDialog closes the connections, probes the ".ldb" files and
+// holds the exclusive-operation lock while the window is open.
+class Backup {
+public:
+    enum class Page { Create, Restore };
+
+    // One archive of the restore list, as its "info.ini" describes it.
+    struct Archive {
+        QString soubor;     // file name, upper case
+        QString path;       // full path
+        QString agendaFile; // name of the firm entry
+        bool global = false;
+        bool frm = false;
+        QString name; // the firm's name
+        QString creator;
+        QString dateTime;
+        QString version;
+        int id = 0; // the backup number
+    };
+
+    // The choices of the restore dialog TfrmZalObnov.
+    struct RestoreChoice {
+        bool firm = true;
+        bool global = false;
+        bool reports = false;
+    };
+
+    Backup();
+
+    // ---- the backup page (initialised from firm profile values 23 to 25)
+    bool sharedData = false;    // "provést také zálohu společných dat"
+    bool standardFolder = true; // "zálohu provést do standardní složky"
+    QString ownFolder;          // value 23, used when standardFolder is off
+    // BackupFolder or ownFolder.
+    QString folder() const;
+
+    // "OK" on the backup page: 0 closes the window (also after a failed ZIP
+    // operation, whose error has been shown), non-zero leaves it open.
+    int CreateBackup();
+    // The archive the last CreateBackup wrote, and whether it was completed.
+    const QString& lastArchive() const { return m_lastArchive; }
+    bool lastBackupSucceeded() const { return m_lastSucceeded; }
+
+    // ---- the restore page
+    // Fills archives() from the "*.zbf" files of the folder, highest number first.
+    void ListBackupFiles(const QString& folder);
+    const QList<Archive>& archives() const { return m_archives; }
+    // "OK" on the restore page for the archive of `row`: the restore dialog, then
+    // the chosen parts. 0 closes the window (the program then ends).
+    int RestoreBackup(int row);
+    // The restore itself, without the dialog (the command line).
+    int restoreArchive(const Archive& archive, const RestoreChoice& choice);
+    // "Smazat zálohu": question, delete, row removed. True when deleted.
+    bool deleteArchive(int row);
+    // True after a fatal failure of a restore: the program must end now.
+    bool mustEnd() const { return m_mustEnd; }
+
+    // ---- hooks of the window
+    // The progress bar: the ZIP operation's overall percentage (0 to 100).
+    std::function<void(int)> progress;
+    // The restore dialog; false when cancelled ("Zpět").
+    std::function<bool(const Archive&, RestoreChoice&)> askRestoreChoice;
+
+    // The check of the restore dialog's "OK": at least one part chosen, then the
+    // overwrite question. False when the dialog stays open.
+    static bool confirmRestoreChoice(const RestoreChoice& choice);
+
+    // ---- building blocks, reachable for tests and the command line
+    // folder + "dd-mm-yyyy_" + firm + "_" + n + ".zbf" with the smallest free n of
+    // 1 to 999; the name with 999 when all exist.
+    static QString archiveName(const QString& folder, const QDate& date, const QString& firm);
+    // Reads "info.ini" of an archive into `archive`; false when the file is not a
+    // ZIP archive of this program (the row is then not listed). Errors of the
+    // temporary file are shown; `stop` is set when the listing must end.
+    static bool readArchiveInfo(const QString& path, Archive& archive, bool* stop = nullptr);
+    // True for the extensions of already compressed files, stored uncompressed.
+    static bool isCompressedType(const QString& fileName);
+
+private:
+    // Extracts the entries whose base name matches `matches` into `targetFolder`
+    // under their base name (`targetName` replaces it when given). Returns the
+    // number of files written, -1 after the ZIP error was shown.
+    int extract(const QString& archivePath, const std::function<bool(const QString&)>& matches,
+                const QString& targetFolder, const QString& targetName = QString());
+    // Puts `source` in place of `target` (a database file): copied beside it under
+    // a temporary name first, so that a failed copy leaves the current file as it is.
+    // 0 on success; 1 failed (message shown, nothing changed); 2 fatal.
+    int replaceDatabase(const QString& source, const QString& target, bool fatalDelete);
+
+    QString m_lastArchive;
+    bool m_lastSucceeded = false;
+    bool m_mustEnd = false;
+    QList<Archive> m_archives;
+};
+
+// The common entry of "Vytvoření zálohy" and "Obnovení dat ze zálohy": the probe
+// of the ".ldb" files with all connections closed, the exclusive-operation lock,
+// `showWindow` (the window TfrmZalohovani on `page`; it returns 1 when a restore
+// finished and closed it), then the lock is released. After a restore the
+// program ends (Run.ini written); otherwise the connections are opened again.
+// Returns 1 when the program must now end.
+int OpenBackupDialog(Backup::Page page,
+                     const std::function<int(Backup&, Backup::Page)>& showWindow);
+
+// The steps before the window, shared with the command line: all connections
+// closed, the in-use probe, the exclusive-operation lock. 0 when the data folder
+// is ours (the lock is held); otherwise the message was shown and the
+// connections are open again.
+int BeginExclusiveOperation();
+// Releases the exclusive-operation lock.
+void EndExclusiveOperation();
+// Opens the global and the firm connections again.
+void ReconnectDatabases();
+
+// Messages the tests and the windows share.
+extern const char* const kBackupInUse;

@@ -1,0 +1,74 @@
+#include "tests/app/backup/ZipFiles.h"
+#include "tests/support/TempFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Result {
+    int code;
+    QString out;
+    QString err;
+};
+
+Result runCli(const QStringList& args)
+{
+    QProcess p;
+    p.start(builtProgramFolder() + "tarvel-cli", args);
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(BackupCli, BackupPrintsTheArchiveAndRestorePutsItBack)
+{
+    TempFolder tmp;
+    const QString data = tmp.file("data");
+    ASSERT_EQ(runCli({"--data", data, "init"}).code, 0);
+    const QString folder = tmp.file("zalohy");
+    QDir().mkpath(folder);
+
+    const Result backup =
+        runCli({"--data", data, "--firm", "DEMO", "backup", "--shared", "--folder", folder});
+    ASSERT_EQ(backup.code, 0) << backup.err.toStdString();
+    EXPECT_TRUE(QFileInfo(backup.out).isFile()) << backup.out.toStdString();
+    EXPECT_EQ(QFileInfo(backup.out).absolutePath(), QFileInfo(folder).absoluteFilePath());
+    const QMap<QString, zipfiles::Entry> entries = zipfiles::read(backup.out);
+    EXPECT_TRUE(entries.contains("Global.MDB"));
+    const QByteArray demo = entries.value("DEMO.MDB").data;
+    ASSERT_FALSE(demo.isEmpty());
+    // The backup counter was raised and kept: the next archive has the next number.
+    const Result second = runCli({"--data", data, "backup", "--folder", folder});
+    ASSERT_EQ(second.code, 0) << second.err.toStdString();
+    EXPECT_TRUE(second.out.endsWith("_DEMO_2.zbf")) << second.out.toStdString();
+
+    QFile::remove(data + "/DEMO.MDB");
+    QFile::remove(data + "/Global.MDB");
+    const Result restore = runCli({"--data", data, "restore", backup.out, "--firm-db", "--global"});
+    ASSERT_EQ(restore.code, 0) << restore.err.toStdString();
+    EXPECT_EQ(readFile(data + "/DEMO.MDB"), demo);
+    EXPECT_TRUE(QFileInfo(data + "/Global.MDB").isFile());
+
+    // Shared data from an archive without them, and a file that is no archive.
+    const Result noShared = runCli({"--data", data, "restore", second.out, "--global"});
+    EXPECT_EQ(noShared.code, 1);
+    QFile junk(tmp.file("junk.zbf"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a zip");
+    junk.close();
+    EXPECT_EQ(runCli({"--data", data, "restore", tmp.file("junk.zbf")}).code, 1);
+    EXPECT_EQ(readFile(data + "/DEMO.MDB"), demo);
+}
+
+} // namespace

@@ -1,0 +1,519 @@
+#include "app/Backup.h"
+#include "app/IniFile.h"
+#include "app/Startup.h"
+#include "store/AppState.h"
+#include "store/Connection.h"
+#include "store/DataModule.h"
+#include "store/FileLock.h"
+#include "store/FirmProfile.h"
+#include "store/Locks.h"
+#include "tests/app/backup/ZipFiles.h"
+#include "tests/support/ProgramFolder.h"
+#include "tests/support/ScriptedUi.h"
+#include "tests/support/ScriptedWindows.h"
+
+#include <QDate>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(data);
+}
+
+QByteArray randomBytes(qsizetype size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    QRandomGenerator gen(7);
+    gen.fillRange(reinterpret_cast<quint32*>(data.data()), size / 4);
+    return data;
+}
+
+// Every file below `root`, relative.
+QStringList allFiles(const QString& root)
+{
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(root).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+struct BackupFixture : ::testing::Test {
+    ProgramFolder prg;
+    ScriptedUi ui;
+    ScriptedWindows windows;
+
+    void SetUp() override
+    {
+        prg.configure("DEMO", true, true);
+        ASSERT_EQ(RunStartup(), 0) << ui.texts().join("\n").toStdString();
+        ui.clear();
+        ui.workingTexts.clear();
+        // The window runs with every connection closed.
+        db().closeAll();
+    }
+    QString data(const QString& name) const { return app().dataFolder + name; }
+    QStringList archivesIn(const QString& folder) const
+    {
+        return QDir(folder).entryList({"*.zbf"}, QDir::Files, QDir::Name);
+    }
+    // A backup of the open firm into the standard folder; the archive path.
+    QString makeBackup(bool shared)
+    {
+        Backup backup;
+        backup.sharedData = shared;
+        backup.standardFolder = true;
+        EXPECT_EQ(backup.CreateBackup(), 0);
+        EXPECT_TRUE(backup.lastBackupSucceeded()) << ui.texts().join("\n").toStdString();
+        return backup.lastArchive();
+    }
+};
+
+TEST(BackupNames, ArchiveNameTakesTheSmallestFreeNumberOfTheDay)
+{
+    TempFolder tmp;
+    const QDate day(2026, 3, 7);
+    const QString base = tmp.path() + "07-03-2026_FIRMA1_";
+    struct Case {
+        QList<int> existing;
+        int expected;
+    };
+    const Case cases[] = {{{}, 1}, {{1}, 2}, {{1, 2, 4}, 3}, {{2}, 1}};
+    for (const Case& c : cases) {
+        for (const QString& f : QDir(tmp.path()).entryList(QDir::Files))
+            QFile::remove(tmp.file(f));
+        for (int n : c.existing)
+            writeFile(base + QString::number(n) + ".zbf", "x");
+        EXPECT_EQ(Backup::archiveName(tmp.path(), day, "FIRMA1"),
+                  base + QString::number(c.expected) + ".zbf");
+    }
+    // Another firm or another day does not count.
+    writeFile(tmp.path() + "07-03-2026_FIRMA2_1.zbf", "x");
+    writeFile(tmp.path() + "08-03-2026_FIRMA1_1.zbf", "x");
+    EXPECT_EQ(Backup::archiveName(tmp.path(), day, "FIRMA2"),
+              tmp.path() + "07-03-2026_FIRMA2_2.zbf");
+    // All 999 names taken: the last one (the caller asks before overwriting it).
+    for (int n = 1; n <= 999; ++n)
+        writeFile(base + QString::number(n) + ".zbf", "x");
+    EXPECT_EQ(Backup::archiveName(tmp.path(), day, "FIRMA1"), base + "999.zbf");
+}
+
+TEST(BackupNames, AlreadyCompressedTypesAreStored)
+{
+    const struct {
+        const char* name;
+        bool stored;
+    } cases[] = {{"logo.PNG", true}, {"a.gif", true},   {"data.tar.gz", true}, {"x.GZIP", true},
+                 {"old.Z", true},    {"b.cab", true},   {"DEMO.MDB", false},   {"cenik.xls", false},
+                 {"png", false},     {"a.pngx", false}, {"a.zipped", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Backup::isCompressedType(c.name), c.stored) << c.name;
+}
+
+TEST_F(BackupFixture, SharedBackupHoldsTheFirmGlobalAndTemplatesButNotUnderscoreOnes)
+{
+    writeFile(app().printFolder + "nabidka.pts", "report");
+    writeFile(app().printFolder + "cenik.XLS", "sheet");
+    writeFile(app().printFolder + "_system.pts", "system");
+    writeFile(app().printFolder + "poznamky.txt", "text");
+    app().firmName = "Moje firma s.r.o.";
+    app().userName = "Novák";
+    app().backupCounter = 41;
+
+    const QString path = makeBackup(true);
+    const QString expectedName =
+        Backup::archiveName(app().backupFolder, QDate::currentDate(), "DEMO"); // the next one
+    EXPECT_TRUE(path.endsWith(QDate::currentDate().toString("dd-MM-yyyy") + "_DEMO_1.zbf"))
+        << path.toStdString();
+    EXPECT_TRUE(expectedName.endsWith("_DEMO_2.zbf"));
+    EXPECT_TRUE(
+        ui.saw("Vytvoření záložní kopie proběhlo úspěšně.\r\rByl vytvořen záložní soubor " + path));
+    EXPECT_TRUE(ui.workingTexts.contains("Probíhá vytvoření záložní kopie\rprosím čekejte..."));
+    EXPECT_EQ(app().backupCounter, 42);
+    EXPECT_FALSE(QFile::exists(app().tempFolder + "info.ini"));
+
+    const QMap<QString, zipfiles::Entry> entries = zipfiles::read(path);
+    EXPECT_EQ(entries.keys(),
+              (QStringList{"DEMO.MDB", "Global.MDB", "cenik.XLS", "info.ini", "nabidka.pts"}));
+    EXPECT_EQ(entries["DEMO.MDB"].data, readFile(data("DEMO.MDB")));
+    EXPECT_EQ(entries["DEMO.MDB"].method, ZIP_CM_DEFLATE);
+    EXPECT_EQ(entries["Global.MDB"].data, readFile(data("Global.MDB")));
+
+    const QString ini = app().tempFolder + "check.ini";
+    writeFile(ini, entries["info.ini"].data);
+    IniFile info;
+    ASSERT_TRUE(info.load(ini));
+    EXPECT_EQ(info.value("MAIN", "Program"), "Tarvel");
+    EXPECT_EQ(info.value("MAIN", "FullPath"), path);
+    EXPECT_EQ(info.value("MAIN", "AgendaFile"), "DEMO.MDB");
+    EXPECT_TRUE(info.boolValue("MAIN", "Global", false));
+    EXPECT_TRUE(info.boolValue("MAIN", "FRM", false));
+    EXPECT_EQ(info.value("MAIN", "Name"), "Moje firma s.r.o.");
+    EXPECT_EQ(info.value("MAIN", "Creator"), "Novák");
+    EXPECT_EQ(info.value("MAIN", "Version"), "1.09");
+    EXPECT_EQ(info.intValue("MAIN", "ID", 0), 41);
+
+    // The second backup of the day is number 2 and, without shared data, holds the firm only.
+    const QString second = makeBackup(false);
+    EXPECT_TRUE(second.endsWith("_DEMO_2.zbf"));
+    EXPECT_EQ(zipfiles::read(second).keys(), (QStringList{"DEMO.MDB", "info.ini"}));
+    // The choices are remembered as the firm's profile values.
+    EXPECT_FALSE(firmProfile().backupSharedData);
+    EXPECT_TRUE(firmProfile().backupToStandardFolder);
+}
+
+TEST_F(BackupFixture, BackupIntoAMissingOwnFolderIsRefused)
+{
+    const int counter = app().backupCounter;
+    Backup backup;
+    backup.standardFolder = false;
+    backup.ownFolder = prg.tmp().file("nowhere");
+    EXPECT_NE(backup.CreateBackup(), 0);
+    EXPECT_TRUE(ui.saw("Složka pro zálohování neexistuje - zadejte platnou složku."));
+    EXPECT_EQ(app().backupCounter, counter);
+
+    QDir().mkpath(prg.tmp().file("own"));
+    backup.ownFolder = prg.tmp().file("own");
+    EXPECT_EQ(backup.CreateBackup(), 0);
+    EXPECT_EQ(archivesIn(prg.tmp().file("own")).size(), 1);
+    EXPECT_EQ(firmProfile().backupFolder, prg.tmp().file("own"));
+    EXPECT_FALSE(firmProfile().backupToStandardFolder);
+}
+
+TEST_F(BackupFixture, ListShowsOwnArchivesNewestNumberFirstAndSkipsForeignFiles)
+{
+    const QString folder = app().backupFolder;
+    app().backupCounter = 5;
+    const QString first = makeBackup(false);
+    const QString second = makeBackup(true);
+    writeFile(folder + "notazip.zbf", "PK\x03\x04 but not really an archive");
+    ASSERT_TRUE(zipfiles::write(folder + "other.zbf",
+                                {{"info.ini", zipfiles::info("Jiny program", "DEMO.MDB", 99)}}));
+    ASSERT_TRUE(
+        zipfiles::write(folder + "noagenda.zbf", {{"info.ini", zipfiles::info("Tarvel", "", 98)}}));
+    ASSERT_TRUE(zipfiles::write(folder + "noinfo.zbf", {{"DEMO.MDB", "x"}}));
+    ASSERT_TRUE(zipfiles::write(folder + "lower.zbf",
+                                {{"info.ini", zipfiles::info("tarvel", "X.MDB", 97)}}));
+    ui.clear();
+
+    Backup backup;
+    backup.ListBackupFiles(folder);
+    const QList<Backup::Archive>& rows = backup.archives();
+    ASSERT_EQ(rows.size(), 3) << ui.texts().join("\n").toStdString();
+    EXPECT_EQ(rows[0].soubor, "LOWER.ZBF");
+    EXPECT_EQ(rows[0].id, 97);
+    EXPECT_EQ(rows[1].path, second);
+    EXPECT_EQ(rows[1].id, 6);
+    EXPECT_TRUE(rows[1].global && rows[1].frm);
+    EXPECT_EQ(rows[2].path, first);
+    EXPECT_FALSE(rows[2].global || rows[2].frm);
+    EXPECT_EQ(rows[2].soubor, QFileInfo(first).fileName().toUpper());
+    EXPECT_EQ(rows[2].agendaFile, "DEMO.MDB");
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.texts().join("\n").toStdString();
+    EXPECT_TRUE(ui.workingTexts.contains("Načítám seznam záložních souborů\rprosím čekejte..."));
+
+    backup.ListBackupFiles(prg.tmp().file("missing/"));
+    EXPECT_TRUE(backup.archives().isEmpty());
+
+    // "Smazat zálohu": No keeps the file, Yes deletes it and its row.
+    backup.ListBackupFiles(folder);
+    ui.confirmAnswers << false << true;
+    EXPECT_FALSE(backup.deleteArchive(1));
+    EXPECT_TRUE(QFile::exists(second));
+    EXPECT_TRUE(backup.deleteArchive(1));
+    EXPECT_TRUE(ui.saw("Opravdu chcete smazat soubor " + second +
+                       " ?\r\rPozor: tato operace je nevratná!"));
+    EXPECT_FALSE(QFile::exists(second));
+    ASSERT_EQ(backup.archives().size(), 2);
+    EXPECT_EQ(backup.archives()[1].path, first);
+}
+
+TEST_F(BackupFixture, RestorePutsBackTheChosenPartsAndAnotherFirmReplacesTheOpenOne)
+{
+    writeFile(app().printFolder + "nabidka.pts", "original report");
+    const QByteArray demo = readFile(data("DEMO.MDB"));
+    const QByteArray global = readFile(data("Global.MDB"));
+    const QString archivePath = makeBackup(true);
+
+    // Later changes that the restore must undo; the open firm is now another one.
+    writeFile(app().printFolder + "nabidka.pts", "changed report");
+    writeFile(data("Global.MDB"), "changed global");
+    writeFile(data("FIRMA2.MDB"), "the other firm's data");
+    writeFile(data("FIRMA2.MDB-journal"), "a journal of the replaced file");
+    app().currentFirm = "FIRMA2";
+
+    Backup backup;
+    backup.ListBackupFiles(app().backupFolder);
+    ASSERT_EQ(backup.archives().size(), 1);
+    Backup::RestoreChoice asked;
+    backup.askRestoreChoice = [&](const Backup::Archive& a, Backup::RestoreChoice& choice) {
+        EXPECT_EQ(a.path, archivePath);
+        asked = choice; // the dialog starts with the firm only
+        choice.global = true;
+        choice.reports = true;
+        return true;
+    };
+    ASSERT_EQ(backup.RestoreBackup(0), 0) << ui.texts().join("\n").toStdString();
+    EXPECT_TRUE(asked.firm && !asked.global && !asked.reports);
+    EXPECT_EQ(readFile(data("FIRMA2.MDB")), demo);
+    EXPECT_FALSE(QFile::exists(data("FIRMA2.MDB-journal")));
+    EXPECT_EQ(readFile(data("Global.MDB")), global);
+    EXPECT_EQ(readFile(app().printFolder + "nabidka.pts"), "original report");
+    EXPECT_EQ(readFile(data("DEMO.MDB")), demo);
+    EXPECT_TRUE(
+        ui.workingTexts.contains("Probíhá obnova ze záložní kopie [firma]\rprosím čekejte..."));
+    EXPECT_TRUE(ui.workingTexts.contains(
+        "Probíhá obnova ze záložní kopie [globální databáze]\rprosím čekejte..."));
+    EXPECT_TRUE(ui.workingTexts.contains(
+        "Probíhá obnova ze záložní kopie [upravené formuláře]\rprosím čekejte..."));
+    // The restored firm is a database that opens.
+    Connection check;
+    check.open(data("FIRMA2.MDB"));
+    EXPECT_EQ(check.scalar("SELECT VerID FROM Verze").toInt(), 6);
+
+    // Cancelling the dialog changes nothing.
+    writeFile(data("FIRMA2.MDB"), "after");
+    backup.askRestoreChoice = [](const Backup::Archive&, Backup::RestoreChoice&) { return false; };
+    EXPECT_NE(backup.RestoreBackup(0), 0);
+    EXPECT_EQ(readFile(data("FIRMA2.MDB")), "after");
+}
+
+TEST_F(BackupFixture, RestoreOfAnArchiveWithoutTheEntryLeavesTheDataAsItIs)
+{
+    const QString path = app().backupFolder + "bez-firmy.zbf";
+    ASSERT_TRUE(zipfiles::write(
+        path, {{"info.ini", zipfiles::info("Tarvel", "DEMO.MDB", 1, true)}, {"OTHER.MDB", "x"}}));
+    const QByteArray demo = readFile(data("DEMO.MDB"));
+    const QByteArray global = readFile(data("Global.MDB"));
+    Backup::Archive archive;
+    ASSERT_TRUE(Backup::readArchiveInfo(path, archive));
+    const struct {
+        bool firm, global;
+        const char* missing;
+    } cases[] = {{true, false, "DEMO.MDB"}, {false, true, "Global.MDB"}};
+    for (const auto& c : cases) {
+        ui.clear();
+        Backup backup;
+        EXPECT_NE(backup.restoreArchive(archive, {c.firm, c.global, false}), 0);
+        EXPECT_FALSE(backup.mustEnd());
+        EXPECT_TRUE(
+            ui.saw(QString("Záložní soubor ") + path + " neobsahuje soubor " + c.missing + "."))
+            << ui.texts().join("\n").toStdString();
+        EXPECT_EQ(readFile(data("DEMO.MDB")), demo);
+        EXPECT_EQ(readFile(data("Global.MDB")), global);
+        EXPECT_FALSE(ui.workingVisible);
+    }
+}
+
+TEST_F(BackupFixture, EntryPathsFromTheArchiveNeverLeaveTheTargetFolders)
+{
+    const QString outside = prg.tmp().file("outside/");
+    QDir().mkpath(outside);
+    const QString path = app().backupFolder + "zly.zbf";
+    ASSERT_TRUE(zipfiles::write(
+        path, {{"info.ini", zipfiles::info("Tarvel", "../../outside/DEMO.MDB", 1, true)},
+               {"../../outside/DEMO.MDB", "firm from a climbing entry"},
+               {outside + "Global.MDB", "global from an absolute entry"},
+               {"..\\..\\outside\\sestava.pts", "report with backslashes"},
+               {"/" + outside.mid(1) + "tabulka.xls", "absolute report"},
+               {"..", "dots only"}}));
+    const QStringList before = allFiles(prg.tmp().path());
+    Backup::Archive archive;
+    ASSERT_TRUE(Backup::readArchiveInfo(path, archive));
+    Backup backup;
+    ASSERT_EQ(backup.restoreArchive(archive, {true, true, true}), 0)
+        << ui.texts().join("\n").toStdString();
+
+    EXPECT_TRUE(allFiles(outside).isEmpty()) << allFiles(outside).join(", ").toStdString();
+    EXPECT_EQ(readFile(data("DEMO.MDB")), "firm from a climbing entry");
+    EXPECT_EQ(readFile(data("Global.MDB")), "global from an absolute entry");
+    EXPECT_EQ(readFile(app().printFolder + "sestava.pts"), "report with backslashes");
+    EXPECT_EQ(readFile(app().printFolder + "tabulka.xls"), "absolute report");
+    QStringList added = allFiles(prg.tmp().path());
+    for (const QString& f : before)
+        added.removeAll(f);
+    EXPECT_EQ(added, (QStringList{"DATA/PRINT/sestava.pts", "DATA/PRINT/tabulka.xls"}));
+}
+
+TEST_F(BackupFixture, CancelHalfWayLeavesNoArchive)
+{
+    writeFile(data("DEMO.MDB"), randomBytes(6 << 20));
+    Backup backup;
+    QList<int> seen;
+    backup.progress = [&](int percent) {
+        seen << percent;
+        if (percent >= 40)
+            app().cancelRequested = true; // "Zrušit" in the working window
+    };
+    EXPECT_EQ(backup.CreateBackup(), 0); // the window closes, the failure was shown
+    EXPECT_FALSE(backup.lastBackupSucceeded());
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](int p) { return p > 0 && p < 100; }));
+    const QString path = Backup::archiveName(app().backupFolder, QDate::currentDate(), "DEMO");
+    EXPECT_TRUE(ui.saw("Při vytváření záložního souboru " + path + " došlo k chybě."))
+        << ui.texts().join("\n").toStdString();
+    EXPECT_EQ(ui.texts(Ui::MessageKind::Error).size(), 2); // the ZIP library's text first
+    EXPECT_TRUE(allFiles(app().backupFolder).isEmpty())
+        << allFiles(app().backupFolder).join(", ").toStdString();
+    EXPECT_FALSE(QFile::exists(app().tempFolder + "info.ini"));
+}
+
+TEST_F(BackupFixture, DiskFullDuringBackupLeavesNoArchiveAndSaysItFailed)
+{
+    writeFile(data("DEMO.MDB"), randomBytes(2 << 20));
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Files may not grow beyond 256 KiB: the archive's write fails as on a full disk.
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {256 << 10, 256 << 10};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        Backup backup;
+        backup.CreateBackup();
+        const QString path = Backup::archiveName(app().backupFolder, QDate::currentDate(), "DEMO");
+        const bool reported = ui.saw("Při vytváření záložního souboru " + path + " došlo k chybě.");
+        const char result = !backup.lastBackupSucceeded() && reported ? 'y' : 'n';
+        (void)!::write(pipeFds[1], &result, 1);
+        ::_exit(0);
+    }
+    char result = 0;
+    ASSERT_EQ(::read(pipeFds[0], &result, 1), 1);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(result, 'y');
+    EXPECT_TRUE(allFiles(app().backupFolder).isEmpty())
+        << allFiles(app().backupFolder).join(", ").toStdString();
+}
+
+// Another workstation with a database open: a forked process holding the
+// engine's ".ldb" lock as an open connection does.
+struct OtherProcess {
+    pid_t pid = -1;
+    explicit OtherProcess(const QString& ldb)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        pid = ::fork();
+        if (pid == 0) {
+            FileLock held;
+            held.acquire(ldb, FileLock::Mode::Shared);
+            char c = 'x';
+            (void)!::write(ready[1], &c, 1);
+            ::pause();
+            ::_exit(0);
+        }
+        char c;
+        (void)!::read(ready[0], &c, 1);
+    }
+    ~OtherProcess()
+    {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+};
+
+TEST_F(BackupFixture, DatabaseOpenElsewhereRefusesBackupAndRestoreTouchingNothing)
+{
+    const QString archive = makeBackup(true);
+    ReconnectDatabases();
+    const QString message = QString::fromUtf8(kBackupInUse);
+    const struct {
+        const char* ldb;
+        Backup::Page page;
+    } cases[] = {{"Global.ldb", Backup::Page::Create},
+                 {"Global.ldb", Backup::Page::Restore},
+                 {"DEMO.ldb", Backup::Page::Create}};
+    for (const auto& c : cases) {
+        ui.clear();
+        OtherProcess other(data(c.ldb));
+        int shown = 0;
+        EXPECT_EQ(OpenBackupDialog(c.page, [&](Backup&, Backup::Page) { return ++shown, 0; }), 0);
+        EXPECT_EQ(shown, 0) << c.ldb;
+        EXPECT_EQ(ui.texts(), QStringList{message});
+        EXPECT_FALSE(QFile::exists(exclusiveLockPath()));
+        EXPECT_TRUE(db().global.isOpen() && db().agenda.isOpen());
+    }
+    EXPECT_EQ(archivesIn(app().backupFolder).size(), 1);
+
+    // A process that opened the firm after the window opened keeps its file.
+    db().closeAll();
+    writeFile(data("DEMO.MDB"), "current data");
+    OtherProcess other(data("DEMO.ldb"));
+    Backup::Archive info;
+    ASSERT_TRUE(Backup::readArchiveInfo(archive, info));
+    ui.clear();
+    Backup backup;
+    EXPECT_NE(backup.restoreArchive(info, {true, false, false}), 0);
+    EXPECT_EQ(ui.texts(), QStringList{message});
+    EXPECT_EQ(readFile(data("DEMO.MDB")), "current data");
+}
+
+TEST_F(BackupFixture, DialogHoldsTheLockWithoutConnectionsAndARestoreEndsTheProgram)
+{
+    ReconnectDatabases();
+    int rc = OpenBackupDialog(Backup::Page::Create, [&](Backup& backup, Backup::Page page) {
+        EXPECT_EQ(page, Backup::Page::Create);
+        EXPECT_FALSE(db().global.isOpen() || db().agenda.isOpen());
+        EXPECT_TRUE(FileLock::isLockedByOther(exclusiveLockPath()));
+        backup.sharedData = false;
+        EXPECT_EQ(backup.CreateBackup(), 0);
+        return 0;
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_FALSE(QFile::exists(exclusiveLockPath()));
+    EXPECT_TRUE(db().global.isOpen() && db().agenda.isOpen());
+    EXPECT_FALSE(windows.quitRequested);
+    ASSERT_EQ(archivesIn(app().backupFolder).size(), 1);
+
+    ui.clear();
+    QFile::remove(prg.runIni());
+    rc = OpenBackupDialog(Backup::Page::Restore, [&](Backup& backup, Backup::Page) {
+        backup.ListBackupFiles(app().backupFolder);
+        backup.askRestoreChoice = [](const Backup::Archive&, Backup::RestoreChoice&) {
+            return true;
+        };
+        return backup.RestoreBackup(0) == 0 ? 1 : 0;
+    });
+    EXPECT_EQ(rc, 1);
+    EXPECT_TRUE(ui.saw("Dokončeno - změny se projeví až po opětovném spuštění programu.\r\r"
+                       "Program se proto nyní ukončí."));
+    EXPECT_TRUE(windows.quitRequested);
+    EXPECT_TRUE(QFile::exists(prg.runIni())); // the configuration was written
+    EXPECT_FALSE(QFile::exists(exclusiveLockPath()));
+}
+
+TEST(BackupRestoreChoice, NeedsAPartAndTheOverwriteQuestion)
+{
+    ScriptedUi ui;
+    EXPECT_FALSE(Backup::confirmRestoreChoice({false, false, false}));
+    EXPECT_EQ(ui.texts(Ui::MessageKind::Information),
+              QStringList{"Musíte vybrat, která data chcete obnovit."});
+    ui.confirmAnswers << false << true;
+    EXPECT_FALSE(Backup::confirmRestoreChoice({false, true, false}));
+    EXPECT_TRUE(Backup::confirmRestoreChoice({false, false, true}));
+    EXPECT_EQ(ui.texts(Ui::MessageKind::Confirmation).last(),
+              "Varování: vybraná stávající data budou nenávratně přepsána -  opravdu chcete "
+              "pokračovat ?");
+}
+
+} // namespace
