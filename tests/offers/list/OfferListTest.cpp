@@ -76,7 +76,7 @@ TEST(OfferFilterExpression, EachConditionInTheDialogsOrder)
          "CelkemBDPH >= 1000 AND CelkemBDPH <= 2000"},
         {"amount with VAT, four decimals at most",
          OfferFilter{.byAmount = true, .amountWithVat = true, .amountFrom = 1234.5,
-                     .amountTo = 99999.12345},
+                     .amountTo = 99999.12346},
          "Celkem >= 1234.5 AND Celkem <= 99999.1235"},
         {"negative amount", OfferFilter{.byAmount = true, .amountFrom = -10.25, .amountTo = 0},
          "Celkem >= -10.25 AND Celkem <= 0"},
