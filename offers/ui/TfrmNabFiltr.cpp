@@ -118,6 +118,9 @@ TfrmNabFiltr::TfrmNabFiltr(QWidget* parent) : QDialog(parent), m_chooseFirm(choo
     m_firm->setReadOnly(true);
     m_firmButton = new QPushButton(QStringLiteral("Výběr firmy z adresáře"), group);
     m_firmButton->setObjectName(QStringLiteral("btnVyberFirmy"));
+    // The caption whole: the style's size hint left its last letter cut.
+    m_firmButton->setMinimumWidth(
+        m_firmButton->fontMetrics().horizontalAdvance(m_firmButton->text()) + 28);
     connect(m_firmButton, &QPushButton::clicked, this, &TfrmNabFiltr::chooseFirm);
     m_firmText = new QLineEdit(group);
     m_firmText->setObjectName(QStringLiteral("edtFirmaText"));

@@ -180,6 +180,9 @@ QWidget* TfrmNabidky::buildLegend()
     grid->setContentsMargins(8, 4, 8, 4);
     grid->setHorizontalSpacing(24);
     grid->setVerticalSpacing(1);
+    // The two columns of lines share the width.
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
     auto label = [this](const QString& text, const QColor& colour, bool strike, bool bold) {
         auto* l = new QLabel(text, m_legend);
         if (colour.isValid()) {
