@@ -49,8 +49,8 @@ void fill(Connection& conn, int count)
 {
     static const QStringList firms = {"Elektro", "Stavby", "Instal",   "Montáže", "Řemesla",
                                       "Služby",  "Obchod", "Technika", "Čištění", "Žaluzie"};
-    static const QStringList topics = {"Kamerový systém", "Kabeláž", "Rozvaděč", "Osvětlení",
-                                       "Zabezpečení",     "Servis"};
+    static const QStringList topics = {"Kamerový systém", "Kabeláž",     "Rozvaděč",
+                                       "Osvětlení",       "Zabezpečení", "Servis"};
     QRandomGenerator rng(11);
     const double start = toOleDate(QDate(2020, 1, 1));
     conn.execute(QStringLiteral("BEGIN"));

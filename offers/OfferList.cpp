@@ -114,8 +114,7 @@ const QStringList& offerStateTexts()
 bool isOfferExpired(qint64 state, bool hasValidity, double validityDays, double today)
 {
     // Valid until today is not expired: only the day counts, not the time.
-    return state >= 0 && state <= 2 && hasValidity &&
-           std::floor(validityDays) < std::floor(today);
+    return state >= 0 && state <= 2 && hasValidity && std::floor(validityDays) < std::floor(today);
 }
 
 OfferRowStyle offerRowStyle(qint64 state, bool hasValidity, double validityDays, double today)

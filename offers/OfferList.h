@@ -13,12 +13,12 @@
 struct OfferFilter {
     bool active = true; // "filtr aktivní"
 
-    bool byState = false; // "se stavem"
-    int state = 0;        // index into offerStateTexts()
-    bool pending = false; // "nevyřízené"
-    bool byFirm = false;  // "s názvem firmy (z adresáře)"
-    qint64 firmId = 0;    // the address chosen in the address list
-    QString firmName{};   // its Nazev, shown in the dialog
+    bool byState = false;    // "se stavem"
+    int state = 0;           // index into offerStateTexts()
+    bool pending = false;    // "nevyřízené"
+    bool byFirm = false;     // "s názvem firmy (z adresáře)"
+    qint64 firmId = 0;       // the address chosen in the address list
+    QString firmName{};      // its Nazev, shown in the dialog
     bool byFirmText = false; // "s názvem firmy obsahující text"
     QString firmText{};
     bool byIssued = false; // "s datem vystavení"
@@ -57,10 +57,10 @@ struct OfferSums {
 
 // How a row of the list is drawn by its offer's state.
 struct OfferRowStyle {
-    QColor text;        // invalid: the grid's own colour
-    QColor highlight;   // background of the current row; invalid: the grid's own
+    QColor text;      // invalid: the grid's own colour
+    QColor highlight; // background of the current row; invalid: the grid's own
     bool strikeOut = false;
-    bool bold = false;  // validity expired
+    bool bold = false; // validity expired
 };
 
 // The offer list of the open firm: the main window's shared query on Nabidky
@@ -134,8 +134,8 @@ OfferRowStyle offerRowStyle(qint64 state, bool hasValidity, double validityDays,
 bool isOfferExpired(qint64 state, bool hasValidity, double validityDays, double today);
 
 // Messages of the list.
-extern const char* const kAskDeleteOffer;         // one offer
-extern const char* const kAskDeleteMarkedOffers;  // the warning before a marked delete
-extern const char* const kOfferFilterInvalid;     // the data layer rejected the filter
+extern const char* const kAskDeleteOffer;        // one offer
+extern const char* const kAskDeleteMarkedOffers; // the warning before a marked delete
+extern const char* const kOfferFilterInvalid;    // the data layer rejected the filter
 extern const char* const kOfferFilterFirmTextEmpty;
 extern const char* const kOfferFilterDescriptionEmpty;

@@ -163,8 +163,7 @@ TfrmNabFiltr::TfrmNabFiltr(QWidget* parent) : QDialog(parent), m_chooseFirm(choo
     addCondition(QStringLiteral("s názvem firmy (z adresáře)"), "chckFirma",
                  {m_firm, m_firmButton});
     addCondition(QStringLiteral("s názvem firmy obsahující text"), "chckFirmaText", {m_firmText});
-    addCondition(QStringLiteral("s datem vystavení"), "chckVystaveni",
-                 {m_issuedFrom, m_issuedTo});
+    addCondition(QStringLiteral("s datem vystavení"), "chckVystaveni", {m_issuedFrom, m_issuedTo});
     addCondition(QStringLiteral("s datem platnosti"), "chckPlatnosti", {m_validFrom, m_validTo});
     addCondition(QStringLiteral("s datem vyřízení (zamítnutí)"), "chckVyrizeni",
                  {m_settledFrom, m_settledTo});
@@ -232,7 +231,7 @@ void TfrmNabFiltr::updateInputs()
 void TfrmNabFiltr::load(const OfferFilter& s)
 {
     m_active->setChecked(s.active);
-    const bool checks[] = {s.byState,   s.pending,    s.byFirm,        s.byFirmText, s.byIssued,
+    const bool checks[] = {s.byState,    s.pending,   s.byFirm,        s.byFirmText, s.byIssued,
                            s.byValidity, s.bySettled, s.byDescription, s.byAmount};
     for (int i = 0; i < m_conditions.size(); ++i)
         m_conditions[i].check->setChecked(checks[i]);

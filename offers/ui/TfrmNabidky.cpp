@@ -57,8 +57,8 @@ TfrmNabidky::TfrmNabidky(QWidget* parent) : QDialog(parent)
             return PriceListGrid::RowStyle();
         const qint64 st = q.isNull(row, state) ? -1 : q.integer(row, state);
         const bool hasValidity = !q.isNull(row, valid);
-        const OfferRowStyle s = offerRowStyle(st, hasValidity,
-                                              hasValidity ? q.number(row, valid) : 0, m_today);
+        const OfferRowStyle s =
+            offerRowStyle(st, hasValidity, hasValidity ? q.number(row, valid) : 0, m_today);
         PriceListGrid::RowStyle style;
         style.text = s.text;
         style.highlight = s.highlight;
@@ -107,12 +107,12 @@ QWidget* TfrmNabidky::buildToolbar()
     };
     m_add = make(QStringLiteral("Přidat"), "btnPridat", QStringLiteral("Nová nabídka (Alt+P)"),
                  QStyle::SP_FileIcon);
-    m_edit = make(QStringLiteral("Opravit"), "btnOpravit",
-                  QStringLiteral("Opravit nabídku (Alt+O, Enter)"),
-                  QStyle::SP_FileDialogDetailedView);
-    m_copy = make(QStringLiteral("Kopírovat"), "btnKopirovat",
-                  QStringLiteral("Nová nabídka podle vybrané (Alt+K)"),
-                  QStyle::SP_FileDialogNewFolder);
+    m_edit =
+        make(QStringLiteral("Opravit"), "btnOpravit",
+             QStringLiteral("Opravit nabídku (Alt+O, Enter)"), QStyle::SP_FileDialogDetailedView);
+    m_copy =
+        make(QStringLiteral("Kopírovat"), "btnKopirovat",
+             QStringLiteral("Nová nabídka podle vybrané (Alt+K)"), QStyle::SP_FileDialogNewFolder);
     m_delete = make(QStringLiteral("Vyjmout"), "btnVyjmout",
                     QStringLiteral("Vyjmout vybranou nebo označené nabídky"), QStyle::SP_TrashIcon);
     m_refresh = make(QStringLiteral("Obnovit"), "btnObnovit",
@@ -152,8 +152,7 @@ QWidget* TfrmNabidky::buildToolbar()
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    for (QToolButton* b :
-         {m_add, m_edit, m_copy, m_delete, m_refresh, m_filter, m_print, m_other})
+    for (QToolButton* b : {m_add, m_edit, m_copy, m_delete, m_refresh, m_filter, m_print, m_other})
         layout->addWidget(b);
     layout->addStretch(1);
     layout->addWidget(m_help);

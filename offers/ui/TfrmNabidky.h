@@ -38,15 +38,15 @@ public:
     bool legendShown() const;
 
     // The commands, as the buttons and keys run them.
-    void addOffer();     // Přidat
-    void editOffer();    // Opravit
-    void copyOffer();    // Kopírovat
-    void deleteOffer();  // Vyjmout
-    void refreshList();  // Obnovit
-    void filterList();   // Filtr
-    void printOffer();   // Tisk
-    void sumList();      // Ostatní » Součet
-    void showHelp();     // F1
+    void addOffer();    // Přidat
+    void editOffer();   // Opravit
+    void copyOffer();   // Kopírovat
+    void deleteOffer(); // Vyjmout
+    void refreshList(); // Obnovit
+    void filterList();  // Filtr
+    void printOffer();  // Tisk
+    void sumList();     // Ostatní » Součet
+    void showHelp();    // F1
 
 protected:
     void showEvent(QShowEvent* event) override;

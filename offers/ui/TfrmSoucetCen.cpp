@@ -11,8 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmSoucetCen::TfrmSoucetCen(const OfferSums& sums, QWidget* parent)
-    : QDialog(parent), m_sums(sums)
+TfrmSoucetCen::TfrmSoucetCen(const OfferSums& sums, QWidget* parent) : QDialog(parent), m_sums(sums)
 {
     setObjectName(QStringLiteral("frmSoucetCen"));
     setWindowTitle(QStringLiteral("Součet cen"));
@@ -60,8 +59,7 @@ TfrmSoucetCen::TfrmSoucetCen(const OfferSums& sums, QWidget* parent)
     grid->addWidget(m_profit, 4, 1);
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* close =
-        buttons->addButton(QStringLiteral("Zavřít"), QDialogButtonBox::RejectRole);
+    QPushButton* close = buttons->addButton(QStringLiteral("Zavřít"), QDialogButtonBox::RejectRole);
     close->setObjectName(QStringLiteral("btnZavrit"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

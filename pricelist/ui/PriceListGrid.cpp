@@ -105,8 +105,8 @@ public:
 
         QColor background =
             c.background.isValid() ? c.background : option.palette.color(group, QPalette::Base);
-        QColor foreground = style.text.isValid() ? style.text
-                                                 : option.palette.color(group, QPalette::Text);
+        QColor foreground =
+            style.text.isValid() ? style.text : option.palette.color(group, QPalette::Text);
         if (error) {
             if (selected) {
                 background = kErrorCurrent;

@@ -64,7 +64,10 @@ struct OfferListFixture : ::testing::Test {
         QString popis = QStringLiteral("Kamerový systém");
     };
 
-    static QVariant day(const QDateTime& d) { return d.isValid() ? QVariant(toOleDate(d)) : QVariant(); }
+    static QVariant day(const QDateTime& d)
+    {
+        return d.isValid() ? QVariant(toOleDate(d)) : QVariant();
+    }
 
     static qint64 offer(const Offer& o)
     {
@@ -101,8 +104,7 @@ struct OfferListFixture : ::testing::Test {
         return c.scalar(QStringLiteral("SELECT COUNT(*) FROM Nabidky WHERE ID = ") + key).toInt() +
                c.scalar(QStringLiteral("SELECT COUNT(*) FROM NabPolozky WHERE CisloNab = ") + key)
                    .toInt() +
-               c.scalar(QStringLiteral("SELECT COUNT(*) FROM DokumentyNab WHERE CisloNab = ") +
-                        key)
+               c.scalar(QStringLiteral("SELECT COUNT(*) FROM DokumentyNab WHERE CisloNab = ") + key)
                    .toInt();
     }
 

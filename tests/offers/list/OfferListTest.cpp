@@ -59,23 +59,23 @@ TEST(OfferFilterExpression, EachConditionInTheDialogsOrder)
 
     const ExpressionCase cases[] = {
         {"nothing checked", OfferFilter{}, ""},
-        {"state closed and pending",
-         OfferFilter{.byState = true, .state = 3, .pending = true},
+        {"state closed and pending", OfferFilter{.byState = true, .state = 3, .pending = true},
          "IDStav = 3 AND DatVyrizeni = NULL"},
-        {"firm from the address list", OfferFilter{.byFirm = true, .firmId = 17},
-         "AdrCislo = 17"},
+        {"firm from the address list", OfferFilter{.byFirm = true, .firmId = 17}, "AdrCislo = 17"},
         {"firm text with a quote", OfferFilter{.byFirmText = true, .firmText = "O'Neil & syn"},
          "AdrNazev LIKE '*O''Neil & syn*'"},
         {"issue dates as whole days",
-         OfferFilter{.byIssued = true, .issuedFrom = QDate(2024, 2, 1),
-                     .issuedTo = QDate(2024, 2, 29)},
+         OfferFilter{
+             .byIssued = true, .issuedFrom = QDate(2024, 2, 1), .issuedTo = QDate(2024, 2, 29)},
          "DatVystaveni >= 1.2.2024 AND DatVystaveni <= 29.2.2024"},
         {"amount without VAT, integral bounds",
-         OfferFilter{.byAmount = true, .amountWithVat = false, .amountFrom = 1000,
-                     .amountTo = 2000},
+         OfferFilter{
+             .byAmount = true, .amountWithVat = false, .amountFrom = 1000, .amountTo = 2000},
          "CelkemBDPH >= 1000 AND CelkemBDPH <= 2000"},
         {"amount with VAT, four decimals at most",
-         OfferFilter{.byAmount = true, .amountWithVat = true, .amountFrom = 1234.5,
+         OfferFilter{.byAmount = true,
+                     .amountWithVat = true,
+                     .amountFrom = 1234.5,
                      .amountTo = 99999.12346},
          "Celkem >= 1234.5 AND Celkem <= 99999.1235"},
         {"negative amount", OfferFilter{.byAmount = true, .amountFrom = -10.25, .amountTo = 0},
@@ -96,15 +96,34 @@ TEST(OfferFilterExpression, EachConditionInTheDialogsOrder)
 
 TEST_F(OfferListTest, FilterSelectsTheRowsOfEachCondition)
 {
-    offer({.doklad = "N1", .firm = "Alfa s.r.o.", .state = 0, .withoutVat = 1000,
-           .withVat = 1210, .issued = at(2024, 3, 1), .valid = at(2024, 3, 31), .address = 7});
-    offer({.doklad = "N2", .firm = "Beta a.s.", .state = 3, .withoutVat = 2000,
-           .withVat = 2420, .issued = at(2024, 3, 5, 15, 30), .settled = at(2024, 3, 10),
+    offer({.doklad = "N1",
+           .firm = "Alfa s.r.o.",
+           .state = 0,
+           .withoutVat = 1000,
+           .withVat = 1210,
+           .issued = at(2024, 3, 1),
+           .valid = at(2024, 3, 31),
+           .address = 7});
+    offer({.doklad = "N2",
+           .firm = "Beta a.s.",
+           .state = 3,
+           .withoutVat = 2000,
+           .withVat = 2420,
+           .issued = at(2024, 3, 5, 15, 30),
+           .settled = at(2024, 3, 10),
            .popis = "Kabeláž pro O'Neil"});
-    offer({.doklad = "N3", .firm = "Gama", .state = 3, .withoutVat = 2000.01,
-           .withVat = 2420.01, .issued = at(2024, 3, 6)});
-    offer({.doklad = "N4", .firm = "ALFA servis", .state = 5, .withoutVat = 999.99,
-           .withVat = 1209.99, .issued = at(2024, 2, 29, 23, 59),
+    offer({.doklad = "N3",
+           .firm = "Gama",
+           .state = 3,
+           .withoutVat = 2000.01,
+           .withVat = 2420.01,
+           .issued = at(2024, 3, 6)});
+    offer({.doklad = "N4",
+           .firm = "ALFA servis",
+           .state = 5,
+           .withoutVat = 999.99,
+           .withVat = 1209.99,
+           .issued = at(2024, 2, 29, 23, 59),
            .settled = at(2024, 3, 1, 8, 0)});
     offerList().open();
     ASSERT_EQ(list().rowCount(), 4);
@@ -116,12 +135,11 @@ TEST_F(OfferListTest, FilterSelectsTheRowsOfEachCondition)
     };
     const Case cases[] = {
         {"closed and pending", {.byState = true, .state = 3, .pending = true}, {"N3"}},
-        {"issued on one day, whatever the time", {.byIssued = true,
-                                                   .issuedFrom = QDate(2024, 3, 5),
-                                                   .issuedTo = QDate(2024, 3, 5)},
+        {"issued on one day, whatever the time",
+         {.byIssued = true, .issuedFrom = QDate(2024, 3, 5), .issuedTo = QDate(2024, 3, 5)},
          {"N2"}},
-        {"issued over days, both included", {.byIssued = true, .issuedFrom = QDate(2024, 3, 1),
-                                             .issuedTo = QDate(2024, 3, 6)},
+        {"issued over days, both included",
+         {.byIssued = true, .issuedFrom = QDate(2024, 3, 1), .issuedTo = QDate(2024, 3, 6)},
          {"N1", "N2", "N3"}},
         {"settled from the day of a morning settlement",
          {.bySettled = true, .settledFrom = QDate(2024, 3, 1), .settledTo = QDate(2024, 3, 10)},
@@ -132,10 +150,8 @@ TEST_F(OfferListTest, FilterSelectsTheRowsOfEachCondition)
         {"amount with VAT, decimal bound",
          {.byAmount = true, .amountWithVat = true, .amountFrom = 1210, .amountTo = 2420.005},
          {"N1", "N2"}},
-        {"firm text anywhere, any case", {.byFirmText = true, .firmText = "alfa"},
-         {"N1", "N4"}},
-        {"description with a quote", {.byDescription = true, .descriptionText = "o'neil"},
-         {"N2"}},
+        {"firm text anywhere, any case", {.byFirmText = true, .firmText = "alfa"}, {"N1", "N4"}},
+        {"description with a quote", {.byDescription = true, .descriptionText = "o'neil"}, {"N2"}},
         {"firm from the address list", {.byFirm = true, .firmId = 7}, {"N1"}},
         {"active without conditions shows all", {}, {"N1", "N2", "N3", "N4"}},
     };
@@ -182,8 +198,7 @@ TEST_F(OfferListTest, OkNeedsTheTextOfACheckedTextCondition)
         {{.byDescription = true, .descriptionText = ""},
          "Vyplňte políčko \"s popisem obsahující text\" nebo tuto položku vypněte."},
         {{.active = false, .byFirmText = true, .byDescription = true}, ""},
-        {{.byFirmText = true, .firmText = "a", .byDescription = true, .descriptionText = "b"},
-         ""},
+        {{.byFirmText = true, .firmText = "a", .byDescription = true, .descriptionText = "b"}, ""},
     };
     for (const Case& c : cases) {
         ui.clear();
@@ -207,8 +222,8 @@ TEST(OfferRowStyleTest, StateColoursAndTheExpiredRule)
         QColor text, highlight;
         bool strike, bold;
     };
-    const QColor none, blue(0, 0, 255), fuchsia(255, 0, 255), purple(128, 0, 128),
-        green(0, 128, 0), red(255, 0, 0), maroon(128, 0, 0);
+    const QColor none, blue(0, 0, 255), fuchsia(255, 0, 255), purple(128, 0, 128), green(0, 128, 0),
+        red(255, 0, 0), maroon(128, 0, 0);
     const Case cases[] = {
         {0, true, yesterdayLate, blue, blue, false, true},
         {1, true, yesterdayLate, none, none, false, true},
@@ -354,11 +369,11 @@ TEST_F(OfferListTest, AMarkedDeleteStopsAtALockedOfferAndKeepsTheRestMarked)
 
 TEST_F(OfferListTest, SumsCoverTheMarkedOrTheFilteredRowsByState)
 {
-    const qint64 a = offer({.doklad = "N1", .state = 0, .withoutVat = 1000.10,
-                            .withVat = 1210.12, .profit = 100.05});
+    const qint64 a = offer(
+        {.doklad = "N1", .state = 0, .withoutVat = 1000.10, .withVat = 1210.12, .profit = 100.05});
     offer({.doklad = "N2", .state = 3, .withoutVat = 2000, .withVat = 2420, .profit = 300});
-    const qint64 c = offer({.doklad = "N3", .state = 3, .withoutVat = 10, .withVat = 12.1,
-                            .profit = 1});
+    const qint64 c =
+        offer({.doklad = "N3", .state = 3, .withoutVat = 10, .withVat = 12.1, .profit = 1});
     offer({.doklad = "N4", .state = 9, .withoutVat = 5, .withVat = 6, .profit = 0.5});
     offer({.doklad = "N5", .state = 6, .withoutVat = 70, .withVat = 84.7, .profit = 7});
     offerList().open();
@@ -377,8 +392,8 @@ TEST_F(OfferListTest, SumsCoverTheMarkedOrTheFilteredRowsByState)
     for (const OfferSums::Group& g : s.byState)
         byStates += g.count;
     EXPECT_EQ(byStates, 4);
-    EXPECT_TRUE(ui.workingTexts.contains(
-        QStringLiteral("Sumace seznamu dokladů...\n[čekejte prosím]")));
+    EXPECT_TRUE(
+        ui.workingTexts.contains(QStringLiteral("Sumace seznamu dokladů...\n[čekejte prosím]")));
     EXPECT_FALSE(ui.workingVisible);
     EXPECT_EQ(currentId(), c);
 

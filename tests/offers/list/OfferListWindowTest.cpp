@@ -41,9 +41,9 @@ struct OfferListWindowTest : OfferListFixture {
     static QStringList enabledButtons(TfrmNabidky& w)
     {
         QStringList names;
-        for (const char* name : {"btnStorno", "btnPridat", "btnOpravit", "btnKopirovat",
-                                 "btnVyjmout", "btnObnovit", "btnFiltr", "btnTisk", "btnOstatni",
-                                 "btnNapoveda"})
+        for (const char* name :
+             {"btnStorno", "btnPridat", "btnOpravit", "btnKopirovat", "btnVyjmout", "btnObnovit",
+              "btnFiltr", "btnTisk", "btnOstatni", "btnNapoveda"})
             if (button(w, name)->isEnabled())
                 names << QLatin1String(name);
         return names;
@@ -139,10 +139,9 @@ TEST_F(OfferListWindowTest, FilterFromTheDialogNarrowsTheListAndMarksTheButton)
 
 TEST_F(OfferListWindowTest, RowCommandsFollowTheRowsAndTheOtherMenuOffersTheTotals)
 {
-    const qint64 a = offer({.doklad = "N1", .state = 0, .withoutVat = 1000, .withVat = 1210,
-                            .profit = 234.5});
-    offer({.doklad = "N2", .state = 3, .withoutVat = 2000000, .withVat = 2420000,
-           .profit = 1});
+    const qint64 a =
+        offer({.doklad = "N1", .state = 0, .withoutVat = 1000, .withVat = 1210, .profit = 234.5});
+    offer({.doklad = "N2", .state = 3, .withoutVat = 2000000, .withVat = 2420000, .profit = 1});
     whenShown<TfrmNabidky>([&](TfrmNabidky& w) {
         QMenu* menu = button(w, "btnOstatni")->menu();
         if (!menu) {
@@ -180,8 +179,7 @@ TEST_F(OfferListWindowTest, RowCommandsFollowTheRowsAndTheOtherMenuOffersTheTota
         button(w, "btnVyjmout")->click();
         EXPECT_EQ(rowsOf(a), 0);
         EXPECT_EQ(enabledButtons(w),
-                  (QStringList{"btnStorno", "btnPridat", "btnObnovit", "btnFiltr",
-                               "btnNapoveda"}));
+                  (QStringList{"btnStorno", "btnPridat", "btnObnovit", "btnFiltr", "btnNapoveda"}));
         w.reject();
         return w.result();
     });
@@ -247,4 +245,35 @@ TEST_F(OfferListWindowTest, MainWindowButtonOpensTheList)
     main.findChild<QToolButton*>("btnNabidky")->click();
     EXPECT_TRUE(opened);
     EXPECT_FALSE(list().isOpen()); // closed again afterwards
+}
+
+TEST_F(OfferListWindowTest, FirmChosenFromTheAddressListFiltersByItsNumber)
+{
+    offer({.doklad = "N1", .firm = "Alfa", .address = 7});
+    offer({.doklad = "N2", .firm = "Alfa", .address = 8}); // the same name, another address
+    whenShown<TfrmNabidky>([&](TfrmNabidky& w) {
+        whenShown<TfrmNabFiltr>([&](TfrmNabFiltr& f) {
+            auto* firm = f.findChild<QLineEdit*>("edtFirma");
+            auto* choose = f.findChild<QPushButton*>("btnVyberFirmy");
+            EXPECT_EQ(firm->text(), QStringLiteral("vyberte z adresáře firem >>>"));
+            EXPECT_TRUE(firm->isReadOnly());
+            EXPECT_FALSE(choose->isEnabled());
+            check(f, "chckFirma")->setChecked(true);
+            f.setFirmChooser([](qint64& id, QString& name) {
+                id = 7;
+                name = QStringLiteral("Alfa");
+                return true;
+            });
+            choose->click();
+            EXPECT_EQ(firm->text(), QStringLiteral("Alfa"));
+            f.findChild<QPushButton*>("btnOK")->click();
+            return f.result();
+        });
+        button(w, "btnFiltr")->click();
+        EXPECT_EQ(listed(), QStringList{"N1"});
+        w.reject();
+        return w.result();
+    });
+    OpenOfferList(0, true);
+    EXPECT_TRUE(ui.dialogs.isEmpty());
 }
