@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -276,4 +277,33 @@ TEST_F(OfferListWindowTest, FirmChosenFromTheAddressListFiltersByItsNumber)
     });
     OpenOfferList(0, true);
     EXPECT_TRUE(ui.dialogs.isEmpty());
+}
+
+TEST_F(OfferListWindowTest, TitleClickSortsTheFilteredListAndTheLayoutIsKept)
+{
+    offer({.doklad = "N1", .state = 1, .withVat = 300});
+    const qint64 b = offer({.doklad = "N2", .state = 1, .withVat = 100});
+    offer({.doklad = "N3", .state = 3, .withVat = 50});
+    whenShown<TfrmNabidky>([&](TfrmNabidky& w) {
+        offerList().applyFilter({.byState = true, .state = 1});
+        w.grid()->reload();
+        QHeaderView* header = w.grid()->horizontalHeader();
+        DatasetModel* model = w.grid()->datasetModel();
+        // "Popis" does not sort; "Celkem s DPH" does and moves to the front.
+        Q_EMIT header->sectionClicked(model->columnOfField("Popis"));
+        EXPECT_EQ(listed(), (QStringList{"N1", "N2"}));
+        Q_EMIT header->sectionClicked(model->columnOfField("Celkem"));
+        EXPECT_EQ(listed(), (QStringList{"N2", "N1"}));
+        EXPECT_EQ(w.grid()->firstColumnField(), QStringLiteral("Celkem"));
+        // Typing finds in the sort field.
+        QTest::keyClicks(w.grid(), "10");
+        EXPECT_EQ(currentId(), b);
+        w.reject();
+        return w.result();
+    });
+    OpenOfferList(0, true);
+    EXPECT_EQ(firmProfile().offerSortField, QStringLiteral("CELKEM"));
+    EXPECT_EQ(firmProfile().offerId, b);
+    ASSERT_FALSE(firmProfile().offerList.saved().isEmpty());
+    EXPECT_EQ(firmProfile().offerList.saved().first().fieldName, QStringLiteral("Celkem"));
 }
