@@ -353,8 +353,7 @@ void TfrmNabidky::deleteOffer()
 void TfrmNabidky::refreshList()
 {
     runCommand(m_refresh, [this] {
-        if (!offerList().refresh())
-            OfferList::query().first();
+        offerList().refresh(); // a row gone elsewhere leaves the list on its first row
         afterListChange();
     });
 }
