@@ -7,6 +7,7 @@
 #include "app/ui/TfrmPrihlaseni.h"
 #include "app/ui/TfrmSeznamFirem.h"
 #include "app/ui/TfrmVyberLocNet.h"
+#include "offers/ui/OfferListWindow.h"
 #include "pricelist/ui/FilterDialogs.h"
 #include "pricelist/ui/PriceLevelDialogs.h"
 #include "pricelist/ui/PriceListWindow.h"
@@ -29,6 +30,9 @@ MainWindows::MainWindows(TfrmMain* main) : m_main(main)
     m_main->setModuleAction(TfrmMain::Module::Adresar,
                             [] { OpenAddressList(int(AddressListMode::Browse), true, 0); });
     setAddressListPlacement(&currentWindowPlacements().addressList);
+    // "Nabídky": the offer list for browsing; its query is closed again afterwards.
+    m_main->setModuleAction(TfrmMain::Module::Nabidky, [] { OpenOfferList(0, true); });
+    setOfferListPlacement(&currentWindowPlacements().offerList);
 }
 
 MainWindows::~MainWindows()

@@ -1,5 +1,8 @@
 #pragma once
 
+class TfrmNabidky;
+struct WindowPlacement;
+
 // How the rest of the program reaches the offer list (db().adqNabidky).
 
 // Shows the offer list modally (mode 0 browse); with closeAfter the list's query
@@ -8,3 +11,8 @@ int OpenOfferList(int mode, bool closeAfter);
 // Enables the list's row commands and shows the filter state on "Filtr"; nothing
 // while the window does not exist.
 void UpdateOfferListButtons();
+
+// The long-lived window; null until the list was first opened.
+TfrmNabidky* offerListWindow();
+// Where the window's placement is kept ("Seznam nabídek"); the main program sets it.
+void setOfferListPlacement(WindowPlacement* placement);

@@ -49,7 +49,10 @@ private:
 // numbers are formatted into one buffer, so painting a screen builds no strings.
 class PriceListGrid::Delegate : public QStyledItemDelegate {
 public:
-    explicit Delegate(PriceListGrid* grid) : QStyledItemDelegate(grid) {}
+    explicit Delegate(PriceListGrid* grid)
+        : QStyledItemDelegate(grid), m_rowStyle(&grid->m_rowStyle)
+    {
+    }
 
     struct Column {
         int field = -1;
@@ -98,10 +101,12 @@ public:
         const bool error = m_strike >= 0 && m_dataset->boolean(row, m_strike);
         const QPalette::ColorGroup group =
             option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+        const RowStyle style = m_rowStyle && *m_rowStyle ? (*m_rowStyle)(row) : RowStyle();
 
         QColor background =
             c.background.isValid() ? c.background : option.palette.color(group, QPalette::Base);
-        QColor foreground = option.palette.color(group, QPalette::Text);
+        QColor foreground =
+            style.text.isValid() ? style.text : option.palette.color(group, QPalette::Text);
         if (error) {
             if (selected) {
                 background = kErrorCurrent;
@@ -111,6 +116,9 @@ public:
             }
         } else if (marked) {
             background = selected ? kMarkedCurrent : kMarked;
+            foreground = Qt::white;
+        } else if (selected && style.highlight.isValid()) {
+            background = style.highlight;
             foreground = Qt::white;
         } else if (selected) {
             background = option.palette.color(group, QPalette::Highlight);
@@ -125,7 +133,7 @@ public:
             return;
         // No save()/restore(): each would allocate a painter state per cell.
         painter->setPen(foreground);
-        const QFont& font = error ? strikeFont(option.font) : option.font;
+        const QFont& font = styledFont(option.font, style.bold, error || style.strikeOut);
         if (painter->font() != font)
             painter->setFont(font);
         painter->drawText(option.rect.adjusted(3, 0, -3, 0), int(c.alignment) | Qt::TextSingleLine,
@@ -138,15 +146,21 @@ public:
     }
 
 private:
-    const QFont& strikeFont(const QFont& base) const
+    // The cell font with bold and strike-out, made once per base font.
+    const QFont& styledFont(const QFont& base, bool bold, bool strikeOut) const
     {
-        if (!m_strikeReady || m_strikeBase != base) {
-            m_strikeReady = true;
-            m_strikeBase = base;
-            m_strikeFont = base;
-            m_strikeFont.setStrikeOut(true);
+        if (!bold && !strikeOut)
+            return base;
+        if (!m_fontsReady || m_fontBase != base) {
+            m_fontsReady = true;
+            m_fontBase = base;
+            for (int i = 0; i < 3; ++i) {
+                m_fonts[i] = base;
+                m_fonts[i].setBold(i != 1);
+                m_fonts[i].setStrikeOut(i != 0);
+            }
         }
-        return m_strikeFont;
+        return m_fonts[bold && strikeOut ? 2 : bold ? 0 : 1];
     }
 
     // The cell's text: the stored string itself, or a number written into the
@@ -214,9 +228,10 @@ private:
     const Dataset* m_dataset = nullptr;
     std::vector<Column> m_columns;
     int m_strike = -1;
-    mutable bool m_strikeReady = false;
-    mutable QFont m_strikeBase;
-    mutable QFont m_strikeFont;
+    const std::function<RowStyle(int)>* m_rowStyle = nullptr;
+    mutable bool m_fontsReady = false;
+    mutable QFont m_fontBase;
+    mutable QFont m_fonts[3]; // bold, struck out, both
     mutable char16_t m_buffer[96];
 };
 
@@ -435,6 +450,12 @@ void PriceListGrid::setStrikeField(const QString& field)
 {
     m_strikeField = field;
     bindFields();
+}
+
+void PriceListGrid::setRowStyle(std::function<RowStyle(int row)> style)
+{
+    m_rowStyle = std::move(style);
+    viewport()->update();
 }
 
 void PriceListGrid::setBlankedField(const QString& field, bool blank)

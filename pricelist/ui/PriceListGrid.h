@@ -2,7 +2,9 @@
 
 #include "store/GridLayout.h"
 
+#include <QColor>
 #include <QTableView>
+#include <functional>
 
 class Dataset;
 class DatasetModel;
@@ -64,6 +66,17 @@ public:
     // Items drawn red and struck out (white on maroon when selected) while this
     // field of the row is set; empty for none.
     void setStrikeField(const QString& field);
+    // Colours and font of whole rows (the offer list colours its rows by state):
+    // `style` is asked for each painted cell with its view row. Marked rows keep
+    // their white on grey; a row with a highlight colour is white on it while
+    // current. None by default.
+    struct RowStyle {
+        QColor text;      // invalid: the grid's text colour
+        QColor highlight; // invalid: the grid's highlight
+        bool bold = false;
+        bool strikeOut = false;
+    };
+    void setRowStyle(std::function<RowStyle(int row)> style);
     // A column whose values and title go blank (the purchase-price display).
     void setBlankedField(const QString& field, bool blank);
     bool isBlanked(const QString& field) const;
@@ -115,6 +128,7 @@ private:
     QMenu* m_menu;
     QString m_sortField;
     QString m_strikeField;
+    std::function<RowStyle(int row)> m_rowStyle;
     QStringList m_blankedFields;
     int m_syncing = 0;
     bool m_movesDataset = true;

@@ -1,0 +1,309 @@
+// The offer list window through OpenOfferList and the main window's "Nabídky": the
+// buttons by the rows and the filter, the filter dialog's inputs and checks, the
+// totals window, the legend and the Zisk column under the purchase-price switch.
+#include "tests/offers/list/OfferListFixture.h"
+
+#include "app/ui/MainWindows.h"
+#include "app/ui/TfrmMain.h"
+#include "offers/ui/OfferListWindow.h"
+#include "offers/ui/TfrmNabFiltr.h"
+#include "offers/ui/TfrmNabidky.h"
+#include "offers/ui/TfrmSoucetCen.h"
+#include "pricelist/ui/PriceListGrid.h"
+#include "store/DatasetModel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using Kind = Ui::MessageKind;
+
+namespace {
+
+struct OfferListWindowTest : OfferListFixture {
+    void TearDown() override
+    {
+        delete offerListWindow();
+        app().purchasePricesShown = true;
+        OfferListFixture::TearDown();
+    }
+
+    static QToolButton* button(QWidget& w, const char* name)
+    {
+        return w.findChild<QToolButton*>(QLatin1String(name));
+    }
+    static QStringList enabledButtons(TfrmNabidky& w)
+    {
+        QStringList names;
+        for (const char* name :
+             {"btnStorno", "btnPridat", "btnOpravit", "btnKopirovat", "btnVyjmout", "btnObnovit",
+              "btnFiltr", "btnTisk", "btnOstatni", "btnNapoveda"})
+            if (button(w, name)->isEnabled())
+                names << QLatin1String(name);
+        return names;
+    }
+    // Runs `body` on the shown dialog of type T instead of the user.
+    template <typename T> void whenShown(const std::function<int(T&)>& body)
+    {
+        ui.dialogs.enqueue([body](QDialog& dialog) {
+            auto* window = qobject_cast<T*>(&dialog);
+            EXPECT_NE(window, nullptr) << dialog.objectName().toStdString();
+            if (!window)
+                return int(QDialog::Rejected);
+            window->show();
+            QApplication::setActiveWindow(window);
+            QApplication::processEvents();
+            const int result = body(*window);
+            window->hide();
+            return result;
+        });
+    }
+    static QCheckBox* check(QWidget& w, const char* name)
+    {
+        return w.findChild<QCheckBox*>(QLatin1String(name));
+    }
+};
+
+} // namespace
+
+TEST_F(OfferListWindowTest, FilterFromTheDialogNarrowsTheListAndMarksTheButton)
+{
+    offer({.doklad = "N1", .state = 3});
+    offer({.doklad = "N2", .state = 1});
+    whenShown<TfrmNabidky>([&](TfrmNabidky& w) {
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Seznam nabídek"));
+        EXPECT_EQ(enabledButtons(w).size(), 10);
+        QToolButton* filter = button(w, "btnFiltr");
+        EXPECT_EQ(filter->text(), QStringLiteral("Filtr"));
+
+        // The dialog: inputs follow their check boxes; an empty text is refused.
+        whenShown<TfrmNabFiltr>([&](TfrmNabFiltr& f) {
+            EXPECT_TRUE(check(f, "chckAktivni")->isChecked());
+            auto* text = f.findChild<QLineEdit*>("edtFirmaText");
+            EXPECT_FALSE(text->isEnabled());
+            check(f, "chckFirmaText")->setChecked(true);
+            EXPECT_TRUE(text->isEnabled());
+            EXPECT_EQ(text->maxLength(), 50);
+            f.findChild<QPushButton*>("btnOK")->click();
+            EXPECT_EQ(ui.texts(Kind::Warning),
+                      QStringList{"Vyplňte políčko \"s názvem firmy obsahující text\" nebo tuto "
+                                  "položku vypněte."});
+            EXPECT_TRUE(f.isVisible());
+            check(f, "chckFirmaText")->setChecked(false);
+            check(f, "chckStav")->setChecked(true);
+            f.findChild<QComboBox*>("cbStav")->setCurrentIndex(3);
+            f.findChild<QPushButton*>("btnOK")->click();
+            return f.result();
+        });
+        filter->click();
+        EXPECT_EQ(listed(), QStringList{"N1"});
+        EXPECT_EQ(filter->text(), QStringLiteral("Filtr !"));
+        EXPECT_TRUE(filter->font().bold());
+        EXPECT_EQ(w.grid()->model()->rowCount(), 1);
+
+        // Storno drops what was edited: the next opening shows the last OK.
+        whenShown<TfrmNabFiltr>([&](TfrmNabFiltr& f) {
+            EXPECT_TRUE(check(f, "chckStav")->isChecked());
+            check(f, "chckAktivni")->setChecked(false);
+            f.reject();
+            return f.result();
+        });
+        filter->click();
+        EXPECT_EQ(listed(), QStringList{"N1"});
+
+        // Inactive: everything again, the plain caption.
+        whenShown<TfrmNabFiltr>([&](TfrmNabFiltr& f) {
+            EXPECT_TRUE(check(f, "chckAktivni")->isChecked());
+            check(f, "chckAktivni")->setChecked(false);
+            f.findChild<QPushButton*>("btnOK")->click();
+            return f.result();
+        });
+        filter->click();
+        EXPECT_EQ(listed().size(), 2);
+        EXPECT_EQ(filter->text(), QStringLiteral("Filtr"));
+        w.reject();
+        return w.result();
+    });
+    OpenOfferList(0, true);
+    EXPECT_TRUE(
+        ui.workingTexts.contains(QStringLiteral("Načítám seznam Nabídek\rprosím čekejte...")));
+    EXPECT_FALSE(list().isOpen());
+    EXPECT_TRUE(ui.dialogs.isEmpty());
+}
+
+TEST_F(OfferListWindowTest, RowCommandsFollowTheRowsAndTheOtherMenuOffersTheTotals)
+{
+    const qint64 a =
+        offer({.doklad = "N1", .state = 0, .withoutVat = 1000, .withVat = 1210, .profit = 234.5});
+    offer({.doklad = "N2", .state = 3, .withoutVat = 2000000, .withVat = 2420000, .profit = 1});
+    whenShown<TfrmNabidky>([&](TfrmNabidky& w) {
+        QMenu* menu = button(w, "btnOstatni")->menu();
+        if (!menu) {
+            ADD_FAILURE() << "no menu";
+            return int(QDialog::Rejected);
+        }
+        QStringList entries;
+        for (QAction* act : menu->actions())
+            entries << act->text() + (act->isEnabled() ? "" : " [disabled]");
+        EXPECT_EQ(entries, (QStringList{"Součet", "Export do XML [disabled]"}));
+
+        // Totals of all rows, then of a state; Ctrl+Q hides and shows the profit.
+        whenShown<TfrmSoucetCen>([&](TfrmSoucetCen& t) {
+            EXPECT_EQ(t.windowTitle(), QStringLiteral("Součet cen"));
+            EXPECT_EQ(t.groupList()->currentText(), QStringLiteral("všechny nabídky"));
+            EXPECT_EQ(t.groupList()->count(), 8);
+            EXPECT_EQ(t.countText(), QStringLiteral("2"));
+            EXPECT_EQ(t.withVatText(), QString::fromUtf8("2\u00A0421\u00A0210,00"));
+            t.groupList()->setCurrentIndex(1); // rozpracované
+            EXPECT_EQ(t.countText(), QStringLiteral("1"));
+            EXPECT_EQ(t.withoutVatText(), QString::fromUtf8("1\u00A0000,00"));
+            EXPECT_EQ(t.profitText(), QStringLiteral("234,50"));
+            EXPECT_TRUE(t.profitShown());
+            QTest::keyClick(&t, Qt::Key_Q, Qt::ControlModifier);
+            EXPECT_FALSE(t.profitShown());
+            QTest::keyClick(&t, Qt::Key_Q, Qt::ControlModifier);
+            EXPECT_TRUE(t.profitShown());
+            return int(QDialog::Rejected);
+        });
+        menu->actions().first()->trigger();
+
+        // Deleting the last offers leaves only the commands that need no row.
+        ui.confirmAnswers.enqueue(true);
+        w.grid()->markAll();
+        button(w, "btnVyjmout")->click();
+        EXPECT_EQ(rowsOf(a), 0);
+        EXPECT_EQ(enabledButtons(w),
+                  (QStringList{"btnStorno", "btnPridat", "btnObnovit", "btnFiltr", "btnNapoveda"}));
+        w.reject();
+        return w.result();
+    });
+    OpenOfferList(0, true);
+    EXPECT_TRUE(ui.dialogs.isEmpty());
+}
+
+TEST_F(OfferListWindowTest, LegendAndProfitColumnFollowTheirSwitches)
+{
+    offer({.doklad = "N1", .profit = 99});
+    firmProfile().legendShown = true;
+    whenShown<TfrmNabidky>([&](TfrmNabidky& w) {
+        auto* legend = w.findChild<QWidget*>("panLegenda");
+        EXPECT_TRUE(legend->isVisible());
+        const QStringList texts = [&] {
+            QStringList t;
+            for (QLabel* l : legend->findChildren<QLabel*>())
+                t << l->text();
+            return t;
+        }();
+        EXPECT_TRUE(texts.contains("Legenda:"));
+        EXPECT_TRUE(texts.contains("červená přeškrtnutá"));
+        check(w, "chckLegenda")->setChecked(false);
+        EXPECT_FALSE(legend->isVisible());
+
+        // Ctrl+Q blanks the Zisk column and its title; the column stays in place.
+        DatasetModel* model = w.grid()->datasetModel();
+        const int zisk = model->columnOfField("Zisk");
+        EXPECT_GE(zisk, 0);
+        EXPECT_EQ(model->headerData(zisk, Qt::Horizontal).toString(), "Zisk");
+        QTest::keyClick(w.grid(), Qt::Key_Q, Qt::ControlModifier);
+        EXPECT_FALSE(app().purchasePricesShown);
+        EXPECT_TRUE(w.grid()->isBlanked("Zisk"));
+        EXPECT_EQ(model->headerData(zisk, Qt::Horizontal).toString(), "");
+        w.reject();
+        return w.result();
+    });
+    OpenOfferList(0, true);
+    EXPECT_FALSE(firmProfile().legendShown);
+
+    // The next opening hides the legend and keeps the blank column.
+    whenShown<TfrmNabidky>([&](TfrmNabidky& w) {
+        EXPECT_FALSE(w.findChild<QWidget*>("panLegenda")->isVisible());
+        EXPECT_TRUE(w.grid()->isBlanked("Zisk"));
+        w.reject();
+        return w.result();
+    });
+    OpenOfferList(0, true);
+}
+
+TEST_F(OfferListWindowTest, MainWindowButtonOpensTheList)
+{
+    offer({.doklad = "N1"});
+    TfrmMain main;
+    MainWindows windows(&main);
+    bool opened = false;
+    whenShown<TfrmNabidky>([&](TfrmNabidky& w) {
+        opened = true;
+        EXPECT_EQ(w.grid()->model()->rowCount(), 1);
+        w.reject();
+        return w.result();
+    });
+    main.findChild<QToolButton*>("btnNabidky")->click();
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(list().isOpen()); // closed again afterwards
+}
+
+TEST_F(OfferListWindowTest, FirmChosenFromTheAddressListFiltersByItsNumber)
+{
+    offer({.doklad = "N1", .firm = "Alfa", .address = 7});
+    offer({.doklad = "N2", .firm = "Alfa", .address = 8}); // the same name, another address
+    whenShown<TfrmNabidky>([&](TfrmNabidky& w) {
+        whenShown<TfrmNabFiltr>([&](TfrmNabFiltr& f) {
+            auto* firm = f.findChild<QLineEdit*>("edtFirma");
+            auto* choose = f.findChild<QPushButton*>("btnVyberFirmy");
+            EXPECT_EQ(firm->text(), QStringLiteral("vyberte z adresáře firem >>>"));
+            EXPECT_TRUE(firm->isReadOnly());
+            EXPECT_FALSE(choose->isEnabled());
+            check(f, "chckFirma")->setChecked(true);
+            f.setFirmChooser([](qint64& id, QString& name) {
+                id = 7;
+                name = QStringLiteral("Alfa");
+                return true;
+            });
+            choose->click();
+            EXPECT_EQ(firm->text(), QStringLiteral("Alfa"));
+            f.findChild<QPushButton*>("btnOK")->click();
+            return f.result();
+        });
+        button(w, "btnFiltr")->click();
+        EXPECT_EQ(listed(), QStringList{"N1"});
+        w.reject();
+        return w.result();
+    });
+    OpenOfferList(0, true);
+    EXPECT_TRUE(ui.dialogs.isEmpty());
+}
+
+TEST_F(OfferListWindowTest, TitleClickSortsTheFilteredListAndTheLayoutIsKept)
+{
+    offer({.doklad = "N1", .state = 1, .withVat = 300});
+    const qint64 b = offer({.doklad = "N2", .state = 1, .withVat = 100});
+    offer({.doklad = "N3", .state = 3, .withVat = 50});
+    whenShown<TfrmNabidky>([&](TfrmNabidky& w) {
+        offerList().applyFilter({.byState = true, .state = 1});
+        w.grid()->reload();
+        QHeaderView* header = w.grid()->horizontalHeader();
+        DatasetModel* model = w.grid()->datasetModel();
+        // "Popis" does not sort; "Celkem s DPH" does and moves to the front.
+        Q_EMIT header->sectionClicked(model->columnOfField("Popis"));
+        EXPECT_EQ(listed(), (QStringList{"N1", "N2"}));
+        Q_EMIT header->sectionClicked(model->columnOfField("Celkem"));
+        EXPECT_EQ(listed(), (QStringList{"N2", "N1"}));
+        EXPECT_EQ(w.grid()->firstColumnField(), QStringLiteral("Celkem"));
+        // Typing finds in the sort field.
+        QTest::keyClicks(w.grid(), "10");
+        EXPECT_EQ(currentId(), b);
+        w.reject();
+        return w.result();
+    });
+    OpenOfferList(0, true);
+    EXPECT_EQ(firmProfile().offerSortField, QStringLiteral("CELKEM"));
+    EXPECT_EQ(firmProfile().offerId, b);
+    ASSERT_FALSE(firmProfile().offerList.saved().isEmpty());
+    EXPECT_EQ(firmProfile().offerList.saved().first().fieldName, QStringLiteral("Celkem"));
+}
