@@ -166,8 +166,10 @@ TEST_F(OfferListWindowTest, RowCommandsFollowTheRowsAndTheOtherMenuOffersTheTota
             EXPECT_EQ(t.withoutVatText(), QString::fromUtf8("1\u00A0000,00"));
             EXPECT_EQ(t.profitText(), QStringLiteral("234,50"));
             EXPECT_TRUE(t.profitShown());
+            ui.confirmAnswers.enqueue(true);
             QTest::keyClick(&t, Qt::Key_Q, Qt::ControlModifier);
             EXPECT_FALSE(t.profitShown());
+            ui.confirmAnswers.enqueue(true);
             QTest::keyClick(&t, Qt::Key_Q, Qt::ControlModifier);
             EXPECT_TRUE(t.profitShown());
             return int(QDialog::Rejected);
@@ -211,6 +213,7 @@ TEST_F(OfferListWindowTest, LegendAndProfitColumnFollowTheirSwitches)
         const int zisk = model->columnOfField("Zisk");
         EXPECT_GE(zisk, 0);
         EXPECT_EQ(model->headerData(zisk, Qt::Horizontal).toString(), "Zisk");
+        ui.confirmAnswers.enqueue(true); // "Opravdu chcete vypnout zobrazování ..."
         QTest::keyClick(w.grid(), Qt::Key_Q, Qt::ControlModifier);
         EXPECT_FALSE(app().purchasePricesShown);
         EXPECT_TRUE(w.grid()->isBlanked("Zisk"));
