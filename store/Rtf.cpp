@@ -126,44 +126,14 @@ private:
 
 bool isDestinationSkipped(const QString& word)
 {
-    static const QStringList skipped{QStringLiteral("stylesheet"),
-                                     QStringLiteral("info"),
-                                     QStringLiteral("pict"),
-                                     QStringLiteral("object"),
-                                     QStringLiteral("header"),
-                                     QStringLiteral("headerl"),
-                                     QStringLiteral("headerr"),
-                                     QStringLiteral("headerf"),
-                                     QStringLiteral("footer"),
-                                     QStringLiteral("footerl"),
-                                     QStringLiteral("footerr"),
-                                     QStringLiteral("footerf"),
-                                     QStringLiteral("footnote"),
-                                     QStringLiteral("annotation"),
-                                     QStringLiteral("fldinst"),
-                                     QStringLiteral("xe"),
-                                     QStringLiteral("tc"),
-                                     QStringLiteral("listtable"),
-                                     QStringLiteral("listoverridetable"),
-                                     QStringLiteral("revtbl"),
-                                     QStringLiteral("rsidtbl"),
-                                     QStringLiteral("filetbl"),
-                                     QStringLiteral("nonshppict"),
-                                     QStringLiteral("themedata"),
-                                     QStringLiteral("colorschememapping"),
-                                     QStringLiteral("latentstyles"),
-                                     QStringLiteral("datastore"),
-                                     QStringLiteral("generator"),
-                                     QStringLiteral("bkmkstart"),
-                                     QStringLiteral("bkmkend"),
-                                     QStringLiteral("txe"),
-                                     QStringLiteral("author"),
-                                     QStringLiteral("operator"),
-                                     QStringLiteral("title"),
-                                     QStringLiteral("subject"),
-                                     QStringLiteral("keywords"),
-                                     QStringLiteral("comment"),
-                                     QStringLiteral("doccomm")};
+    // Destinations whose text is never part of the shown text.
+    static const QStringList skipped =
+        QStringLiteral(
+            "stylesheet info pict object header headerl headerr headerf footer footerl footerr "
+            "footerf footnote annotation fldinst xe tc listtable listoverridetable revtbl rsidtbl "
+            "filetbl nonshppict themedata colorschememapping latentstyles datastore generator "
+            "bkmkstart bkmkend txe author operator title subject keywords comment doccomm")
+            .split(u' ');
     return skipped.contains(word);
 }
 
