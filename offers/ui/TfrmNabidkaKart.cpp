@@ -495,7 +495,26 @@ QWidget* TfrmNabidkaKart::buildItemsPanel()
     lblOznaceno = new QLabel(panel);
     lblOznaceno->setObjectName(QStringLiteral("lblOznaceno"));
     paintLabel(lblOznaceno, kNavy);
+    // The label and the bold "Sleva !" keep their room while hidden or plain, so
+    // that marking items or giving a discount never widens the card past the screen.
+    lblOznaceno->setMinimumWidth(
+        lblOznaceno->fontMetrics().horizontalAdvance(QStringLiteral(" Označeno 9999 z 9999 ")) +
+        lblOznaceno->contentsMargins().left() + lblOznaceno->contentsMargins().right());
+    lblOznaceno->setAlignment(Qt::AlignCenter);
+    QSizePolicy keepRoom = lblOznaceno->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    lblOznaceno->setSizePolicy(keepRoom);
     lblOznaceno->hide();
+    {
+        const QFont plain = btnSleva->font();
+        QFont bold = plain;
+        bold.setBold(true);
+        btnSleva->setFont(bold);
+        btnSleva->setText(QStringLiteral("Sleva !"));
+        btnSleva->setMinimumWidth(btnSleva->sizeHint().width());
+        btnSleva->setFont(plain);
+        btnSleva->setText(QStringLiteral("Sleva"));
+    }
 
     connect(btnPridatPol, &QPushButton::clicked, this, &TfrmNabidkaKart::addItem);
     connect(btnPridatSklPol, &QPushButton::clicked, this, &TfrmNabidkaKart::addItemsFromPriceList);
@@ -686,9 +705,13 @@ void TfrmNabidkaKart::loadFromCard()
 
 void TfrmNabidkaKart::storeTextsToCard()
 {
+    // An untouched text keeps the RTF it was loaded from (stored or from a
+    // template), so saving an unchanged offer rewrites nothing.
     OfferCard::Header& h = m_card.header();
-    h.textPred = reTextPred->isEmpty() ? QString() : reTextPred->rtf();
-    h.textZa = reTextZa->isEmpty() ? QString() : reTextZa->rtf();
+    if (reTextPred->isModified())
+        h.textPred = reTextPred->isEmpty() ? QString() : reTextPred->rtf();
+    if (reTextZa->isModified())
+        h.textZa = reTextZa->isEmpty() ? QString() : reTextZa->rtf();
 }
 
 void TfrmNabidkaKart::syncToCard()

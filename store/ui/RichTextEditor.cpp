@@ -4,8 +4,14 @@
 #include "store/Ui.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QEvent>
 #include <QFontDialog>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QToolBar>
@@ -120,6 +126,34 @@ bool RichTextEditor::isEmpty() const
     return m_edit->document()->isEmpty();
 }
 
+bool RichTextEditor::isModified() const
+{
+    return m_edit->document()->isModified();
+}
+
+const QList<QPair<QString, QColor>>& RichTextEditor::fontColours()
+{
+    static const QList<QPair<QString, QColor>> colours{
+        {QStringLiteral("Černá"), QColor(0, 0, 0)},
+        {QStringLiteral("Kaštanová"), QColor(128, 0, 0)},
+        {QStringLiteral("Zelená"), QColor(0, 128, 0)},
+        {QStringLiteral("Olivová"), QColor(128, 128, 0)},
+        {QStringLiteral("Námořnická modrá"), QColor(0, 0, 128)},
+        {QStringLiteral("Nachová"), QColor(128, 0, 128)},
+        {QStringLiteral("Modrozelená"), QColor(0, 128, 128)},
+        {QStringLiteral("Šedá"), QColor(128, 128, 128)},
+        {QStringLiteral("Stříbrná"), QColor(192, 192, 192)},
+        {QStringLiteral("Červená"), QColor(255, 0, 0)},
+        {QStringLiteral("Limetková"), QColor(0, 255, 0)},
+        {QStringLiteral("Žlutá"), QColor(255, 255, 0)},
+        {QStringLiteral("Modrá"), QColor(0, 0, 255)},
+        {QStringLiteral("Purpurová"), QColor(255, 0, 255)},
+        {QStringLiteral("Azurová"), QColor(0, 255, 255)},
+        {QStringLiteral("Bílá"), QColor(255, 255, 255)},
+    };
+    return colours;
+}
+
 void RichTextEditor::setReadOnly(bool readOnly)
 {
     m_edit->setReadOnly(readOnly);
@@ -143,10 +177,49 @@ void RichTextEditor::chooseFont()
     dialog.setWindowTitle(QStringLiteral("Písmo"));
     dialog.setOption(QFontDialog::DontUseNativeDialog);
     dialog.setCurrentFont(current);
+
+    // Qt's font dialog has no colour: "Barva" joins its effects.
+    const QTextCharFormat format = m_edit->currentCharFormat();
+    const bool hasColour = format.hasProperty(QTextFormat::ForegroundBrush) &&
+                           format.foreground().style() != Qt::NoBrush;
+    const QColor currentColour = hasColour ? format.foreground().color() : QColor(Qt::black);
+    auto* colourBox = new QComboBox(&dialog);
+    colourBox->setObjectName(QStringLiteral("cbxBarva"));
+    auto addColour = [colourBox](const QString& name, const QColor& colour) {
+        QPixmap swatch(16, 12);
+        swatch.fill(colour);
+        QPainter(&swatch).drawRect(0, 0, 15, 11);
+        colourBox->addItem(QIcon(swatch), name, colour);
+    };
+    int selected = -1;
+    for (const auto& [name, colour] : fontColours()) {
+        if (colour.rgb() == currentColour.rgb())
+            selected = colourBox->count();
+        addColour(name, colour);
+    }
+    if (selected < 0) { // a colour read from RTF that the list does not offer
+        selected = colourBox->count();
+        addColour(QStringLiteral("Vlastní"), currentColour);
+    }
+    colourBox->setCurrentIndex(selected);
+    QGroupBox* effects = dialog.findChild<QGroupBox*>();
+    if (effects && effects->layout()) {
+        auto* caption = new QLabel(QStringLiteral("&Barva"), effects);
+        caption->setBuddy(colourBox);
+        effects->layout()->addWidget(caption);
+        effects->layout()->addWidget(colourBox);
+    } else if (dialog.layout()) {
+        dialog.layout()->addWidget(colourBox);
+    }
+
     if (ui().exec(dialog) != QDialog::Accepted)
         return;
     const QFont chosen = dialog.currentFont();
     QTextCharFormat f;
+    // The colour is written only when it was changed, so that an untouched text
+    // keeps "no colour" (the reader's default) instead of an explicit black.
+    if (colourBox->currentIndex() != selected)
+        f.setForeground(colourBox->currentData().value<QColor>());
     f.setFontFamilies(QStringList{chosen.family()});
     f.setFontPointSize(chosen.pointSizeF() > 0 ? chosen.pointSizeF()
                                                : qMax(1, chosen.pixelSize()) * 0.75);

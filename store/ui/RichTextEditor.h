@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QColor>
+#include <QList>
+#include <QPair>
 #include <QWidget>
 
 class QAction;
@@ -19,6 +22,9 @@ public:
     void setRtf(const QString& rtf);
     QString rtf() const;
     bool isEmpty() const;
+    // Whether the text was edited since the last setRtf(): an unchanged text is
+    // stored as it was read, not as this editor would write it.
+    bool isModified() const;
     void setReadOnly(bool readOnly);
     QTextEdit* edit() const { return m_edit; }
 
@@ -29,9 +35,12 @@ public:
     QAction* fontAction() const { return m_font; }
     QToolBar* toolBar() const { return m_toolBar; }
 
-    // "Písmo": the font dialog preset to the selection's font; the chosen font is
-    // applied to the selection (or to what is typed next).
+    // "Písmo": the font dialog preset to the selection's font and colour; the
+    // chosen font and colour are applied to the selection (or to what is typed next).
     void chooseFont();
+
+    // The colours the font dialog offers under "Barva", in their order.
+    static const QList<QPair<QString, QColor>>& fontColours();
 
 Q_SIGNALS:
     void changed();

@@ -1,6 +1,7 @@
 #include "offers/OfferCard.h"
 #include "offers/ui/OfferItemsGrid.h"
 #include "offers/ui/TfrmNabidkaKart.h"
+#include "store/ui/RichTextEditor.h"
 #include "store/AppState.h"
 #include "store/Connection.h"
 #include "store/DataModule.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -250,6 +252,79 @@ TEST_F(CardWindowTest, AnItemFromTheItemDialogIsAppendedWithTheNextPoradi)
     EXPECT_EQ(items.currentRow(), 2);
     EXPECT_TRUE(child<QPushButton>(w, "btnOpravitPol")->isEnabled());
     EXPECT_TRUE(card.modified());
+}
+
+TEST_F(CardWindowTest, MarkedItemsAndADiscountDoNotWidenTheCard)
+{
+    addOffer(3);
+    OfferCard plainCard;
+    ASSERT_EQ(plainCard.open(OfferCard::Mode::Edit), 0);
+    TfrmNabidkaKart plain(plainCard);
+    plain.show();
+    ASSERT_EQ(child<QPushButton>(plain, "btnSleva")->text(), "Sleva");
+    const int width = plain.minimumSizeHint().width();
+    plainCard.close(false);
+
+    // The same offer with a discounted item ("Sleva !" in bold) and every item marked.
+    db().agenda.execute("UPDATE NabPolozky SET Sleva = 10 WHERE Poradi = 1");
+    OfferCard card;
+    ASSERT_EQ(card.open(OfferCard::Mode::Edit), 0);
+    TfrmNabidkaKart w(card);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QTest::keyClick(w.itemsGrid(), Qt::Key_Plus, Qt::ControlModifier);
+    ASSERT_TRUE(w.marksLabel()->isVisible());
+    ASSERT_EQ(child<QPushButton>(w, "btnSleva")->text(), "Sleva !");
+    EXPECT_EQ(w.minimumSizeHint().width(), width);
+}
+
+TEST_F(CardWindowTest, SavingAnUnchangedOfferKeepsItsStoredTexts)
+{
+    const qint64 id = addOffer(1);
+    // Texts written by another program: another font and layout than this editor writes.
+    const QString pred = QString::fromUtf8(
+        "{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f0\\fnil\\fcharset238 Sans Serif;}}\r\n"
+        "\\pard\\f0\\fs18 V\\'e1\\'9een\\'ed \\b z\\'e1kazn\\'edci\\b0 ,\\par\r\n}");
+    const QString za = QString::fromUtf8(
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}{\\colortbl ;\\red255\\green0\\blue0;}"
+        "\\f0\\fs24\\cf1 S pozdravem\\par}");
+    db().agenda.execute("UPDATE Nabidky SET TextPred = :P, TextZa = :Z WHERE ID = :ID",
+                        {{"P", pred}, {"Z", za}, {"ID", id}});
+    db().adqNabidky.requery();
+    db().adqNabidky.locate("ID", id);
+    const QString textOf = "SELECT TextPred || '|' || TextZa FROM Nabidky WHERE ID = " +
+                           QString::number(id);
+
+    {
+        OfferCard card;
+        ASSERT_EQ(card.open(OfferCard::Mode::Edit), 0);
+        TfrmNabidkaKart w(card);
+        w.show();
+        w.okButton()->click();
+        ASSERT_EQ(w.result(), int(QDialog::Accepted));
+        ASSERT_EQ(card.save(), 0);
+        card.close(true);
+    }
+    EXPECT_EQ(db().agenda.scalar(textOf).toString().toStdString(), QString(pred + "|" + za).toStdString());
+
+    // An edited text is written anew; the untouched one stays as it was.
+    {
+        OfferCard card;
+        ASSERT_EQ(card.open(OfferCard::Mode::Edit), 0);
+        TfrmNabidkaKart w(card);
+        w.show();
+        QTextEdit* edit = child<RichTextEditor>(w, "reTextZa")->edit();
+        edit->moveCursor(QTextCursor::End);
+        edit->insertPlainText(QStringLiteral(" a díky"));
+        w.okButton()->click();
+        ASSERT_EQ(card.save(), 0);
+        card.close(true);
+    }
+    const QStringList stored = db().agenda.scalar(textOf).toString().split('|');
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[0].toStdString(), pred.toStdString());
+    EXPECT_NE(stored[1], za);
+    EXPECT_TRUE(stored[1].contains("d\\'ed ky") || stored[1].contains("d\\'edky")) << stored[1].toStdString();
 }
 
 } // namespace
