@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QTest>
@@ -156,6 +157,46 @@ TEST_F(Editor, FontDialogStartsAtTheSelectionsFontAndAppliesTheChoice)
     });
     editor->fontAction()->trigger();
     EXPECT_EQ(formatAt(7).fontPointSize(), 10);
+}
+
+TEST_F(Editor, FontDialogColoursTheSelectionAndTheColourSurvivesRtf)
+{
+    editor->setRtf(QStringLiteral("{\\rtf1\\ansi\\f0\\fs20 cena celkem\\par}"));
+    focusEditor();
+    select(0, 4);
+
+    QString shownColour;
+    ui.dialogs.enqueue([&](QDialog& dialog) {
+        auto* colours = dialog.findChild<QComboBox*>(QStringLiteral("cbxBarva"));
+        if (!colours)
+            return int(QDialog::Rejected);
+        shownColour = colours->currentText();
+        colours->setCurrentIndex(colours->findText(QStringLiteral("Červená")));
+        return int(QDialog::Accepted);
+    });
+    editor->fontAction()->trigger();
+    ASSERT_TRUE(ui.dialogs.isEmpty());
+    EXPECT_EQ(shownColour, QStringLiteral("Černá")); // no colour of its own: black
+    EXPECT_EQ(formatAt(0).foreground().color(), QColor(255, 0, 0));
+    EXPECT_FALSE(formatAt(6).hasProperty(QTextFormat::ForegroundBrush));
+
+    // Stored and read again: still red, and the dialog starts at red.
+    editor->setRtf(editor->rtf());
+    EXPECT_EQ(formatAt(0).foreground().color(), QColor(255, 0, 0));
+    focusEditor();
+    select(0, 4);
+    ui.dialogs.enqueue([&](QDialog& dialog) {
+        shownColour = dialog.findChild<QComboBox*>(QStringLiteral("cbxBarva"))->currentText();
+        return int(QDialog::Accepted);
+    });
+    editor->fontAction()->trigger();
+    EXPECT_EQ(shownColour, QStringLiteral("Červená"));
+
+    // Accepting another font without touching "Barva" gives the text no colour.
+    select(5, 6);
+    ui.dialogs.enqueue([](QDialog&) { return int(QDialog::Accepted); });
+    editor->fontAction()->trigger();
+    EXPECT_FALSE(formatAt(6).hasProperty(QTextFormat::ForegroundBrush));
 }
 
 } // namespace
