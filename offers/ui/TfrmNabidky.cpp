@@ -10,6 +10,7 @@
 #include "printing/ui/PrintWindow.h"
 #include "store/AppState.h"
 #include "store/DataAccess.h"
+#include "store/DatasetModel.h"
 #include "store/DbError.h"
 #include "store/FirmProfile.h"
 #include "store/OleDate.h"
@@ -20,6 +21,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDate>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -33,6 +35,9 @@
 const char* const kOfferListHelpTopic = "pgSezNab.htm";
 
 namespace {
+
+// Room beside the text of a grid cell (the cell's margins and grid line).
+constexpr int kDateColumnPadding = 10;
 
 const QString kZisk = QStringLiteral("Zisk");
 
@@ -289,6 +294,17 @@ void TfrmNabidky::updateButtons()
 void TfrmNabidky::applyLayout()
 {
     m_grid->applyLayout(firmProfile().offerList, firmProfile().offerSortField);
+    // Expired offers are drawn in bold: a date column narrower than a bold date
+    // would cut its first digits off.
+    QFont bold = m_grid->font();
+    bold.setBold(true);
+    const int dateWidth =
+        QFontMetrics(bold).horizontalAdvance(QStringLiteral("00.00.0000")) + kDateColumnPadding;
+    for (const char* field : {"DatVystaveni", "DatPlatnosti"}) {
+        const int column = m_grid->datasetModel()->columnOfField(QLatin1String(field));
+        if (column >= 0 && m_grid->columnWidth(column) < dateWidth)
+            m_grid->setColumnWidth(column, dateWidth);
+    }
     applyPurchasePriceDisplay();
 }
 

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -309,4 +310,22 @@ TEST_F(OfferListWindowTest, TitleClickSortsTheFilteredListAndTheLayoutIsKept)
     EXPECT_EQ(firmProfile().offerId, b);
     ASSERT_FALSE(firmProfile().offerList.saved().isEmpty());
     EXPECT_EQ(firmProfile().offerList.saved().first().fieldName, QStringLiteral("Celkem"));
+}
+
+TEST_F(OfferListWindowTest, BoldDatesOfExpiredOffersFitTheirColumns)
+{
+    offer({.doklad = "N1"});
+    whenShown<TfrmNabidky>([&](TfrmNabidky& w) {
+        QFont bold = w.grid()->font();
+        bold.setBold(true);
+        const int text = QFontMetrics(bold).horizontalAdvance(QStringLiteral("28.12.2026"));
+        for (const char* field : {"DatVystaveni", "DatPlatnosti"}) {
+            const int column = w.grid()->datasetModel()->columnOfField(QLatin1String(field));
+            EXPECT_GE(column, 0) << field;
+            EXPECT_GT(w.grid()->columnWidth(column), text + 4) << field;
+        }
+        w.reject();
+        return w.result();
+    });
+    OpenOfferList(0, true);
 }
