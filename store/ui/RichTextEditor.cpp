@@ -177,6 +177,7 @@ void RichTextEditor::chooseFont()
     dialog.setWindowTitle(QStringLiteral("Písmo"));
     dialog.setOption(QFontDialog::DontUseNativeDialog);
     dialog.setCurrentFont(current);
+    const QFont shown = dialog.currentFont(); // as the dialog resolved it
 
     // Qt's font dialog has no colour: "Barva" joins its effects.
     const QTextCharFormat format = m_edit->currentCharFormat();
@@ -215,18 +216,28 @@ void RichTextEditor::chooseFont()
     if (ui().exec(dialog) != QDialog::Accepted)
         return;
     const QFont chosen = dialog.currentFont();
+    // Only what the user changed in the dialog is applied: the dialog shows the
+    // format at the start of the selection, and applying all of it would, for
+    // example, take the bold off a bold word inside a selection given a colour.
+    // The colour likewise, so that an untouched text keeps "no colour".
     QTextCharFormat f;
-    // The colour is written only when it was changed, so that an untouched text
-    // keeps "no colour" (the reader's default) instead of an explicit black.
     if (colourBox->currentIndex() != selected)
         f.setForeground(colourBox->currentData().value<QColor>());
-    f.setFontFamilies(QStringList{chosen.family()});
-    f.setFontPointSize(chosen.pointSizeF() > 0 ? chosen.pointSizeF()
-                                               : qMax(1, chosen.pixelSize()) * 0.75);
-    f.setFontWeight(chosen.bold() ? QFont::Bold : QFont::Normal);
-    f.setFontItalic(chosen.italic());
-    f.setFontUnderline(chosen.underline());
-    f.setFontStrikeOut(chosen.strikeOut());
+    if (chosen.family() != shown.family())
+        f.setFontFamilies(QStringList{chosen.family()});
+    auto points = [](const QFont& font) {
+        return font.pointSizeF() > 0 ? font.pointSizeF() : qMax(1, font.pixelSize()) * 0.75;
+    };
+    if (!qFuzzyCompare(points(chosen), points(shown)))
+        f.setFontPointSize(points(chosen));
+    if (chosen.bold() != shown.bold())
+        f.setFontWeight(chosen.bold() ? QFont::Bold : QFont::Normal);
+    if (chosen.italic() != shown.italic())
+        f.setFontItalic(chosen.italic());
+    if (chosen.underline() != shown.underline())
+        f.setFontUnderline(chosen.underline());
+    if (chosen.strikeOut() != shown.strikeOut())
+        f.setFontStrikeOut(chosen.strikeOut());
     mergeFormat(f);
     m_edit->setFocus(Qt::OtherFocusReason);
 }

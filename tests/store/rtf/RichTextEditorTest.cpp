@@ -199,4 +199,29 @@ TEST_F(Editor, FontDialogColoursTheSelectionAndTheColourSurvivesRtf)
     EXPECT_FALSE(formatAt(6).hasProperty(QTextFormat::ForegroundBrush));
 }
 
+TEST_F(Editor, FontDialogAppliesOnlyWhatWasChanged)
+{
+    // A selection of mixed formats: only the colour is chosen.
+    editor->setRtf(QStringLiteral(
+        "{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f0\\fcharset238 DejaVu Sans;}}\\f0\\fs20 "
+        "do \\b 5 dn\\'f9\\b0  a \\i pak\\i0\\par}"));
+    focusEditor();
+    select(0, 14);
+    ui.dialogs.enqueue([](QDialog& dialog) {
+        auto* colours = dialog.findChild<QComboBox*>(QStringLiteral("cbxBarva"));
+        if (!colours)
+            return int(QDialog::Rejected);
+        colours->setCurrentIndex(colours->findText(QStringLiteral("Modrá")));
+        return int(QDialog::Accepted);
+    });
+    editor->fontAction()->trigger();
+    ASSERT_TRUE(ui.dialogs.isEmpty());
+    for (int pos : {0, 3, 11})
+        EXPECT_EQ(formatAt(pos).foreground().color(), QColor(0, 0, 255)) << pos;
+    EXPECT_GE(formatAt(3).fontWeight(), QFont::Bold); // "5 dnů" stays bold
+    EXPECT_LT(formatAt(0).fontWeight(), QFont::Bold);
+    EXPECT_TRUE(formatAt(11).fontItalic()); // "pak" stays italic
+    EXPECT_EQ(formatAt(3).fontPointSize(), 10);
+}
+
 } // namespace
