@@ -1,7 +1,6 @@
 #include "offers/OfferCard.h"
 #include "offers/ui/OfferItemsGrid.h"
 #include "offers/ui/TfrmNabidkaKart.h"
-#include "store/ui/RichTextEditor.h"
 #include "store/AppState.h"
 #include "store/Connection.h"
 #include "store/DataModule.h"
@@ -10,6 +9,7 @@
 #include "store/Locks.h"
 #include "store/Numbering.h"
 #include "store/Schema.h"
+#include "store/ui/RichTextEditor.h"
 #include "tests/store/locks/ChildProcess.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
@@ -20,8 +20,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTextEdit>
 #include <QTest>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 namespace {
@@ -292,8 +292,8 @@ TEST_F(CardWindowTest, SavingAnUnchangedOfferKeepsItsStoredTexts)
                         {{"P", pred}, {"Z", za}, {"ID", id}});
     db().adqNabidky.requery();
     db().adqNabidky.locate("ID", id);
-    const QString textOf = "SELECT TextPred || '|' || TextZa FROM Nabidky WHERE ID = " +
-                           QString::number(id);
+    const QString textOf =
+        "SELECT TextPred || '|' || TextZa FROM Nabidky WHERE ID = " + QString::number(id);
 
     {
         OfferCard card;
@@ -305,7 +305,8 @@ TEST_F(CardWindowTest, SavingAnUnchangedOfferKeepsItsStoredTexts)
         ASSERT_EQ(card.save(), 0);
         card.close(true);
     }
-    EXPECT_EQ(db().agenda.scalar(textOf).toString().toStdString(), QString(pred + "|" + za).toStdString());
+    EXPECT_EQ(db().agenda.scalar(textOf).toString().toStdString(),
+              QString(pred + "|" + za).toStdString());
 
     // An edited text is written anew; the untouched one stays as it was.
     {
@@ -324,7 +325,8 @@ TEST_F(CardWindowTest, SavingAnUnchangedOfferKeepsItsStoredTexts)
     ASSERT_EQ(stored.size(), 2);
     EXPECT_EQ(stored[0].toStdString(), pred.toStdString());
     EXPECT_NE(stored[1], za);
-    EXPECT_TRUE(stored[1].contains("d\\'ed ky") || stored[1].contains("d\\'edky")) << stored[1].toStdString();
+    EXPECT_TRUE(stored[1].contains("d\\'ed ky") || stored[1].contains("d\\'edky"))
+        << stored[1].toStdString();
 }
 
 } // namespace
