@@ -187,7 +187,7 @@ bool writeLogo(Connection& connection, const QImage& logo)
     if (!logo.isNull()) {
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
-        logo.save(&buffer, "PNG");
+        logo.save(&buffer, "BMP");
     }
     const QVariantMap params{{QStringLiteral("IDHodnoty"), 1},
                              {QStringLiteral("Popis"), valueDescription(ValueTable::Pictures, 1)},

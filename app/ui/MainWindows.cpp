@@ -4,12 +4,14 @@
 #include "app/FirmList.h"
 #include "app/Startup.h"
 #include "app/ui/TfrmMain.h"
+#include "app/ui/TfrmNastaveni.h"
 #include "app/ui/TfrmPrihlaseni.h"
 #include "app/ui/TfrmSeznamFirem.h"
 #include "app/ui/TfrmVyberLocNet.h"
 #include "pricelist/ui/FilterDialogs.h"
 #include "pricelist/ui/PriceLevelDialogs.h"
 #include "pricelist/ui/PriceListWindow.h"
+#include "store/FirmSettings.h"
 #include "store/Ui.h"
 #include "store/WindowPlacements.h"
 
@@ -83,6 +85,9 @@ int MainWindows::openFirmList()
 void MainWindows::showFirmName(const QString& name)
 {
     m_main->setFirmName(name);
+    // The name is shown after every firm opening and settings save, when the
+    // firm's logo has just been read or changed too.
+    m_main->setLogo(firmSettings().logo);
 }
 
 void MainWindows::showUserName(const QString& name)
@@ -92,8 +97,7 @@ void MainWindows::showUserName(const QString& name)
 
 void MainWindows::openSettings()
 {
-    // The settings window is not part of the program yet: a new firm keeps its
-    // provisional name until it is renamed there.
+    LoadSettings(true);
 }
 
 void MainWindows::reloadNotes()
