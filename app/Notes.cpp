@@ -72,11 +72,6 @@ QString valueOf(const QStringList& lines, const QString& name)
     return i < 0 ? QString() : lines[i].mid(lines[i].indexOf(QLatin1Char('=')) + 1);
 }
 
-QString lockPath(qint64 id)
-{
-    return recordLockPath(QLatin1String(LockPart::Poznamky), id);
-}
-
 } // namespace
 
 bool Notes::isUserNoteVisible(bool zobrazOst, qint64 vytvorId, const QString& noteFirm,

@@ -165,7 +165,7 @@ TEST_F(NotesFixture, NewNotesAreStoredWithAuthorAndFirmOrForAllFirms)
     ASSERT_EQ(notes.EditNote(true), 0);
     EXPECT_EQ(db().global.scalar("SELECT VytvorID FROM Poznamky WHERE ID = 3").toInt(), 0);
     use(0, "FIRMA_A");
-    EXPECT_EQ(listed(), QStringList{"Zavolat dodavateli"});
+    EXPECT_EQ(listed(), (QStringList{"Pro všechny firmy", "Zavolat dodavateli"}));
     // Storno stores nothing.
     ASSERT_EQ(notes.EditNote(true), 0);
     EXPECT_EQ(db().global.scalar("SELECT COUNT(*) FROM Poznamky").toInt(), 3);
