@@ -203,7 +203,8 @@ QWidget* TfrmNastaveni::buildGlobalPage()
     m_change->setObjectName(QStringLiteral("btnZmenit"));
     m_change->setFlat(true);
     m_change->setCursor(Qt::PointingHandCursor);
-    m_change->setStyleSheet(QStringLiteral("color: #000080;"));
+    m_change->setStyleSheet(
+        QStringLiteral("QPushButton { color: #000080; } QPushButton:disabled { color: gray; }"));
     m_change->installEventFilter(this); // underlined while the mouse is over it
     connect(m_change, &QPushButton::clicked, this, &TfrmNastaveni::changePictureFolder);
     m_choosePictureFolder = new QToolButton(pictures);

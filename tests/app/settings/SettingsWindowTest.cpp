@@ -220,6 +220,20 @@ TEST_F(SettingsWindow, LogoIsReadFromBmpPngOrJpegAndStoredAsBitmap)
         EXPECT_GT(firmSettings().logo.pixelColor(30, 20).blue(), 150) << format;
     }
 
+    // Transparent parts of a PNG become white paper in the bitmap, not black.
+    QImage transparent(20, 10, QImage::Format_ARGB32);
+    transparent.fill(Qt::transparent);
+    transparent.setPixelColor(15, 5, QColor(200, 0, 0));
+    ASSERT_TRUE(transparent.save(tmp.file("transparent.png"), "PNG"));
+    ui.fileAnswers << tmp.file("transparent.png");
+    runWindow([](TfrmNastaveni& w) {
+        w.loadLogo();
+        return true;
+    });
+    LoadSettings(false);
+    EXPECT_EQ(firmSettings().logo.pixelColor(2, 2), QColor(Qt::white));
+    EXPECT_EQ(firmSettings().logo.pixelColor(15, 5), QColor(200, 0, 0));
+
     // A file that is no picture is refused and the logo stays.
     QFile text(tmp.file("logo.bmp"));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
