@@ -434,9 +434,13 @@ bool TfrmNastaveni::eventFilter(QObject* watched, QEvent* event)
 
 int LoadSettings(bool showWindow)
 {
+    // Opening the window keeps the display the user switched with Ctrl+Q; only
+    // OK applies the profile's switch again (the windows are told then).
+    const bool pricesShown = app().purchasePricesShown;
     ::LoadSettings();
     if (!showWindow)
         return 0;
+    app().purchasePricesShown = pricesShown;
 
     TfrmNastaveni dialog(QApplication::activeWindow());
     dialog.setValues(firmSettings(), firmProfile(), readOfferSeries(db().agenda));

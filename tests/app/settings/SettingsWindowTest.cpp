@@ -144,6 +144,7 @@ TEST_F(SettingsWindow, FirmWithoutRowsShowsDefaultsAndOkWritesEverything)
 TEST_F(SettingsWindow, StornoAndRefusedValuesChangeNothing)
 {
     createNumberingSeries(db().agenda);
+    app().purchasePricesShown = false; // switched off with Ctrl+Q before
     const QStringList refused = {"Musíte vyplnit název firmy.",
                                  "Musíte vyplnit prefix číselné řady."};
     runWindow([&](TfrmNastaveni& w) {
@@ -165,6 +166,7 @@ TEST_F(SettingsWindow, StornoAndRefusedValuesChangeNothing)
     EXPECT_EQ(db().agenda.scalar("SELECT COUNT(*) FROM Nastaveni").toInt(), 0);
     EXPECT_EQ(firmSettings().vatBasic, 19);
     EXPECT_TRUE(windows.firmName.isEmpty());
+    EXPECT_FALSE(app().purchasePricesShown);
     EXPECT_EQ(TakeDocumentNumber(db().agenda, "NB").text, "NB00001");
 }
 
