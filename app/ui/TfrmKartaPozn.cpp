@@ -1,7 +1,7 @@
 #include "app/ui/TfrmKartaPozn.h"
 
+#include "pricelist/ui/SmallDialogSupport.h"
 #include "store/Ui.h"
-#include "store/ui/PurchasePriceAction.h"
 #include "store/ui/RichTextEditor.h"
 
 #include <QCheckBox>
@@ -57,7 +57,7 @@ TfrmKartaPozn::TfrmKartaPozn(QWidget* parent) : QDialog(parent)
     layout->addLayout(boxes);
     layout->addWidget(buttons);
 
-    new PurchasePriceAction(this);
+    installSmallDialogKeys(this); // Ctrl+Q; minimising minimises the application
     resize(640, 460);
 }
 

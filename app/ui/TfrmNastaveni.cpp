@@ -2,6 +2,7 @@
 
 #include "app/AppWindows.h"
 #include "offers/ui/TemplateWindows.h"
+#include "pricelist/ui/SmallDialogSupport.h"
 #include "store/AppState.h"
 #include "store/DataModule.h"
 #include "store/Ui.h"
@@ -110,7 +111,7 @@ TfrmNastaveni::TfrmNastaveni(QWidget* parent) : QDialog(parent)
     help->setShortcut(QKeySequence(Qt::Key_F1));
     connect(help, &QAction::triggered, this, [this] { TfrmNapoveda::showTopic(kHelpTopic, this); });
     addAction(help);
-    new PurchasePriceAction(this);
+    installSmallDialogKeys(this); // Ctrl+Q; minimising minimises the application
 }
 
 QWidget* TfrmNastaveni::buildFirmPage()
