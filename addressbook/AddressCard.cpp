@@ -166,7 +166,7 @@ int AddressCard::open(Mode mode, qint64 id)
     const bool asCopy = mode == Mode::Copy;
     m_id = id; // the contacts and links are read by the source's ID
     loadContacts(asCopy);
-    loadDocuments(asCopy, id);
+    loadDocumentLinks(m_documents, 1, id, asCopy);
     if (asCopy)
         m_id = -1;
     m_contacts.rebuildView();
@@ -193,20 +193,22 @@ void AddressCard::loadContacts(bool asCopy)
     }
 }
 
-void AddressCard::loadDocuments(bool asCopy, qint64 sourceId)
+void loadDocumentLinks(Dataset& documents, int kind, qint64 sourceId, bool asCopy)
 {
     const Dataset stored = db().agenda.query(
-        QStringLiteral("SELECT * FROM Dokumenty WHERE CisloAdr = ") + QString::number(sourceId));
+        (kind == 2 ? QStringLiteral("SELECT * FROM DokumentyNab WHERE CisloNab = ")
+                   : QStringLiteral("SELECT * FROM Dokumenty WHERE CisloAdr = ")) +
+        QString::number(sourceId));
     for (int r = 0; r < stored.rowCount(); ++r) {
-        const int row = m_documents.appendRow();
+        const int row = documents.appendRow();
         const QString link = stored.text(r, QStringLiteral("Soubor"));
-        m_documents.setValue(row, QStringLiteral("ID"),
-                             asCopy ? qint64(-1) : stored.integer(r, QStringLiteral("ID")));
-        m_documents.setValue(row, QStringLiteral("Popis"), stored.text(r, QStringLiteral("Popis")));
+        documents.setValue(row, QStringLiteral("ID"),
+                           asCopy ? qint64(-1) : stored.integer(r, QStringLiteral("ID")));
+        documents.setValue(row, QStringLiteral("Popis"), stored.text(r, QStringLiteral("Popis")));
         // A copy gets its own copy of every file of the source's shared folder.
-        m_documents.setValue(row, QStringLiteral("File"),
-                             asCopy ? resolveLink(link, 1, sourceId) : link);
-        m_documents.setValue(row, QStringLiteral("CopyFile"), asCopy && isSharedLink(link));
+        documents.setValue(row, QStringLiteral("File"),
+                           asCopy ? resolveLink(link, kind, sourceId) : link);
+        documents.setValue(row, QStringLiteral("CopyFile"), asCopy && isSharedLink(link));
     }
 }
 
@@ -282,22 +284,22 @@ int AddressCard::save()
         }
     }
 
-    copyDocuments();
-    storeDocuments(existing);
+    copyDocumentsToSharedFolder(m_documents, 1, m_id);
+    storeDocumentLinks(m_documents, 1, m_id, existing);
     storeContacts(existing);
     m_lock.release();
     return 0;
 }
 
-void AddressCard::copyDocuments()
+void copyDocumentsToSharedFolder(Dataset& documents, int kind, qint64 ownerId)
 {
-    const QString folder = documentFolder(1, m_id);
-    const int fFile = m_documents.requireField(QStringLiteral("File"));
-    const int fCopy = m_documents.requireField(QStringLiteral("CopyFile"));
-    for (int row = 0; row < m_documents.rowCount(); ++row) {
-        if (!m_documents.boolean(row, fCopy))
+    const QString folder = documentFolder(kind, ownerId);
+    const int fFile = documents.requireField(QStringLiteral("File"));
+    const int fCopy = documents.requireField(QStringLiteral("CopyFile"));
+    for (int row = 0; row < documents.rowCount(); ++row) {
+        if (!documents.boolean(row, fCopy))
             continue;
-        const QString source = m_documents.text(row, fFile);
+        const QString source = documents.text(row, fFile);
         const QString target = folder + QFileInfo(source).fileName();
         bool ok = true;
         if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
@@ -335,23 +337,24 @@ void AddressCard::copyDocuments()
             ok = false;
         }
         if (ok)
-            m_documents.setValue(
+            documents.setValue(
                 row, fFile,
                 QString(QLatin1String(kSharedLinkPrefix) + QFileInfo(target).fileName()));
-        m_documents.setValue(row, fCopy, false);
+        documents.setValue(row, fCopy, false);
         ui().processEvents();
     }
 }
 
 namespace {
 
-// Deletes the stored rows of the address whose key is no longer in memory.
-void deleteVanished(Connection& firm, const QString& table, qint64 addressId,
-                    const QSet<qint64>& kept)
+// Deletes the stored rows of the owner whose key is no longer in memory.
+void deleteVanished(Connection& firm, const QString& table, qint64 ownerId,
+                    const QSet<qint64>& kept,
+                    const QString& ownerColumn = QStringLiteral("CisloAdr"))
 {
     const Dataset stored =
-        firm.query(QStringLiteral("SELECT ID FROM ") + table +
-                   QStringLiteral(" WHERE CisloAdr = ") + QString::number(addressId));
+        firm.query(QStringLiteral("SELECT ID FROM ") + table + QStringLiteral(" WHERE ") +
+                   ownerColumn + QStringLiteral(" = ") + QString::number(ownerId));
     for (int r = 0; r < stored.rowCount(); ++r) {
         const qint64 id = stored.integer(r, 0);
         if (!kept.contains(id))
@@ -374,32 +377,34 @@ QList<int> rowsByKey(const Dataset& ds, int keyField)
 
 } // namespace
 
-void AddressCard::storeDocuments(bool existing)
+void storeDocumentLinks(Dataset& documents, int kind, qint64 ownerId, bool existing)
 {
     Connection& firm = db().agenda;
-    const QString table = QStringLiteral("Dokumenty");
-    const int fId = m_documents.requireField(QStringLiteral("ID"));
+    const QString table = kind == 2 ? QStringLiteral("DokumentyNab") : QStringLiteral("Dokumenty");
+    const QString owner = kind == 2 ? QStringLiteral("CisloNab") : QStringLiteral("CisloAdr");
+    const int fId = documents.requireField(QStringLiteral("ID"));
     try {
         if (existing) {
             QSet<qint64> kept;
-            for (int r = 0; r < m_documents.rowCount(); ++r)
-                kept.insert(m_documents.integer(r, fId));
-            deleteVanished(firm, table, m_id, kept);
+            for (int r = 0; r < documents.rowCount(); ++r)
+                kept.insert(documents.integer(r, fId));
+            deleteVanished(firm, table, ownerId, kept, owner);
         }
-        for (int r : rowsByKey(m_documents, fId)) {
-            QVariantMap p{{QStringLiteral("Popis"), m_documents.text(r, QStringLiteral("Popis"))},
-                          {QStringLiteral("Soubor"), m_documents.text(r, QStringLiteral("File"))}};
-            const qint64 id = m_documents.integer(r, fId);
+        for (int r : rowsByKey(documents, fId)) {
+            QVariantMap p{{QStringLiteral("Popis"), documents.text(r, QStringLiteral("Popis"))},
+                          {QStringLiteral("Soubor"), documents.text(r, QStringLiteral("File"))}};
+            const qint64 id = documents.integer(r, fId);
             int changed;
             if (id < 1) {
-                p.insert(QStringLiteral("CisloAdr"), m_id);
-                changed = firm.execute(QStringLiteral("INSERT INTO Dokumenty (Popis, Soubor, "
-                                                      "CisloAdr) VALUES (:Popis, :Soubor, "
-                                                      ":CisloAdr)"),
-                                       p);
+                p.insert(owner, ownerId);
+                changed = firm.execute(
+                    QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (Popis, Soubor, ") +
+                        owner + QStringLiteral(") VALUES (:Popis, :Soubor, :") + owner + u')',
+                    p);
             } else {
-                changed = firm.execute(QStringLiteral("UPDATE Dokumenty SET Popis = :Popis, "
-                                                      "Soubor = :Soubor WHERE ID = ") +
+                changed = firm.execute(QStringLiteral("UPDATE ") + table +
+                                           QStringLiteral(" SET Popis = :Popis, Soubor = :Soubor "
+                                                          "WHERE ID = ") +
                                            QString::number(id),
                                        p);
             }
@@ -516,20 +521,26 @@ bool AddressCard::acceptDocumentLink(const QString& link, bool copy, int kind, q
                                        "uložit záznam ?"));
 }
 
-int AddressCard::storeDocument(int row, const QString& popis, const QString& link, bool copy)
+int storeDocumentLink(Dataset& documents, int row, const QString& popis, const QString& link,
+                      bool copy)
 {
     if (row < 0) {
-        row = m_documents.appendRow();
-        m_documents.setValue(row, QStringLiteral("ID"), qint64(-1));
+        row = documents.appendRow();
+        documents.setValue(row, QStringLiteral("ID"), qint64(-1));
     }
-    const int storage = m_documents.storageRow(row);
-    m_documents.setValue(row, QStringLiteral("Popis"), popis.left(50));
-    m_documents.setValue(row, QStringLiteral("File"), link.left(255));
-    m_documents.setValue(row, QStringLiteral("CopyFile"), copy);
-    m_documents.rebuildView();
-    const int pos = m_documents.viewPosition(storage);
-    m_documents.setCurrentRow(pos);
+    const int storage = documents.storageRow(row);
+    documents.setValue(row, QStringLiteral("Popis"), popis.left(50));
+    documents.setValue(row, QStringLiteral("File"), link.left(255));
+    documents.setValue(row, QStringLiteral("CopyFile"), copy);
+    documents.rebuildView();
+    const int pos = documents.viewPosition(storage);
+    documents.setCurrentRow(pos);
     return pos;
+}
+
+int AddressCard::storeDocument(int row, const QString& popis, const QString& link, bool copy)
+{
+    return storeDocumentLink(m_documents, row, popis, link, copy);
 }
 
 void AddressCard::removeDocument(int row)
@@ -542,4 +553,3 @@ QString AddressCard::resolvedDocument(int row) const
 {
     return resolveLink(m_documents.text(row, QStringLiteral("File")), 1, m_id);
 }
-

@@ -72,9 +72,6 @@ public:
 
 private:
     void loadContacts(bool asCopy);
-    void loadDocuments(bool asCopy, qint64 sourceId);
-    void copyDocuments();
-    void storeDocuments(bool existing);
     void storeContacts(bool existing);
 
     Mode m_mode = Mode::New;
@@ -95,3 +92,20 @@ QString resolveLink(const QString& link, int kind, qint64 ownerId);
 bool isSharedLink(const QString& link);
 extern const char* const kSharedLinkPrefix; // "%SDILENA_SLOZKA%"
 
+// The document links of an address (kind 1: Dokumenty by CisloAdr) or an offer
+// (kind 2: DokumentyNab by CisloNab) in a table with documentTableFields(); the
+// address card and the offer card handle them alike.
+// Appends the stored links of `sourceId`; as a copy, every row is new (ID -1) and
+// a link into the source's shared folder becomes its full path marked for copying.
+void loadDocumentLinks(Dataset& documents, int kind, qint64 sourceId, bool asCopy);
+// Copies the files marked CopyFile into the owner's shared folder; a file that
+// cannot be copied stays a plain link (the messages are shown).
+void copyDocumentsToSharedFolder(Dataset& documents, int kind, qint64 ownerId);
+// Brings the stored links in line with the table: deletes vanished rows (existing
+// owner), inserts new ones and updates the rest. The first failure shows the
+// save failure message and ends the step.
+void storeDocumentLinks(Dataset& documents, int kind, qint64 ownerId, bool existing);
+// Stores a link from the link dialog: `row` -1 appends one (ID -1). Returns the
+// view row.
+int storeDocumentLink(Dataset& documents, int row, const QString& popis, const QString& link,
+                      bool copy);

@@ -9,6 +9,11 @@
 #include "app/IniFile.h"
 #include "store/Paths.h"
 #include "app/Startup.h"
+#include "addressbook/AddressList.h"
+#include "printing/OfferPrintData.h"
+#include "printing/PrintJob.h"
+#include "printing/ReportEngine.h"
+#include "printing/ReportRegistry.h"
 #include "store/AppState.h"
 #include "store/DataModule.h"
 #include "store/DatabaseVersion.h"
@@ -17,10 +22,12 @@
 #include "store/Ui.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -42,7 +49,10 @@ int usage()
         "  init               založí datovou složku, Global.MDB a DEMO.MDB\n"
         "  firms              vypíše firmy (soubor, tabulátor, název)\n"
         "  open               otevře firmu jako program a vypíše verze databází\n"
-        "  import-psc SOUBOR  nahradí seznam PSČ seznamem České pošty"));
+        "  import-psc SOUBOR  nahradí seznam PSČ seznamem České pošty\n"
+        "  print --module K --report SOUBOR [--offer DOKLAD] [--note ID] --pdf VÝSTUP.pdf\n"
+        "                     vytiskne sestavu tiskové funkce K (1 nabídky, 4 adresář,\n"
+        "                     5 poznámka) do PDF"));
     return 2;
 }
 
@@ -165,11 +175,106 @@ int commandImportPsc(const QString& file)
     return 0;
 }
 
+// print --module K --report SOUBOR [--offer DOKLAD] [--note ID] --pdf FILE
+int commandPrint(const QStringList& args)
+{
+    int code = 0;
+    QString report, offer, note, pdf;
+    for (int i = 0; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--module"))
+            code = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--report"))
+            report = args[i + 1].trimmed();
+        else if (args[i] == QLatin1String("--offer"))
+            offer = args[i + 1].trimmed();
+        else if (args[i] == QLatin1String("--note"))
+            note = args[i + 1].trimmed();
+        else if (args[i] == QLatin1String("--pdf"))
+            pdf = args[i + 1];
+        else
+            return usage();
+    }
+    if (args.size() % 2 != 0 || !printModule(code) || printModule(code)->isExport() ||
+        report.isEmpty() || pdf.isEmpty())
+        return usage();
+    if (!openGlobal())
+        return 1;
+    if (OpenFirmDatabase() != 0)
+        return 1;
+
+    // The entry: a program report or a registered user report of the module.
+    ReportRegistry registry;
+    registry.open(code);
+    ReportEntry entry{false, report, report, QString(), 1};
+    const QList<ReportEntry> entries = registry.visible();
+    for (const ReportEntry& e : entries)
+        if (e.soubor.compare(report, Qt::CaseInsensitive) == 0)
+            entry = e;
+    const QString file = registry.fileOf(entry);
+    if (!QFileInfo(resolvePathCase(file)).isFile()) {
+        fail(missingReportMessage(file, entry.soubor.startsWith(QLatin1Char('_'))));
+        return 1;
+    }
+
+    ReportEngine engine;
+    if (!engine.load(resolvePathCase(file))) {
+        fail(engine.errorText());
+        return 1;
+    }
+    engine.setReportName(entry.nazev);
+    OfferPrintTables& tables = offerPrintTables();
+    if (code == 1 && entry.typSest == 1) {
+        if (offer.isEmpty()) {
+            fail(QStringLiteral("Zadejte číslo nabídky (--offer)."));
+            return 1;
+        }
+        const Dataset offers = db().agenda.query(
+            QStringLiteral("SELECT * FROM Nabidky WHERE Doklad = :Doklad"),
+            {{QStringLiteral("Doklad"), offer}});
+        if (FillOfferPrintData(offers, 0, tables) != 0) {
+            fail(QStringLiteral("Nabídka ") + offer + QStringLiteral(" neexistuje."));
+            return 1;
+        }
+    } else if (code == 1) {
+        Dataset offers = db().agenda.query(QStringLiteral("SELECT * FROM Nabidky"));
+        offers.sortBy(QStringLiteral("Doklad"));
+        FillOfferListPrintData(offers, tables);
+    } else if (code == 4) {
+        addressList().open();
+        addressList().fillPrintList();
+    } else if (code == 5) {
+        const Dataset notes = db().global.query(
+            QStringLiteral("SELECT Nazev, Detail FROM Poznamky WHERE ID = :ID"),
+            {{QStringLiteral("ID"), note.toLongLong()}});
+        if (notes.rowCount() == 0) {
+            fail(QStringLiteral("Poznámka ") + note + QStringLiteral(" neexistuje."));
+            return 1;
+        }
+        SetNotePrintData(notes.text(0, 0), notes.text(0, 1));
+    }
+    BindPrintData(engine, code, entry.typSest, false);
+    const int pages = engine.layout();
+    QString error;
+    if (!engine.writePdf(pdf, &error)) {
+        fail(error);
+        return 1;
+    }
+    out(QStringLiteral("pages: ") + QString::number(pages));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
+    // Printing lays out text and pictures, which needs the GUI library (offscreen).
+    bool printing = false;
+    for (int i = 1; i < argc; ++i)
+        printing = printing || QByteArray(argv[i]) == "print";
+    if (printing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> application(printing ? new QGuiApplication(argc, argv)
+                                                           : new QCoreApplication(argc, argv));
     QCoreApplication::setApplicationName(QStringLiteral("Tarvel"));
     QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
     InitProgramFolders(QCoreApplication::applicationDirPath());
@@ -192,7 +297,8 @@ int main(int argc, char** argv)
     const QString command = args.takeFirst();
     const bool known = command == QLatin1String("init") || command == QLatin1String("firms") ||
                        command == QLatin1String("open") ||
-                       (command == QLatin1String("import-psc") && args.size() == 1);
+                       (command == QLatin1String("import-psc") && args.size() == 1) ||
+                       command == QLatin1String("print");
     if (!known)
         return usage();
 
@@ -208,6 +314,8 @@ int main(int argc, char** argv)
             rc = commandFirms();
         else if (command == QLatin1String("open"))
             rc = commandOpen();
+        else if (command == QLatin1String("print"))
+            rc = commandPrint(args);
         else if (command == QLatin1String("import-psc") && args.size() == 1)
             rc = commandImportPsc(args.first());
         else

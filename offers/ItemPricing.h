@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <vector>
 
+class Connection;
 class Dataset;
 
 // How an offer item takes its prices: the item dialog's calculations, also run
@@ -40,10 +41,21 @@ struct ItemLevelRow {
 };
 // The prices a price-list item (row `row` of a Zasoby dataset) can give: the
 // basic sale price, then every level of its price group `groupCode`.
+// The group is found and its levels loaded through the main window's tables
+// (FindPriceGroup, LoadPriceGroupLevels on db().agenda).
 std::vector<ItemLevelRow> BuildItemLevelList(const Dataset& zasoby, int row,
+                                             const QString& groupCode);
+// The same reading the group and its levels from `firm` (a firm database that is
+// not the open one, as when the demonstration firm is built).
+std::vector<ItemLevelRow> BuildItemLevelList(Connection& firm, const Dataset& zasoby, int row,
                                              const QString& groupCode);
 // Index of the row with `code` (case ignored), -1 when absent; "" finds row 0.
 int FindItemLevel(const std::vector<ItemLevelRow>& levels, const QString& code);
+// The level an existing item opens on: none (row 0) without a CenHladina; the row
+// with its code (case ignored); or, for a level the price-list item no longer
+// offers, a row appended with that code, both prices the item's ProdCena, its Zaok
+// and SDPH, and existuje false ("[neexistuje]"). Returns the row's index.
+int SelectExistingItemLevel(std::vector<ItemLevelRow>& levels, const OfferItem& item);
 // The chosen level's price into the item (ProdCena, SDPH, Zaok), then margin,
 // rabat and prices recomputed. Does not touch cenHladina.
 void ApplyItemLevel(OfferItem& item, const ItemLevelRow& level);
@@ -51,6 +63,15 @@ void ApplyItemLevel(OfferItem& item, const ItemLevelRow& level);
 // A new item from a price-list row (Popis, Katalog, BarCode, Poznamka, Sklad,
 // Skupina, ID, NakCena, SazbaDPH, TextMJ, Nakladova, PLU, Zkratka, Identif, Zaok).
 OfferItem OfferItemFromPriceList(const Dataset& zasoby, int row);
+// The level a new price-list item starts on: the offer's effective level when the
+// item offers it (case ignored), otherwise the basic sale price (row 0).
+int SelectOfferLevel(const std::vector<ItemLevelRow>& levels, const QString& effectiveLevel);
+// A new item from a price-list row as the item dialog prepares it without being
+// touched: copied, its level list built from its CenSkupina, the offer's effective
+// level chosen and applied, cenHladina the chosen code.
+OfferItem NewOfferItemFromPriceList(const Dataset& zasoby, int row, const QString& effectiveLevel);
+OfferItem NewOfferItemFromPriceList(Connection& firm, const Dataset& zasoby, int row,
+                                    const QString& effectiveLevel);
 
 // The dialog's rate list: "0", the offer's basic and reduced rates, the
 // settings' rates where they differ, the item's own rate when still missing;

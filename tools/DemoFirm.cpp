@@ -1,5 +1,8 @@
 #include "tools/DemoFirm.h"
 
+#include "offers/ItemPricing.h"
+#include "offers/OfferItem.h"
+#include "offers/OfferTotals.h"
 #include "pricelist/ItemCard.h"
 #include "pricelist/PriceGroupTables.h"
 #include "pricelist/Pricing.h"
@@ -7,6 +10,7 @@
 #include "store/Dataset.h"
 #include "store/DbError.h"
 #include "store/Numbering.h"
+#include "store/Rtf.h"
 
 #include <QBuffer>
 #include <QByteArrayView>
@@ -18,6 +22,9 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRadialGradient>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace {
 
@@ -131,6 +138,7 @@ void buildDemoFirm(Connection& firm)
     createNumberingSeries(firm);
     buildDemoPriceList(firm);
     buildDemoAddresses(firm);
+    buildDemoOffers(firm);
 }
 
 // ---------------------------------------------------------------- price list
@@ -1241,5 +1249,482 @@ void buildDemoAddresses(Connection& firm)
         insertContact(a.primary, true);
         if (a.second.prijmeni)
             insertContact(a.second, false);
+    }
+}
+
+// ---------------------------------------------------------------- offers
+
+namespace {
+
+// Rich text as the offer card's rich edits keep it: runs of plain or bold text;
+// "\n" starts a new paragraph.
+struct Run {
+    const char* text;
+    bool bold;
+};
+
+QString richText(std::initializer_list<Run> runs)
+{
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    for (const Run& run : runs) {
+        QTextCharFormat format;
+        format.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);
+        const QStringList paragraphs = QString::fromUtf8(run.text).split(QLatin1Char('\n'));
+        for (int i = 0; i < paragraphs.size(); ++i) {
+            if (i > 0)
+                cursor.insertBlock();
+            cursor.insertText(paragraphs.at(i), format);
+        }
+    }
+    return SaveRtf(document);
+}
+
+struct DemoTemplate {
+    const char* zkratka;
+    const char* nazev;
+    const char* nadpis;
+    QString textPred;
+    QString textZa;
+};
+
+std::vector<DemoTemplate> demoTemplates()
+{
+    return {
+        {"STD", "Standardní nabídka", "Nabídka",
+         richText({{"Vážení obchodní přátelé,\n\nna základě Vaší poptávky Vám nabízíme dodávku a "
+                    "montáž elektroinstalace za níže uvedených podmínek. ",
+                    false},
+                   {"Ceny zahrnují dopravu a montáž", true},
+                   {", pokud není u položky uvedeno jinak.", false}}),
+         richText({{"Platnost nabídky: ", true},
+                   {"30 dní od data vystavení.\nZáruka na materiál i práci je 24 měsíců.\n\n"
+                    "S pozdravem\nELEKTRO Novák s.r.o.",
+                    false}})},
+        {"SERVIS", "Servis a revize", "Nabídka servisních prací",
+         richText({{"Vážení zákazníci,\n\nnabízíme Vám ", false},
+                   {"pravidelné revize a servis", true},
+                   {" elektrických zařízení podle platných norem.", false}}),
+         richText({{"Revizní zprávy předáme ", false},
+                   {"do 5 pracovních dnů", true},
+                   {" po provedení revize. Termíny revizí dohodneme telefonicky.\n\nS pozdravem\n"
+                    "ELEKTRO Novák s.r.o.",
+                    false}})},
+    };
+}
+
+// One line of a demonstration offer: a price-list item by its description, or a
+// free item with its own price.
+struct DemoLine {
+    const char* priceListItem; // nullptr: a free item
+    double quantity;
+    double sleva = 0;
+    bool locked = false;
+    // free items only
+    const char* popis = nullptr;
+    const char* mj = "ks";
+    double prodCena = 0;
+    double nakCena = 0;
+    double sazba = 21;
+    bool sdph = false;
+    bool nakladova = false;
+};
+
+DemoLine freeLine(const char* popis, double quantity, double prodCena, double nakCena,
+                  double sazba = 21, bool sdph = false)
+{
+    DemoLine line{nullptr, quantity};
+    line.popis = popis;
+    line.prodCena = prodCena;
+    line.nakCena = nakCena;
+    line.sazba = sazba;
+    line.sdph = sdph;
+    return line;
+}
+
+struct DemoOffer {
+    int address; // position of the customer in the address book (by ID)
+    const char* popis;
+    int state;
+    int issuedDaysAgo;
+    int validDays;
+    int settledDaysAgo; // -1: not settled
+    const char* templateCode;
+    bool levelFromAddress;
+    const char* ownLevel;
+    const char* zpPlatby;
+    const char* doprava;
+    const char* poznamka;
+    std::vector<DemoLine> lines;
+};
+
+std::vector<DemoOffer> demoOffers()
+{
+    DemoLine transport = freeLine("Doprava materiálu na stavbu", 1, 850, 600);
+    transport.nakladova = true; // counts in the price, not printed
+    transport.locked = true;
+    DemoLine lockedArrester{"Svodič přepětí T1+T2 3+NPE", 1};
+    lockedArrester.locked = true;
+    DemoLine lockedSocket{"Zásuvka jednonásobná IP44 s víčkem", 2, 8};
+    lockedSocket.locked = true;
+    return {
+        {0,
+         "Elektroinstalace kanceláří Národní 28",
+         0,
+         3,
+         30,
+         -1,
+         "STD",
+         true,
+         "",
+         "převodem",
+         "dodavatelem",
+         "Čeká se na výkresy 2. NP.",
+         {{"Kabel CYKY-J 3x1,5", 250},
+          {"Kabel CYKY-J 5x2,5", 60},
+          {"Jistič 1P B16 6kA", 18},
+          {"Proudový chránič 4P 40A/0,03A typ A", 2},
+          {"Zásuvka dvojnásobná s clonkami, bílá", 24},
+          {"Montáž zásuvky nebo vypínače", 24},
+          {"Elektromontážní práce", 16},
+          transport}},
+        {1,
+         "Osvětlení prodejny Belgická 14",
+         1,
+         12,
+         30,
+         -1,
+         "STD",
+         true,
+         "",
+         "převodem",
+         "dodavatelem",
+         "",
+         {{"Panel LED 600x600 40W 4000K", 14, 5},
+          {"Svítidlo nouzové LED 1 h IP65", 4},
+          {"Montáž svítidla přisazeného", 18},
+          freeLine("Zaměření a návrh osvětlení", 1, 1500, 0)}},
+        {2,
+         "Rozvaděč haly - korekce po prohlídce",
+         2,
+         20,
+         45,
+         -1,
+         "STD",
+         false,
+         "PARTNER",
+         "převodem",
+         "vlastní",
+         "Zákazník chce druhou variantu s přepěťovou ochranou.",
+         {{"Rozvodnice nástěnná 24 modulů IP40", 3},
+          {"Jistič 3P C32 10kA", 3},
+          {"Jistič 1P C16 6kA", 24},
+          lockedArrester,
+          {"Zapojení rozvodnice do 24 modulů", 3}}},
+        {3,
+         "Revize elektroinstalace rodinného domu",
+         3,
+         40,
+         30,
+         30,
+         "SERVIS",
+         true,
+         "",
+         "hotově",
+         "dodavatelem",
+         "",
+         {{"Revize elektroinstalace rodinného domu", 1},
+          {"Měření izolačního odporu", 2},
+          {"Pohotovostní výjezd", 1, 50},
+          freeLine("Správní poplatek za kopii revizní zprávy", 1, 200, 200, 0)}},
+        {4,
+         "Venkovní osvětlení areálu",
+         4,
+         75,
+         30,
+         10,
+         "STD",
+         true,
+         "",
+         "převodem",
+         "dodavatelem",
+         "",
+         {{"Reflektor LED 50W IP65", 8},
+          {"Svítidlo sloupkové 60 cm E27, antracit", 6},
+          {"Kabel CYKY-J 3x2,5", 120},
+          {"Chránička do země 50 mm", 120},
+          {"Elektromontážní práce", 24, 10}}},
+        {5,
+         "Datová síť kanceláře",
+         5,
+         50,
+         14,
+         25,
+         "STD",
+         true,
+         "",
+         "převodem",
+         "dodavatelem",
+         "Zákazník zvolil levnější nabídku.",
+         {{"Kabel UTP Cat.6", 305},
+          {"Zásuvka datová 2x RJ45 Cat.6", 12},
+          {"Montáž datové zásuvky", 12}}},
+        {6,
+         "Výměna elektroinstalace bytu 2+1 - sociální bydlení",
+         6,
+         35,
+         30,
+         33,
+         "STD",
+         true,
+         "",
+         "převodem",
+         "dodavatelem",
+         "Stornováno - investor akci odložil.",
+         {{"Výměna elektroinstalace bytu - sociální bydlení", 40},
+          {"Montáž svítidla - sociální bydlení", 6},
+          {"Kabel CYKY-J 3x1,5", 150},
+          freeLine("Stavební přípomoci - sociální bydlení", 1, 3200, 1800, 12)}},
+        {7,
+         "Zásuvkové okruhy dílny",
+         1,
+         45,
+         30,
+         -1,
+         "STD",
+         true,
+         "",
+         "převodem",
+         "vlastní",
+         "",
+         {{"Zásuvka na omítku IP54, šedá", 16},
+          {"Kabel CYKY-J 5x2,5", 80},
+          {"Jistič 3P B16 10kA", 4},
+          freeLine("Průmyslová zásuvka 400 V/32 A dle výběru zákazníka", 2, 1250, 900)}},
+        {8,
+         "Koupelna a chodba - rekonstrukce",
+         0,
+         62,
+         30,
+         -1,
+         "STD",
+         true,
+         "",
+         "hotově",
+         "dodavatelem",
+         "",
+         {{"Svítidlo koupelnové LED 12W IP44", 2},
+          lockedSocket,
+          {"Vypínač řazení 1, bílý", 4},
+          {"Svítidlo podhledové LED 7W výklopné", 6},
+          {"Montáž svítidla podhledového", 6},
+          freeLine("Vratná záloha na kabelový buben", 1, 500, 500, 0)}},
+        {9,
+         "Servisní smlouva - pravidelné revize",
+         1,
+         6,
+         30,
+         -1,
+         "SERVIS",
+         true,
+         "",
+         "převodem",
+         "dodavatelem",
+         "",
+         {{"Revize elektrického spotřebiče", 60},
+          {"Revize hromosvodu", 1},
+          {"Měření izolačního odporu", 4, 15},
+          freeLine("Paušál servisní pohotovosti (12 měsíců)", 1, 12000, 0, 21, true)}},
+    };
+}
+
+// The contact line of an offer: the address's primary contact, its parts joined
+// by single spaces and trimmed at both ends.
+QString primaryContact(Connection& firm, qint64 addressId)
+{
+    const Dataset contacts =
+        firm.query(QStringLiteral("SELECT * FROM Kontakty WHERE CisloAdr = :CisloAdr"),
+                   {{QStringLiteral("CisloAdr"), addressId}});
+    for (int r = 0; r < contacts.rowCount(); ++r) {
+        if (!contacts.boolean(r, QStringLiteral("Zobrazit")))
+            continue;
+        const QString line = contacts.text(r, QStringLiteral("TitulPred")) + QLatin1Char(' ') +
+                             contacts.text(r, QStringLiteral("Prijmeni")) + QLatin1Char(' ') +
+                             contacts.text(r, QStringLiteral("Jmeno")) + QLatin1Char(' ') +
+                             contacts.text(r, QStringLiteral("TitulZa"));
+        return line.trimmed();
+    }
+    return QString();
+}
+
+OfferItem demoItem(Connection& firm, const DemoLine& line, const QString& effectiveLevel)
+{
+    OfferItem item;
+    if (line.priceListItem) {
+        const QString popis = QString::fromUtf8(line.priceListItem);
+        const Dataset zasoby =
+            firm.query(QStringLiteral("SELECT * FROM Zasoby WHERE Popis = :Popis"),
+                       {{QStringLiteral("Popis"), popis}});
+        if (zasoby.isEmpty())
+            throw DbError(QStringLiteral("Položka \"%1\" v ceníku není.").arg(popis));
+        item = NewOfferItemFromPriceList(firm, zasoby, 0, effectiveLevel);
+    } else {
+        item.popis = QString::fromUtf8(line.popis);
+        item.mj = QString::fromUtf8(line.mj);
+        item.prodCena = line.prodCena;
+        item.nakCena = line.nakCena;
+        item.sazbaDPH = line.sazba;
+        item.sdph = line.sdph;
+        item.nakladova = line.nakladova;
+    }
+    item.pocetMJ = line.quantity;
+    item.sleva = line.sleva;
+    item.ignorHr = item.ignorHr || line.locked;
+    RecalculateOfferItem(item, line.sleva != 0 ? 1 : 0);
+    return item;
+}
+
+void insertOfferItem(Connection& firm, qint64 offerId, const OfferItem& i)
+{
+    firm.execute(
+        QStringLiteral(
+            "INSERT INTO NabPolozky (Popis, Katalog, BarCode, Poznamka, Zaok, CisloKarty, "
+            "CisloSkladu, CisloSkup, ProdCena, SDPH, SazbaDPH, Sleva, NakCena, PocetMJ, MJ, "
+            "PCSDPHMJ, PCBDPHMJ, PCSDPHPOL, PCBDPHPOL, ZiskMJ, ZiskPol, ProdCenaPo, VyseDPHMJ, "
+            "VyseDPHPol, Poradi, Nakladova, PLU, Zkratka, Marze, CenHladina, Rabat, CisloNab, "
+            "IgnorHr, Identif) VALUES (:Popis, :Katalog, :BarCode, :Poznamka, :Zaok, "
+            ":CisloKarty, :CisloSkladu, :CisloSkup, :ProdCena, :SDPH, :SazbaDPH, :Sleva, "
+            ":NakCena, :PocetMJ, :MJ, :PCSDPHMJ, :PCBDPHMJ, :PCSDPHPOL, :PCBDPHPOL, :ZiskMJ, "
+            ":ZiskPol, :ProdCenaPo, :VyseDPHMJ, :VyseDPHPol, :Poradi, :Nakladova, :PLU, "
+            ":Zkratka, :Marze, :CenHladina, :Rabat, :CisloNab, :IgnorHr, :Identif)"),
+        {{"Popis", i.popis},
+         {"Katalog", i.katalog},
+         {"BarCode", i.barCode},
+         {"Poznamka", i.poznamka},
+         {"Zaok", i.zaok},
+         {"CisloKarty", i.cisloKarty},
+         {"CisloSkladu", i.cisloSkladu},
+         {"CisloSkup", i.cisloSkup},
+         {"ProdCena", i.prodCena},
+         {"SDPH", i.sdph},
+         {"SazbaDPH", i.sazbaDPH},
+         {"Sleva", i.sleva},
+         {"NakCena", i.nakCena},
+         {"PocetMJ", i.pocetMJ},
+         {"MJ", i.mj},
+         {"PCSDPHMJ", i.pcsdphMJ},
+         {"PCBDPHMJ", i.pcbdphMJ},
+         {"PCSDPHPOL", i.pcsdphPol},
+         {"PCBDPHPOL", i.pcbdphPol},
+         {"ZiskMJ", i.ziskMJ},
+         {"ZiskPol", i.ziskPol},
+         {"ProdCenaPo", i.prodCenaPo},
+         {"VyseDPHMJ", i.vyseDPHMJ},
+         {"VyseDPHPol", i.vyseDPHPol},
+         {"Poradi", i.poradi},
+         {"Nakladova", i.nakladova},
+         {"PLU", i.plu},
+         {"Zkratka", i.zkratka},
+         {"Marze", i.marze},
+         {"CenHladina", i.cenHladina},
+         {"Rabat", i.rabat},
+         {"CisloNab", offerId},
+         {"IgnorHr", i.ignorHr},
+         {"Identif", i.identif}});
+}
+
+} // namespace
+
+void buildDemoOffers(Connection& firm)
+{
+    QHash<QString, DemoTemplate> templates;
+    for (const DemoTemplate& t : demoTemplates()) {
+        firm.execute(QStringLiteral("INSERT INTO NabSablony (Zkratka, Nazev, Nadpis, TextPred, "
+                                    "TextZa) VALUES (:Zkratka, :Nazev, :Nadpis, :TextPred, "
+                                    ":TextZa)"),
+                     {{"Zkratka", QString::fromUtf8(t.zkratka)},
+                      {"Nazev", QString::fromUtf8(t.nazev)},
+                      {"Nadpis", QString::fromUtf8(t.nadpis)},
+                      {"TextPred", t.textPred},
+                      {"TextZa", t.textZa}});
+        templates.insert(QString::fromUtf8(t.zkratka), t);
+    }
+
+    const double basicRate = 21, reducedRate = 12;
+    const int nabZaok = 1; // the firm's setting 15
+    const Dataset addresses = firm.query(QStringLiteral("SELECT * FROM Adresar ORDER BY ID"));
+    const QDate today = QDate::currentDate();
+    for (const DemoOffer& o : demoOffers()) {
+        if (o.address >= addresses.rowCount())
+            throw DbError(QStringLiteral("Adresář má málo firem pro ukázkové nabídky."));
+        const int a = o.address;
+        const qint64 addressId = addresses.integer(a, QStringLiteral("ID"));
+        const QString ownLevel = QString::fromUtf8(o.ownLevel);
+        const QString effectiveLevel =
+            o.levelFromAddress ? addresses.text(a, QStringLiteral("CenHladina")) : ownLevel;
+
+        Dataset items(offerItemFields());
+        qint64 poradi = 0;
+        for (const DemoLine& line : o.lines) {
+            OfferItem item = demoItem(firm, line, effectiveLevel);
+            item.poradi = ++poradi;
+            writeOfferItem(items, items.appendRow(), item);
+        }
+        const OfferTotals totals = ComputeOfferTotals(items, basicRate, reducedRate, nabZaok);
+
+        const DocumentNumber number = TakeDocumentNumber(firm, QStringLiteral("NB"));
+        if (!number.found)
+            throw DbError(QStringLiteral("Číselná řada \"NB\" chybí."));
+        const DemoTemplate& t = templates[QString::fromUtf8(o.templateCode)];
+        const QDate issued = today.addDays(-o.issuedDaysAgo);
+        const QVariant settled =
+            o.settledDaysAgo < 0 ? QVariant() : QVariant(today.addDays(-o.settledDaysAgo));
+        const qint64 offerId = insertReturningId(
+            firm,
+            QStringLiteral(
+                "INSERT INTO Nabidky (Doklad, Popis, ZpPlatby, Doprava, DatVystaveni, "
+                "DatVyrizeni, DatPlatnosti, AdrCislo, AdrNazev, AdrUlice, AdrPsc, AdrMisto, "
+                "AdrICO, AdrDIC, Nadpis, TextPred, TextZa, Poznamka, AdrKontakt, IDStav, "
+                "SazDPHZakl, SazDPHSniz, NabZaok, Celkem, CelkemBDPH, Zisk, CelkemNC, "
+                "CenHladAdr, CenHladina, VytvorID, UpravID, Vytvoril) VALUES (:Doklad, :Popis, "
+                ":ZpPlatby, :Doprava, :DatVystaveni, :DatVyrizeni, :DatPlatnosti, :AdrCislo, "
+                ":AdrNazev, :AdrUlice, :AdrPsc, :AdrMisto, :AdrICO, :AdrDIC, :Nadpis, "
+                ":TextPred, :TextZa, :Poznamka, :AdrKontakt, :IDStav, :SazDPHZakl, "
+                ":SazDPHSniz, :NabZaok, :Celkem, :CelkemBDPH, :Zisk, :CelkemNC, :CenHladAdr, "
+                ":CenHladina, :VytvorID, :UpravID, :Vytvoril)"),
+            {{"Doklad", number.text},
+             {"Popis", QString::fromUtf8(o.popis)},
+             {"ZpPlatby", QString::fromUtf8(o.zpPlatby)},
+             {"Doprava", QString::fromUtf8(o.doprava)},
+             {"DatVystaveni", issued},
+             {"DatVyrizeni", settled},
+             {"DatPlatnosti", issued.addDays(o.validDays)},
+             {"AdrCislo", addressId},
+             {"AdrNazev", addresses.text(a, QStringLiteral("Nazev"))},
+             {"AdrUlice", addresses.text(a, QStringLiteral("Ulice"))},
+             {"AdrPsc", addresses.text(a, QStringLiteral("Psc"))},
+             {"AdrMisto", addresses.text(a, QStringLiteral("Misto"))},
+             {"AdrICO", addresses.text(a, QStringLiteral("ICO"))},
+             {"AdrDIC", addresses.text(a, QStringLiteral("DIC"))},
+             {"Nadpis", QString::fromUtf8(t.nadpis)},
+             {"TextPred", t.textPred},
+             {"TextZa", t.textZa},
+             {"Poznamka", QString::fromUtf8(o.poznamka)},
+             {"AdrKontakt", primaryContact(firm, addressId)},
+             {"IDStav", o.state},
+             {"SazDPHZakl", basicRate},
+             {"SazDPHSniz", reducedRate},
+             {"NabZaok", nabZaok},
+             {"Celkem", totals.celkem},
+             {"CelkemBDPH", totals.celkemBDPH},
+             {"Zisk", totals.zisk},
+             {"CelkemNC", totals.celkemNC},
+             {"CenHladAdr", o.levelFromAddress},
+             {"CenHladina", ownLevel},
+             {"VytvorID", 0},
+             {"UpravID", 0},
+             {"Vytvoril", QString()}});
+        for (int r = 0; r < items.rowCount(); ++r)
+            insertOfferItem(firm, offerId, readOfferItem(items, r));
     }
 }

@@ -6,7 +6,7 @@
 class Connection;
 
 // The demonstration firm shipped as Res/0003.res: a small electrical-installation
-// firm with its settings, logo, offer numbering and price list.
+// firm with its settings, logo, offer numbering, price list, customers and offers.
 // `firm` is an empty firm database of the current version.
 void buildDemoFirm(Connection& firm);
 
@@ -19,6 +19,14 @@ void buildDemoPriceList(Connection& firm);
 // The demonstration customers: 20 firms of the address book with their contact
 // persons (one primary each), some with a price level and some with a message.
 void buildDemoAddresses(Connection& firm);
+
+// The demonstration offers: two templates ("STD", "SERVIS") and ten offers in
+// every state, to customers of the address book, with price-list items at their
+// price levels and free items at the basic, reduced and zero rate. Every item is
+// priced by the offer item routines and every offer totalled by
+// ComputeOfferTotals; the numbers come from the "NB" series, which goes on after
+// them. Needs the price list and the addresses.
+void buildDemoOffers(Connection& firm);
 
 // The check digit of an IČO from its first seven digits (the mod 11 rule).
 int icoCheckDigit(const QString& firstSeven);

@@ -1,10 +1,47 @@
 #include "offers/ui/OfferCardWindow.h"
 
+#include "offers/OfferCard.h"
+#include "offers/ui/OfferItemsGrid.h"
+#include "offers/ui/OfferListWindow.h"
+#include "offers/ui/TfrmNabidkaKart.h"
+#include "pricelist/ui/PriceListWindow.h"
+#include "printing/ui/PrintWindow.h"
+#include "store/FirmProfile.h"
 #include "store/Ui.h"
 
-// Interim: the offer card window is being built.
-int EditOfferCard(bool, bool)
+#include <QApplication>
+
+int EditOfferCard(bool isNew, bool copy)
 {
-    ui().information(QStringLiteral("Karta nabídky zatím není k dispozici."));
-    return -1;
+    OfferCard card;
+    const OfferCard::Mode mode = isNew  ? OfferCard::Mode::New
+                                 : copy ? OfferCard::Mode::Copy
+                                        : OfferCard::Mode::Edit;
+    if (card.open(mode) != 0) {
+        UpdateOfferListButtons();
+        return -1;
+    }
+    int result = 0;
+    bool saved = false;
+    bool priceListKept = false;
+    {
+        TfrmNabidkaKart window(card, QApplication::activeWindow());
+        const bool accepted = ui().exec(window) == QDialog::Accepted;
+        firmProfile().sumMarkedItems = window.sumMarked();
+        priceListKept = window.priceListKept();
+        // The columns as the user left them, saved with the profile at the end.
+        firmProfile().offerItems.build(window.itemsGrid()->savedLayout(), QString());
+        if (accepted) {
+            saved = card.save() == 0;
+            result = saved ? 0 : -1;
+        }
+    }
+    card.close(saved);
+    UpdateOfferListButtons();
+    // A price-list window kept open for choosing items closes with the card.
+    if (priceListKept)
+        OpenPriceList(int(PriceListMode::Choose), false, int(PriceListKeep::Finish));
+    if (saved && card.printAfterSave())
+        OpenPrintWindow(1, QStringLiteral("TypSest=1"));
+    return result;
 }

@@ -1,16 +1,21 @@
 #include "offers/ui/OfferItemDialogs.h"
 
+#include "offers/ui/TfrmPolozkaNab.h"
+#include "store/DataModule.h"
 #include "store/Ui.h"
 
-// Interim: the item dialogs are being built.
-bool EditOfferItemDialog(OfferItem&, bool, bool, const OfferItemContext&, QWidget*)
+// The item dialog; the other routines of the header live beside their windows.
+
+bool EditOfferItemDialog(OfferItem& item, bool isNew, bool fromPriceList,
+                         const OfferItemContext& context, QWidget* parent)
 {
-    return false;
+    TfrmPolozkaNab dialog(parent);
+    const Dataset& zasoby = db().adqZasoby;
+    const bool newFromList = isNew && fromPriceList;
+    dialog.load(item, isNew, fromPriceList, context, newFromList ? &zasoby : nullptr,
+                newFromList ? zasoby.currentRow() : -1);
+    if (ui().exec(dialog) != QDialog::Accepted)
+        return false;
+    item = dialog.item();
+    return true;
 }
-bool AdjustPriceByPercent(const QString&, double, double*, QWidget*) { return false; }
-int AskBulkValue(int, double*, QWidget*) { return -1; }
-void ShowInformationWindow(const QStringList& lines, QWidget*)
-{
-    ui().information(lines.join(QStringLiteral("\r")));
-}
-bool ShowIdentifierBreakdown(Dataset&, QWidget*) { return false; }

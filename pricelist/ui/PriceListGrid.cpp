@@ -296,6 +296,12 @@ void PriceListGrid::applyLayout(const GridLayout& layout, const QString& sortFie
         dc.thousands = true;
         columns << dc;
     }
+    setColumns(columns);
+    showSortField(sortField);
+}
+
+void PriceListGrid::setColumns(const QList<DatasetColumn>& columns)
+{
     m_model->setColumns(columns);
     QHeaderView* header = horizontalHeader();
     // A new set of columns starts in model order.
@@ -306,7 +312,6 @@ void PriceListGrid::applyLayout(const GridLayout& layout, const QString& sortFie
         header->resizeSection(logical, columns[logical].width);
     }
     bindFields();
-    showSortField(sortField);
 }
 
 QList<GridLayout::Saved> PriceListGrid::savedLayout() const

@@ -6,6 +6,7 @@
 
 class Dataset;
 class DatasetModel;
+struct DatasetColumn;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -31,6 +32,8 @@ public:
     // The columns of a layout (order, widths, colours, sortable titles). The sort
     // indicator goes to `sortField` (upper case) when a column has it.
     void applyLayout(const GridLayout& layout, const QString& sortField);
+    // Columns of a small grid that has no saved layout, in the given order and widths.
+    void setColumns(const QList<DatasetColumn>& columns);
     // The columns as the user left them, in their shown order with their widths.
     QList<GridLayout::Saved> savedLayout() const;
     // Field of the column shown first.

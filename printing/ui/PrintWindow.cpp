@@ -1,10 +1,17 @@
 #include "printing/ui/PrintWindow.h"
 
+#include "printing/ReportRegistry.h"
+#include "printing/ui/TfrmTisk.h"
 #include "store/Ui.h"
 
-// Interim: the print window is being built.
-int OpenPrintWindow(int, const QString&)
+int OpenPrintWindow(int module, const QString& filter)
 {
-    ui().information(QStringLiteral("Tisk zatím není k dispozici."));
-    return 0;
+    if (!printModule(module))
+        return 0;
+    ui().showWorking(true, QStringLiteral("Příprava tiskového procesu...\r[čekejte prosím]"));
+    TfrmTisk window(module, filter);
+    ui().showWorking(false);
+    const int result = ui().exec(window);
+    window.finish();
+    return result;
 }

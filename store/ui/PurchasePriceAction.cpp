@@ -1,6 +1,7 @@
 #include "store/ui/PurchasePriceAction.h"
 
 #include "store/AppState.h"
+#include "store/Ui.h"
 
 #include <QList>
 #include <QWidget>
@@ -20,7 +21,7 @@ PurchasePriceAction::PurchasePriceAction(QWidget* window)
     setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     setShortcutContext(Qt::WindowShortcut);
     window->addAction(this);
-    connect(this, &QAction::triggered, this, [] { toggle(); });
+    connect(this, &QAction::triggered, this, [] { SetPurchasePriceDisplay(true); });
     liveActions().append(this);
 }
 
@@ -32,13 +33,35 @@ PurchasePriceAction::~PurchasePriceAction()
 void PurchasePriceAction::toggle()
 {
     app().purchasePricesShown = !app().purchasePricesShown;
+    announce();
+}
+
+void PurchasePriceAction::announce()
+{
     const bool shown = app().purchasePricesShown;
+    // A receiver may close its window (and the action with it) while being told.
     for (PurchasePriceAction* action : QList<PurchasePriceAction*>(liveActions()))
-        Q_EMIT action->displayChanged(shown);
+        if (liveActions().contains(action))
+            Q_EMIT action->displayChanged(shown);
 }
 
 QString PurchasePriceAction::stateText()
 {
     return app().purchasePricesShown ? QStringLiteral("Nákupní ceny a zisk: zobrazeny (Ctrl+Q)")
                                      : QStringLiteral("Nákupní ceny a zisk: skryty (Ctrl+Q)");
+}
+
+int SetPurchasePriceDisplay(bool ask)
+{
+    if (ask) {
+        const QString question =
+            app().purchasePricesShown
+                ? QStringLiteral("Opravdu chcete vypnout zobrazování nákupních cen a zisku ?")
+                : QStringLiteral("Opravdu chcete zapnout zobrazování nákupních cen a zisku ?");
+        if (!ui().confirm(question))
+            return -1;
+        app().purchasePricesShown = !app().purchasePricesShown;
+    }
+    PurchasePriceAction::announce();
+    return 0;
 }

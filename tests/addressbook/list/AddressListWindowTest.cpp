@@ -133,8 +133,11 @@ TEST_F(AddressListWindowTest, TitleClickSortsAndTypingFindsInThatColumn)
         EXPECT_TRUE(grid->isFindOpen());
         EXPECT_EQ(currentId(), b);
 
+        ui.confirmAnswers.enqueue(true);
         QTest::keyClick(grid, Qt::Key_Q, Qt::ControlModifier); // the program-wide switch
         EXPECT_FALSE(app().purchasePricesShown);
+        EXPECT_TRUE(ui.saw(
+            QStringLiteral("Opravdu chcete vypnout zobrazování nákupních cen a zisku ?")));
         QTest::keyClick(grid, Qt::Key_F1);
         TfrmNapoveda* help = TfrmNapoveda::current();
         EXPECT_NE(help, nullptr);

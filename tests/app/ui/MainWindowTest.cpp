@@ -157,6 +157,7 @@ TEST(MainWindow, F1OpensTheIntroductionAndCtrlQSwitchesPurchasePrices)
 
     const bool before = app().purchasePricesShown;
     const QString tipBefore = main.statusBar()->toolTip();
+    ui.confirmAnswers << true << true;
     QTest::keyClick(&main, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(app().purchasePricesShown, !before);
     EXPECT_NE(main.statusBar()->toolTip(), tipBefore);

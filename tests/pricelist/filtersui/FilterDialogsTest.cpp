@@ -236,6 +236,7 @@ TEST_F(FilterDialogs, CtrlQSwitchesThePurchasePriceDisplay)
     ASSERT_NE(shortcut, nullptr);
     EXPECT_EQ(shortcut->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     const bool before = app().purchasePricesShown;
+    ui.confirmAnswers << true;
     shortcut->trigger();
     EXPECT_EQ(app().purchasePricesShown, !before);
 }

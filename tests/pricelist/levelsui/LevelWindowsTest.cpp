@@ -177,6 +177,7 @@ TEST_F(LevelWindows, LevelCardRefusesABlankCodeAndLocksTakenOverValues)
     EXPECT_EQ(TfrmNapoveda::current()->topic(), "pgCenSkup.htm");
     TfrmNapoveda::current()->close();
     const bool shown = app().purchasePricesShown;
+    ui.confirmAnswers << true;
     card.findChild<QAction*>("acNakupniCeny")->trigger();
     EXPECT_NE(app().purchasePricesShown, shown);
 }

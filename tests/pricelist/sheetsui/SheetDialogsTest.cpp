@@ -162,10 +162,18 @@ TEST_F(SheetDialogs, CtrlQInADialogSwitchesThePurchasePriceDisplay)
     TfrmKartaSkladu card;
     card.show();
     QApplication::setActiveWindow(&card);
+    // Each switch asks first; No leaves the display as it is.
+    ui.confirmAnswers << true << false << true;
+    QTest::keyClick(control<QLineEdit>(card, "edtNazev"), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(app().purchasePricesShown);
     QTest::keyClick(control<QLineEdit>(card, "edtNazev"), Qt::Key_Q, Qt::ControlModifier);
     EXPECT_FALSE(app().purchasePricesShown);
     QTest::keyClick(control<QLineEdit>(card, "edtNazev"), Qt::Key_Q, Qt::ControlModifier);
     EXPECT_TRUE(app().purchasePricesShown);
+    EXPECT_EQ(ui.texts(Ui::MessageKind::Confirmation),
+              (QStringList{"Opravdu chcete vypnout zobrazování nákupních cen a zisku ?",
+                           "Opravdu chcete zapnout zobrazování nákupních cen a zisku ?",
+                           "Opravdu chcete zapnout zobrazování nákupních cen a zisku ?"}));
 }
 
 } // namespace

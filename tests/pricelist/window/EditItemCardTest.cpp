@@ -271,6 +271,7 @@ TEST_F(EditItemCardTest, PricePageReactsAndHidesPurchasePricesOnCtrlQ)
         control<QComboBox>(d, "cbxTypCeny")->setCurrentIndex(1);
         EXPECT_EQ(control<QComboBox>(d, "cbxTypCeny2")->currentText(), QStringLiteral("bez daně"));
 
+        ui.confirmAnswers << true << true;
         QTest::keyClick(cardOf(d).descriptionEdit(), Qt::Key_Q, Qt::ControlModifier);
         EXPECT_FALSE(app().purchasePricesShown);
         EXPECT_FALSE(control<QDoubleSpinBox>(d, "curNakCena")->isVisible());

@@ -265,6 +265,7 @@ TEST_F(PriceListWindowTest, CtrlQBlanksThePurchasePriceColumnAndF1OpensTheHelp)
         const int column = model->columnOfField(QStringLiteral("NakCena"));
         EXPECT_EQ(model->headerData(column, Qt::Horizontal).toString(),
                   QStringLiteral("Nákupní cena"));
+        ui.confirmAnswers << true << true;
         QTest::keyClick(grid, Qt::Key_Q, Qt::ControlModifier);
         EXPECT_FALSE(app().purchasePricesShown);
         EXPECT_TRUE(grid->isBlanked(QStringLiteral("NakCena")));

@@ -113,7 +113,8 @@ TEST_F(TemplateFixture, DemonstrationFirm)
     EXPECT_EQ(series.text(0, QStringLiteral("ModulOzn")), QStringLiteral("NB"));
     EXPECT_EQ(series.text(0, QStringLiteral("PrefixOzn")), QStringLiteral("NB"));
     EXPECT_EQ(series.integer(0, QStringLiteral("PocetMist")), 5);
-    EXPECT_EQ(series.integer(0, QStringLiteral("Cislo")), 1);
+    // The ten demonstration offers took NB00001 to NB00010.
+    EXPECT_EQ(series.integer(0, QStringLiteral("Cislo")), 11);
 
     // The price list: three sheets, each with exactly one basic group first.
     const Dataset sheets = conn.query(QStringLiteral("SELECT * FROM Sklady ORDER BY Poradi"));

@@ -1,0 +1,84 @@
+#include "offers/OfferTotals.h"
+
+#include "pricelist/Pricing.h"
+#include "store/Dataset.h"
+
+#include <cmath>
+
+namespace {
+
+// The totals are shown, and stored, with two decimals.
+double shown(long double value)
+{
+    return double(std::round(value * 100) / 100);
+}
+
+bool sameRate(double a, double b)
+{
+    return std::fabs(a - b) < 1e-9;
+}
+
+} // namespace
+
+OfferTotals ComputeOfferTotals(const Dataset& items, double basicRate, double reducedRate,
+                               int nabZaok)
+{
+    OfferTotals t;
+    const int rateField = items.requireField(QStringLiteral("SazbaDPH"));
+    const int baseField = items.requireField(QStringLiteral("PCBDPHPOL"));
+    const int vatField = items.requireField(QStringLiteral("VyseDPHPol"));
+    const int nakCenaField = items.requireField(QStringLiteral("NakCena"));
+    const int quantityField = items.requireField(QStringLiteral("PocetMJ"));
+    const int slevaField = items.requireField(QStringLiteral("Sleva"));
+    const Dataset::ColumnData rates = items.columnData(rateField);
+    const Dataset::ColumnData bases = items.columnData(baseField);
+    const Dataset::ColumnData vats = items.columnData(vatField);
+    const Dataset::ColumnData purchase = items.columnData(nakCenaField);
+    const Dataset::ColumnData quantities = items.columnData(quantityField);
+    const Dataset::ColumnData discounts = items.columnData(slevaField);
+    const auto numberOf = [](const Dataset::ColumnData& c, int s) -> long double {
+        if (c.nulls && c.nulls[s])
+            return 0;
+        if (c.nums)
+            return c.nums[s];
+        if (c.ints)
+            return c.ints[s];
+        return c.vars ? c.vars[s].toDouble() : 0;
+    };
+
+    // Every stored row counts, whatever filter the card's grid shows.
+    for (int s = 0; s < items.storageRowCount(); ++s) {
+        const double rate = double(numberOf(rates, s));
+        const long double base = numberOf(bases, s);
+        const long double vat = numberOf(vats, s);
+        if (rate == 0) {
+            t.zeroBase += base;
+        } else if (sameRate(rate, reducedRate)) {
+            t.reducedBase += base;
+            t.reducedVat += vat;
+        } else if (sameRate(rate, basicRate)) {
+            t.basicBase += base;
+            t.basicVat += vat;
+        }
+        // Any other rate counts only into the purchase total.
+        t.purchaseTotal += numberOf(purchase, s) * numberOf(quantities, s);
+        if (numberOf(discounts, s) != 0)
+            t.anyDiscount = true;
+    }
+    t.baseTotal = t.zeroBase + t.reducedBase + t.basicBase;
+    t.vatTotal = t.reducedVat + t.basicVat;
+    t.grossTotal = t.baseTotal + t.vatTotal;
+    t.profit = t.baseTotal - t.purchaseTotal;
+
+    long double offerBase = t.baseTotal;
+    long double offerGross = t.grossTotal;
+    if (nabZaok == 1) {
+        offerBase = RoundPrice(offerBase, 0);
+        offerGross = RoundPrice(offerGross, 0);
+    }
+    t.celkem = shown(offerGross);
+    t.celkemBDPH = shown(offerBase);
+    t.zisk = shown(t.profit);
+    t.celkemNC = shown(t.purchaseTotal);
+    return t;
+}

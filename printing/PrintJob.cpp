@@ -1,0 +1,115 @@
+#include "printing/PrintJob.h"
+
+#include "addressbook/AddressList.h"
+#include "printing/OfferPrintData.h"
+#include "printing/ReportRegistry.h"
+#include "store/Connection.h"
+#include "store/DataAccess.h"
+#include "store/DataModule.h"
+#include "store/Paths.h"
+#include "store/Ui.h"
+
+#include <QFileInfo>
+
+Dataset& notePrintTable()
+{
+    static Dataset table({{QStringLiteral("Nazev"), FieldType::String, 50},
+                          {QStringLiteral("Detail"), FieldType::String, 0}});
+    return table;
+}
+
+void SetNotePrintData(const QString& nazev, const QString& detail)
+{
+    Dataset& t = notePrintTable();
+    t.clear();
+    const int r = t.appendRow();
+    t.setValue(r, 0, nazev);
+    t.setValue(r, 1, detail);
+}
+
+void BindPrintData(ReportEngine& engine, int code, int typSest, bool fill)
+{
+    engine.clearBindings();
+    OfferPrintTables& offers = offerPrintTables();
+    switch (code) {
+    case 1:
+        if (typSest == 1) {
+            if (fill)
+                FillOfferPrintData();
+            engine.setMaster(&offers.header);
+            engine.bind(QStringLiteral("Položky nabídky"), &offers.items);
+            engine.bind(QStringLiteral("Rozpis identifikátorů"), &offers.breakdown);
+        } else if (typSest == 2) {
+            if (fill)
+                FillOfferListPrintData();
+            engine.setMaster(&offers.listHeader);
+            engine.bind(QStringLiteral("Seznam nabídek - doklady"), &offers.list);
+        }
+        break;
+    case 4:
+        if (fill)
+            FillAddressPrintList();
+        engine.setMaster(&AddressList::printList());
+        engine.bind(QStringLiteral("Seznam adres"), &AddressList::printList());
+        break;
+    case 5:
+        engine.setMaster(&notePrintTable());
+        engine.bind(QStringLiteral("Poznámka"), &notePrintTable());
+        break;
+    default:
+        break; // the price list's tables are not printed yet
+    }
+}
+
+int PreparePrintJob(ReportEngine& engine, int code, const ReportEntry& entry,
+                    const QString& reportFile)
+{
+    const QString path = resolvePathCase(reportFile);
+    if (!QFileInfo(path).isFile()) {
+        ui().warning(missingReportMessage(reportFile, entry.original));
+        return -1;
+    }
+    ui().showWorking(true, QStringLiteral("Probíhá příprava tiskové sestavy\rprosím čekejte..."));
+    if (!engine.load(path)) {
+        ui().showWorking(false);
+        ui().error(engine.errorText());
+        return -1;
+    }
+    engine.setReportName(entry.nazev);
+    BindPrintData(engine, code, entry.typSest);
+    engine.layout();
+    ui().showWorking(false);
+    return 0;
+}
+
+void MarkOfferSent(Dataset& offers)
+{
+    if (offers.eof())
+        return;
+    const qint64 state = offers.integer(QStringLiteral("IDStav"));
+    if (state != 0 && state != 2)
+        return;
+    if (!ui().confirm(QStringLiteral("Chcete nabídku ") + offers.text(QStringLiteral("Doklad")) +
+                      QStringLiteral(" označit příznakem \"odeslaná (čekáme na vyjádření "
+                                     "odběratele)\" ?")))
+        return;
+    db().agenda.execute(QStringLiteral("UPDATE Nabidky SET IDStav = 1 WHERE ID = ") +
+                        QString::number(offers.integer(QStringLiteral("ID"))));
+    offers.clearMarks();
+    RequeryAndRelocate(offers);
+}
+
+void MarkOfferSent()
+{
+    MarkOfferSent(db().adqNabidky);
+}
+
+void ClosePrintData(int code)
+{
+    if (code == 1)
+        offerPrintTables().close();
+    else if (code == 4)
+        AddressList::printList().clear();
+    else if (code == 5)
+        notePrintTable().clear();
+}

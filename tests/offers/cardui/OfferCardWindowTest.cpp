@@ -1,0 +1,255 @@
+#include "offers/OfferCard.h"
+#include "offers/ui/OfferItemsGrid.h"
+#include "offers/ui/TfrmNabidkaKart.h"
+#include "store/AppState.h"
+#include "store/Connection.h"
+#include "store/DataModule.h"
+#include "store/FirmProfile.h"
+#include "store/FirmSettings.h"
+#include "store/Locks.h"
+#include "store/Numbering.h"
+#include "store/Schema.h"
+#include "tests/store/locks/ChildProcess.h"
+#include "tests/support/ScriptedUi.h"
+#include "tests/support/TempFolder.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CardWindowTest : ::testing::Test {
+    TempFolder tmp;
+    ScriptedUi ui;
+
+    void SetUp() override
+    {
+        resetAppState();
+        tmp.useAsDataFolder(QStringLiteral("FIRMA1"));
+        db().agenda.open(app().firmDatabasePath(), Connection::OpenMode::Create);
+        createFirmSchema(db().agenda);
+        createNumberingSeries(db().agenda);
+        firmProfile() = FirmProfile();
+        firmProfile().offerItems.build(QString(), QString());
+        Dataset& list = db().adqNabidky;
+        list = Dataset();
+        list.setQuery(&db().agenda, QStringLiteral("SELECT * FROM Nabidky"));
+        list.open();
+    }
+    void TearDown() override
+    {
+        db().adqNabidky = Dataset();
+        db().closeAll();
+        firmProfile() = FirmProfile();
+        resetAppState();
+    }
+    static qint64 addOffer(int items)
+    {
+        Connection& firm = db().agenda;
+        firm.execute("INSERT INTO Nabidky (Doklad, IDStav, SazDPHZakl, SazDPHSniz, NabZaok) "
+                     "VALUES ('NB00009', 1, 21, 12, 0)");
+        const qint64 id = firm.lastInsertId();
+        for (int i = 0; i < items; ++i)
+            firm.execute("INSERT INTO NabPolozky (CisloNab, Poradi, Popis, PocetMJ, PCBDPHPOL, "
+                         "SazbaDPH, ZiskPol, NakCena) VALUES (:C, :O, :P, 1, :B, 21, :Z, 1)",
+                         {{"C", id},
+                          {"O", i + 1},
+                          {"P", QStringLiteral("Položka %1").arg(i + 1)},
+                          {"B", 100.0 * (i + 1)},
+                          {"Z", 10.0 * (i + 1)}});
+        db().adqNabidky.requery();
+        db().adqNabidky.locate("ID", id);
+        return id;
+    }
+    template <class T> static T* child(QWidget& w, const char* name)
+    {
+        T* c = w.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+};
+
+TEST_F(CardWindowTest, ANewCardShowsTheAutomaticNumberAndEmptyItemCommands)
+{
+    OfferCard card;
+    ASSERT_EQ(card.open(OfferCard::Mode::New), 0);
+    TfrmNabidkaKart w(card);
+    w.show();
+    EXPECT_EQ(w.windowTitle(), "Nabídka");
+    auto* number = child<QLineEdit>(w, "edtCisloDokl");
+    EXPECT_EQ(number->text(), "<automaticky>");
+    EXPECT_FALSE(number->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(w, "btnOpravitPol")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(w, "btnVyjmoutPol")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(w, "btnDetailAdresy")->isVisible());
+    EXPECT_FALSE(child<QDateEdit>(w, "edtDatVyrizeni")->isEnabled()); // state 0
+    EXPECT_EQ(w.pages()->tabText(0), "Hlavička dokladu");
+    EXPECT_EQ(w.pages()->count(), 5);
+    EXPECT_FALSE(card.modified());
+
+    // Cancelling the automatic number opens the edit for typing.
+    ui.confirmAnswers.enqueue(true);
+    QTest::mouseClick(child<QPushButton>(w, "btnZrusCislo"), Qt::LeftButton);
+    EXPECT_TRUE(number->isEnabled());
+    EXPECT_TRUE(number->text().isEmpty());
+}
+
+TEST_F(CardWindowTest, EscAsksOnlyAfterAChangeAndNoKeepsTheCardOpen)
+{
+    firmProfile().askOnLeave = true;
+    OfferCard card;
+    card.open(OfferCard::Mode::New);
+    TfrmNabidkaKart w(card);
+    w.show();
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible()); // unchanged: closes without asking
+    EXPECT_TRUE(ui.messages.isEmpty());
+
+    OfferCard second;
+    second.open(OfferCard::Mode::New);
+    TfrmNabidkaKart w2(second);
+    w2.show();
+    QTest::keyClicks(child<QLineEdit>(w2, "edtPopisDokl"), "Oprava");
+    ui.confirmAnswers.enqueue(false);
+    QTest::keyClick(&w2, Qt::Key_Escape);
+    EXPECT_TRUE(ui.saw("Opustit doklad bez uložení ?"));
+    EXPECT_TRUE(w2.isVisible());
+}
+
+TEST_F(CardWindowTest, AnOfferLockedElsewhereHasOKDisabledAndShiftF12DoesNothing)
+{
+    const qint64 id = addOffer(1);
+    const QString path = recordLockPath(QString::fromLatin1(LockPart::Nabidky), id);
+    ChildProcess other([&] { return CreateLockFile(path) ? 'y' : 'n'; });
+    ASSERT_EQ(other.result(), 'y');
+    OfferCard card;
+    ASSERT_EQ(card.open(OfferCard::Mode::Edit), 0);
+    TfrmNabidkaKart w(card);
+    w.show();
+    EXPECT_FALSE(w.okButton()->isEnabled());
+    QTest::keyClick(&w, Qt::Key_F12, Qt::ShiftModifier);
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(CardWindowTest, ItemKeysMarksAndFooterWorkInTheGrid)
+{
+    addOffer(3);
+    OfferCard card;
+    ASSERT_EQ(card.open(OfferCard::Mode::Edit), 0);
+    TfrmNabidkaKart w(card);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    OfferItemsGrid* grid = w.itemsGrid();
+    EXPECT_TRUE(child<QPushButton>(w, "btnOpravitPol")->isEnabled());
+    QTest::keyClick(&w, Qt::Key_F11);
+    EXPECT_TRUE(grid->hasFocus());
+
+    // Ctrl+Down moves the first item down; the order stays by Poradi.
+    card.items().setCurrentRow(0);
+    grid->showCurrentRow();
+    QTest::keyClick(grid, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(card.items().text(0, "Popis"), "Položka 2");
+    EXPECT_EQ(card.items().text(card.items().currentRow(), "Popis"), "Položka 1");
+    EXPECT_TRUE(card.modified());
+
+    // Ctrl+plus marks all: the label and the footer sums follow.
+    w.findChild<QWidget*>("chckSouctovat")->setProperty("checked", true);
+    QTest::keyClick(grid, Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_EQ(w.marksLabel()->text(), " Označeno 3 z 3 ");
+    EXPECT_TRUE(w.marksLabel()->isVisible());
+    EXPECT_TRUE(grid->footerVisible());
+    EXPECT_EQ(grid->footerText("PCBDPHPOL"), QString::fromUtf8("600,00 "));
+    QTest::keyClick(grid, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_FALSE(w.marksLabel()->isVisible());
+    EXPECT_EQ(grid->footerText("ZiskPol"), QString::fromUtf8("0,00 "));
+
+    // Ctrl+Del removes the current item without asking.
+    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(card.items().rowCount(), 2);
+    EXPECT_TRUE(ui.messages.isEmpty());
+
+    // In the Poradi order a letter does not open the quick find, a digit does.
+    QTest::keyClick(grid, Qt::Key_A);
+    EXPECT_FALSE(grid->isFindOpen());
+    QTest::keyClick(grid, Qt::Key_3);
+    EXPECT_TRUE(grid->isFindOpen());
+}
+
+TEST_F(CardWindowTest, ChoosingAnAddressLinksItAndAsksAboutTheLevel)
+{
+    Connection& firm = db().agenda;
+    firm.execute("INSERT INTO Adresar (Nazev, Misto, CenHladina, Zprava) VALUES ('Gama', 'Brno', "
+                 "'MO', 'Jen zálohově')");
+    const qint64 gama = firm.lastInsertId();
+    addOffer(2);
+    OfferCard card;
+    ASSERT_EQ(card.open(OfferCard::Mode::Edit), 0);
+    ASSERT_TRUE(card.levelFromAddress() == false);
+    TfrmNabidkaKart w(card);
+    w.show();
+    auto* check = child<QWidget>(w, "chckCHzadresy");
+    check->setProperty("checked", true);
+    card.setLevelFromAddress(true);
+
+    // The address list answers with the chosen row.
+    ui.dialogs.enqueue([gama](QDialog&) {
+        db().adqAdresar.locate("ID", gama);
+        return int(QDialog::Accepted);
+    });
+    ui.confirmAnswers.enqueue(false); // the level question
+    w.chooseAddress();
+    EXPECT_TRUE(ui.saw(QString::fromUtf8("Gama\r\rJen zálohově")));
+    EXPECT_TRUE(ui.sawContaining("Došlo ke změně adresy"));
+    EXPECT_TRUE(ui.sawContaining("hladina \"MO\""));
+    auto* name = child<QLineEdit>(w, "edtAdrNazev");
+    EXPECT_EQ(name->text(), "Gama");
+    EXPECT_TRUE(name->isReadOnly());
+    EXPECT_TRUE(child<QPushButton>(w, "btnDetailAdresy")->isVisible());
+    EXPECT_EQ(child<QPushButton>(w, "btnVyberAdresu")->toolTip(),
+              QString::fromUtf8("Výběr jiné firmy z adresáře (Alt+A)"));
+    EXPECT_EQ(child<QLineEdit>(w, "edtCenHlad")->text(), "MO");
+    EXPECT_FALSE(db().adqAdresar.isOpen());
+
+    // Another choice first asks before the address is removed.
+    ui.clear();
+    ui.confirmAnswers.enqueue(false);
+    w.chooseAddress();
+    EXPECT_TRUE(ui.sawContaining("Opravdu chcete zrušit stávající adresu"));
+    EXPECT_EQ(name->text(), "Gama");
+    EXPECT_EQ(card.addressId(), gama);
+}
+
+TEST_F(CardWindowTest, AnItemFromTheItemDialogIsAppendedWithTheNextPoradi)
+{
+    addOffer(2);
+    OfferCard card;
+    ASSERT_EQ(card.open(OfferCard::Mode::Edit), 0);
+    TfrmNabidkaKart w(card);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ui.dialogs.enqueue([](QDialog& d) {
+        auto* popis = d.findChild<QLineEdit*>("edtPopis");
+        if (!popis)
+            return int(QDialog::Rejected);
+        popis->setText(QString::fromUtf8("Nová položka"));
+        d.accept();
+        return d.result();
+    });
+    QTest::keyClick(&w, Qt::Key_F2);
+    Dataset& items = card.items();
+    ASSERT_EQ(items.rowCount(), 3);
+    EXPECT_EQ(items.text(2, "Popis"), QString::fromUtf8("Nová položka"));
+    EXPECT_EQ(items.integer(2, "Poradi"), 3);
+    EXPECT_EQ(items.integer(2, "LockID"), -1);
+    EXPECT_EQ(items.currentRow(), 2);
+    EXPECT_TRUE(child<QPushButton>(w, "btnOpravitPol")->isEnabled());
+    EXPECT_TRUE(card.modified());
+}
+
+} // namespace

@@ -1,0 +1,223 @@
+#include "tests/offers/templates/TemplatesFixture.h"
+
+#include "store/DataAccess.h"
+
+#include <QQueue>
+#include <functional>
+
+namespace {
+
+using Kind = Ui::MessageKind;
+const QString kMissing = QStringLiteral("Musíte zadat zkratku.");
+
+// The card as a user fills it: each showing applies the next edit and presses OK
+// (true) or Storno (false). Records what the card was shown with.
+struct ScriptedCard {
+    struct Step {
+        std::function<void(TemplateValues&)> edit;
+        bool ok = true;
+    };
+    QQueue<Step> steps;
+    QList<TemplateValues> shown;
+    QList<bool> canSave;
+
+    TemplateCardFn fn()
+    {
+        return [this](TemplateValues& v, bool save) {
+            shown << v;
+            canSave << save;
+            if (steps.isEmpty())
+                return false;
+            const Step step = steps.dequeue();
+            if (step.edit)
+                step.edit(v);
+            return step.ok;
+        };
+    }
+    void code(const QString& c, bool ok = true)
+    {
+        steps << Step{[c](TemplateValues& v) { v.zkratka = c; }, ok};
+    }
+};
+
+using Templates = TemplatesFixture;
+
+TEST_F(Templates, NewTemplateIsStoredInUpperCaseAndTheListStandsOnIt)
+{
+    addTemplate("ZAK");
+    addTemplate("VELKO");
+    OpenTemplateQuery();
+    ScriptedCard card;
+    card.code("   "); // refused: no code
+    card.steps << ScriptedCard::Step{[](TemplateValues& v) {
+        v.zkratka = " std ";
+        v.nazev = "Standardní";
+        v.nadpis = "Cenová nabídka";
+        v.textPred = "{\\rtf1 Vážený zákazníku,}";
+        v.textZa = "{\\rtf1 S pozdravem}";
+    }};
+    ASSERT_EQ(EditTemplate(true, card.fn()), 0);
+
+    EXPECT_EQ(ui.texts(), QStringList{kMissing});
+    EXPECT_EQ(ui.texts(Kind::Warning), QStringList{kMissing});
+    ASSERT_EQ(card.shown.size(), 2);
+    EXPECT_EQ(card.shown[0].zkratka, QString()); // a new card starts empty
+    EXPECT_EQ(card.shown[0].textPred, QString());
+    EXPECT_EQ(card.canSave, (QList<bool>{true, true}));
+
+    const Dataset& list = db().adqNabSablony;
+    ASSERT_EQ(list.rowCount(), 3);
+    const TemplateValues stored = currentTemplate();
+    EXPECT_EQ(stored.zkratka, QStringLiteral("STD"));
+    EXPECT_EQ(stored.nazev, QStringLiteral("Standardní"));
+    EXPECT_EQ(stored.nadpis, QStringLiteral("Cenová nabídka"));
+    EXPECT_EQ(stored.textPred, QStringLiteral("{\\rtf1 Vážený zákazníku,}"));
+    EXPECT_EQ(stored.textZa, QStringLiteral("{\\rtf1 S pozdravem}"));
+}
+
+TEST_F(Templates, StornoStoresNothing)
+{
+    const qint64 id = addTemplate("STD");
+    standOn("STD");
+    ScriptedCard card;
+    card.steps << ScriptedCard::Step{[](TemplateValues& v) { v.nazev = "Jiný"; }, false};
+    EXPECT_EQ(EditTemplate(false, card.fn()), 0);
+    EXPECT_EQ(card.shown.value(0).id, id);
+    EXPECT_EQ(card.shown.value(0).textZa, QStringLiteral("{\\rtf1 Za STD}"));
+    EXPECT_EQ(firm().scalar("SELECT Nazev FROM NabSablony").toString(),
+              QStringLiteral("STD název"));
+    EXPECT_TRUE(ui.texts().isEmpty());
+    EXPECT_FALSE(isLockHeldHere(recordLockPath(QString::fromLatin1(LockPart::NabSablony), id)));
+}
+
+// Which codes the card accepts: each row types codes until one is accepted.
+TEST_F(Templates, ACodeAnotherTemplateHasIsRefusedAndTheOwnCodeIsKept)
+{
+    struct Case {
+        const char* what;
+        bool isNew;
+        QStringList typed;   // the last one is accepted
+        QStringList refused; // codes named by the duplicate message
+        QStringList codesAfter;
+    };
+    const Case cases[] = {
+        {"edit keeps its code", false, {"zak"}, {}, {"STD", "ZAK"}},
+        {"edit renamed to another's code",
+         false,
+         {"std", "Std ", "ZAK2"},
+         {"STD", "STD"},
+         {"STD", "ZAK2"}},
+        {"new with an existing code", true, {"zak", "NOVA"}, {"ZAK"}, {"STD", "ZAK", "NOVA"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        firm().execute("DELETE FROM NabSablony");
+        addTemplate("STD");
+        addTemplate("ZAK");
+        standOn("ZAK");
+        ui.clear();
+        ScriptedCard card;
+        for (const QString& code : c.typed)
+            card.code(code);
+        ASSERT_EQ(EditTemplate(c.isNew, card.fn()), 0);
+        QStringList expected;
+        for (const QString& code : c.refused)
+            expected << "Zkratka \"" + code + "\" již v seznamu existuje, zadejte jinou.";
+        EXPECT_EQ(ui.texts(Kind::Information), expected);
+        EXPECT_EQ(ui.texts().size(), expected.size());
+        EXPECT_EQ(card.shown.size(), c.typed.size());
+        EXPECT_EQ(storedCodes(), c.codesAfter);
+        EXPECT_EQ(currentTemplate().zkratka, c.codesAfter.value(c.isNew ? 2 : 1));
+    }
+}
+
+TEST_F(Templates, TheCardHoldsTheLockAndALockHeldElsewhereMakesItReadOnly)
+{
+    const qint64 id = addTemplate("STD");
+    const QString lock = recordLockPath(QString::fromLatin1(LockPart::NabSablony), id);
+    standOn("STD");
+    bool heldWhileOpen = false;
+    ASSERT_EQ(EditTemplate(false,
+                           [&](TemplateValues& v, bool canSave) {
+                               heldWhileOpen = isLockHeldHere(lock) && canSave;
+                               v.nazev = "Upraveno";
+                               return true;
+                           }),
+              0);
+    EXPECT_TRUE(heldWhileOpen);
+    EXPECT_FALSE(isLockHeldHere(lock));
+    EXPECT_EQ(currentTemplate().nazev, QStringLiteral("Upraveno"));
+
+    lockedElsewhere(id);
+    ScriptedCard card;
+    card.steps << ScriptedCard::Step{[](TemplateValues& v) { v.nazev = "Cizí změna"; }};
+    EXPECT_EQ(EditTemplate(false, card.fn()), 0);
+    EXPECT_EQ(card.canSave, QList<bool>{false});
+    EXPECT_EQ(ui.texts(Kind::Information), QStringList{QString::fromUtf8(kRecordInUse)});
+    EXPECT_EQ(firm().scalar("SELECT Nazev FROM NabSablony").toString(), QStringLiteral("Upraveno"));
+
+    // Nor can it be deleted.
+    ui.clear();
+    EXPECT_EQ(DeleteTemplate(), -1);
+    EXPECT_EQ(ui.texts(Kind::Warning), QStringList{QString::fromUtf8(kRecordInUseNoDelete)});
+    EXPECT_EQ(count("SELECT count(*) FROM NabSablony"), 1);
+}
+
+TEST_F(Templates, ATemplateDeletedElsewhereIsReportedAndNoCardOpens)
+{
+    const qint64 id = addTemplate("STD");
+    addTemplate("ZAK");
+    standOn("STD");
+    firm().execute("DELETE FROM NabSablony WHERE ID = " + QString::number(id));
+    ScriptedCard card;
+    EXPECT_EQ(EditTemplate(false, card.fn()), -1);
+    EXPECT_TRUE(card.shown.isEmpty());
+    EXPECT_EQ(ui.texts(Kind::Warning), QStringList{QString::fromUtf8(kRefreshFailed)});
+
+    ui.clear();
+    standOn("ZAK");
+    firm().execute("DELETE FROM NabSablony");
+    EXPECT_EQ(DeleteTemplate(), -1);
+    EXPECT_EQ(ui.texts(Kind::Warning), QStringList{QString::fromUtf8(kRefreshFailed)});
+}
+
+TEST_F(Templates, AFailedSaveIsReportedAndStoresNothing)
+{
+    addTemplate("STD");
+    // The engine refuses every write to the table from now on.
+    firm().execute("CREATE TRIGGER noInsert BEFORE INSERT ON NabSablony BEGIN "
+                   "SELECT RAISE(ABORT, 'disk full'); END");
+    firm().execute("CREATE TRIGGER noUpdate BEFORE UPDATE ON NabSablony BEGIN "
+                   "SELECT RAISE(ABORT, 'disk full'); END");
+    const QString failed = saveFailedMessage();
+    for (const bool isNew : {true, false}) {
+        SCOPED_TRACE(isNew ? "new" : "edit");
+        standOn("STD");
+        ui.clear();
+        ScriptedCard card;
+        card.code("NOVA");
+        EXPECT_EQ(EditTemplate(isNew, card.fn()), -1);
+        EXPECT_EQ(ui.texts(Kind::Error), QStringList{failed});
+        EXPECT_EQ(storedCodes(), QStringList{"STD"});
+        EXPECT_FALSE(isLockHeldHere(
+            recordLockPath(QString::fromLatin1(LockPart::NabSablony), currentTemplate().id)));
+    }
+}
+
+TEST_F(Templates, DeleteStandsOnTheNextTemplateWithoutAQuestion)
+{
+    addTemplate("A");
+    addTemplate("B");
+    addTemplate("C");
+    standOn("B");
+    EXPECT_EQ(DeleteTemplate(), 0);
+    EXPECT_EQ(currentTemplate().zkratka, QStringLiteral("C"));
+    EXPECT_EQ(DeleteTemplate(), 0); // the last row: the previous one follows
+    EXPECT_EQ(currentTemplate().zkratka, QStringLiteral("A"));
+    EXPECT_EQ(DeleteTemplate(), 0);
+    EXPECT_TRUE(db().adqNabSablony.isEmpty());
+    EXPECT_TRUE(ui.texts().isEmpty()); // no confirmation was asked
+    EXPECT_EQ(count("SELECT count(*) FROM NabSablony"), 0);
+}
+
+} // namespace

@@ -1,0 +1,83 @@
+// tarvel-cli print: the program's reports of the demonstration firm to PDF, and
+// the failures (missing report file, unknown offer) with exit code 1.
+#include "store/Connection.h"
+#include "tests/support/TempFolder.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Result {
+    int code;
+    QString out;
+    QString err;
+};
+
+Result runCli(const QStringList& args)
+{
+    QProcess p;
+    p.start(builtProgramFolder() + QStringLiteral("tarvel-cli"), args);
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+} // namespace
+
+TEST(PrintCli, PrintsTheDemoFirmsReportsAndFailsClearly)
+{
+    TempFolder tmp;
+    const QString data = tmp.file(QStringLiteral("data"));
+    ASSERT_EQ(runCli({QStringLiteral("--data"), data, QStringLiteral("init")}).code, 0);
+    {
+        Connection demo;
+        demo.open(data + QStringLiteral("/DEMO.MDB"));
+        demo.execute(QStringLiteral("INSERT INTO Nabidky (Doklad, Popis, AdrNazev, SazDPHZakl, "
+                                    "SazDPHSniz, Celkem) VALUES ('NB00001', 'Zkouška', "
+                                    "'Odběratel', 21, 12, 121)"));
+        const qint64 id = demo.scalar(QStringLiteral("SELECT @@IDENTITY")).toLongLong();
+        demo.execute(
+            QStringLiteral("INSERT INTO NabPolozky (CisloNab, Poradi, Popis, SazbaDPH, "
+                           "PCBDPHPOL, VyseDPHPol, PCSDPHPOL) VALUES (:N, 1, 'A', 21, 100, "
+                           "21, 121)"),
+            {{QStringLiteral("N"), id}});
+        demo.close();
+    }
+    const QStringList base = {QStringLiteral("--data"), data, QStringLiteral("--firm"),
+                              QStringLiteral("DEMO"), QStringLiteral("print")};
+    struct Case {
+        QStringList args;
+        const char* pdf;
+    };
+    const Case cases[] = {
+        {{"--module", "1", "--report", "_NABKSP", "--offer", "NB00001"}, "nab.pdf"},
+        {{"--module", "1", "--report", "_nabsz"}, "sz.pdf"},
+        {{"--module", "4", "--report", "_ADRSZ"}, "adr.pdf"},
+    };
+    for (const Case& c : cases) {
+        const QString pdf = tmp.file(QString::fromLatin1(c.pdf));
+        const Result r = runCli(base + c.args + QStringList{QStringLiteral("--pdf"), pdf});
+        EXPECT_EQ(r.code, 0) << c.pdf << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.out.startsWith(QStringLiteral("pages: "))) << r.out.toStdString();
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.pdf;
+        EXPECT_TRUE(f.read(4) == "%PDF") << c.pdf;
+    }
+
+    const Result missing = runCli(base + QStringList{"--module", "4", "--report", "MOJE", "--pdf",
+                                                     tmp.file(QStringLiteral("x.pdf"))});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("MOJE.PTS nebyl nalezen !")))
+        << missing.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(tmp.file(QStringLiteral("x.pdf"))));
+
+    const Result noOffer =
+        runCli(base + QStringList{"--module", "1", "--report", "_NABK", "--offer", "NB09999",
+                                  "--pdf", tmp.file(QStringLiteral("y.pdf"))});
+    EXPECT_EQ(noOffer.code, 1);
+    EXPECT_TRUE(noOffer.err.contains(QStringLiteral("NB09999"))) << noOffer.err.toStdString();
+}
