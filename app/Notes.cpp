@@ -1,6 +1,7 @@
 #include "app/Notes.h"
 
 #include "app/IniFile.h"
+#include "printing/PrintJob.h"
 #include "store/AppState.h"
 #include "store/Connection.h"
 #include "store/DataAccess.h"
@@ -10,7 +11,6 @@
 #include "store/Locks.h"
 #include "store/Paths.h"
 #include "store/RecordLock.h"
-#include "store/Rtf.h"
 #include "store/TextCodec.h"
 #include "store/Ui.h"
 
@@ -321,14 +321,6 @@ int Notes::FillNotePrintData() const
     const NoteRow* note = currentNote();
     if (!note)
         return -1;
-    Dataset& print = db().mtPoznTisk;
-    print.setFields({{QStringLiteral("Nazev"), FieldType::String, 50},
-                     {QStringLiteral("Detail"), FieldType::String, 0}});
-    print.clear();
-    const int row = print.appendRow();
-    print.setValue(row, QStringLiteral("Nazev"), note->nazev);
-    // Reports print the memo as plain text.
-    print.setValue(row, QStringLiteral("Detail"),
-                   note->isProgramNote() ? note->detail : RtfToPlainText(note->detail));
+    SetNotePrintData(note->nazev, note->detail);
     return 0;
 }

@@ -51,8 +51,8 @@ public:
     int SwitchFilter();
     // The refresh button: re-reads the list and stays on the selected note.
     int Refresh();
-    // Fills the note print table (db().mtPoznTisk) with the selected note; -1 when
-    // the list is empty.
+    // Fills the note print table (mtPoznTisk) with the selected note; -1 when the
+    // list is empty.
     int FillNotePrintData() const;
 
     const QList<NoteRow>& rows() const { return m_rows; }

@@ -24,9 +24,6 @@ public:
         adqNabSablony;
     // In-memory tables several modules read: the price groups and their level rows.
     Dataset mtCenSkup, mtCenSkupPol;
-    // Print tables the caller fills before the print window opens: the desktop note
-    // (one row: Nazev, Detail).
-    Dataset mtPoznTisk;
 
     // Runs a select on a free query (close, set the text, open) and returns it.
     Dataset& openFree(Dataset& freeQuery, Connection& connection, const QString& sql,

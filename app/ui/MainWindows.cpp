@@ -14,6 +14,7 @@
 #include "store/FirmSettings.h"
 #include "store/Ui.h"
 #include "store/WindowPlacements.h"
+#include "store/ui/PurchasePriceAction.h"
 
 #include <QCoreApplication>
 
@@ -86,8 +87,9 @@ void MainWindows::showFirmName(const QString& name)
 {
     m_main->setFirmName(name);
     // The name is shown after every firm opening and settings save, when the
-    // firm's logo has just been read or changed too.
+    // firm's logo and the purchase-price display have just been read or changed too.
     m_main->setLogo(firmSettings().logo);
+    SetPurchasePriceDisplay(false);
 }
 
 void MainWindows::showUserName(const QString& name)

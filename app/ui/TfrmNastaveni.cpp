@@ -453,10 +453,8 @@ int LoadSettings(bool showWindow)
     dialog.takeProfileValues(firmProfile());
     app().firmName = settings.name;
     windows().showFirmName(settings.name); // the status bar and the logo holder
-    // Until the shared routine for the display lands, the switch goes through the
-    // Ctrl+Q action so that every open window follows it.
-    if (app().purchasePricesShown == firmProfile().hidePurchasePrices)
-        PurchasePriceAction::toggle();
+    app().purchasePricesShown = !firmProfile().hidePurchasePrices;
+    SetPurchasePriceDisplay(false);
     if (!SaveSettings(settings))
         return 0;
     saveOfferSeries(db().agenda, dialog.series());

@@ -1,5 +1,6 @@
 #include "app/Notes.h"
 #include "app/ui/NotesPanel.h"
+#include "printing/PrintJob.h"
 #include "store/AppState.h"
 #include "store/DataModule.h"
 #include "store/FileLock.h"
@@ -381,9 +382,9 @@ TEST_F(NotesFixture, DesktopButtonsFollowTheListAndTheViewerTheSelection)
 
     // Printing takes the selected note into the note print table.
     ASSERT_EQ(panel.notes().FillNotePrintData(), 0);
-    EXPECT_EQ(db().mtPoznTisk.rowCount(), 1);
-    EXPECT_EQ(db().mtPoznTisk.text(0, "Nazev"), "Druhá");
-    EXPECT_EQ(db().mtPoznTisk.text(0, "Detail"), "Text Druhá");
+    EXPECT_EQ(notePrintTable().rowCount(), 1);
+    EXPECT_EQ(notePrintTable().text(0, "Nazev"), "Druhá");
+    EXPECT_EQ(notePrintTable().text(0, "Detail"), "Text Druhá");
 }
 
 } // namespace
