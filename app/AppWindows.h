@@ -22,8 +22,7 @@ public:
     // The main window's status bar: firm name and logged-in user.
     virtual void showFirmName(const QString& name) = 0;
     virtual void showUserName(const QString& name) = 0;
-    // The firm settings dialog (a new firm is named there). Until the settings
-    // window exists this does nothing.
+    // The firm settings dialog (a new firm is named there).
     virtual void openSettings() = 0;
     // Reloads the desktop notes of the open firm.
     virtual void reloadNotes() = 0;

@@ -12,6 +12,7 @@
 
 #include <QBuffer>
 #include <QHash>
+#include <QPainter>
 
 namespace {
 
@@ -183,15 +184,22 @@ QImage readLogo(Connection& connection)
 
 bool writeLogo(Connection& connection, const QImage& logo)
 {
-    QByteArray png;
+    QByteArray bmp;
     if (!logo.isNull()) {
-        QBuffer buffer(&png);
+        // A bitmap keeps no transparency: transparent parts print as white paper,
+        // not as black.
+        QImage flat(logo.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, logo);
+        painter.end();
+        QBuffer buffer(&bmp);
         buffer.open(QIODevice::WriteOnly);
-        logo.save(&buffer, "PNG");
+        flat.save(&buffer, "BMP");
     }
     const QVariantMap params{{QStringLiteral("IDHodnoty"), 1},
                              {QStringLiteral("Popis"), valueDescription(ValueTable::Pictures, 1)},
-                             {QStringLiteral("Hodnota"), png}};
+                             {QStringLiteral("Hodnota"), bmp}};
     try {
         const QVariant id = connection.scalar(
             QStringLiteral("SELECT ID FROM ImgData WHERE IDHodnoty = 1 ORDER BY ID"));

@@ -57,7 +57,7 @@ void readFirmSettings(Connection& connection, FirmSettings& settings);
 bool writeFirmSettings(Connection& connection, const FirmSettings& settings);
 // The logo of ImgData row 1 (any picture format); null when missing or unreadable.
 QImage readLogo(Connection& connection);
-// Writes the logo as PNG into ImgData row 1 (an empty value for a null image);
+// Writes the logo as a bitmap (BMP) into ImgData row 1 (an empty value for a null image);
 // a failure shows the ImgData variant of the message.
 bool writeLogo(Connection& connection, const QImage& logo);
 

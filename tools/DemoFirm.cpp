@@ -1266,6 +1266,9 @@ struct Run {
 QString richText(std::initializer_list<Run> runs)
 {
     QTextDocument document;
+    QFont font(QStringLiteral("Arial")); // as the offer card's rich edits write
+    font.setPixelSize(12);
+    document.setDefaultFont(font);
     QTextCursor cursor(&document);
     for (const Run& run : runs) {
         QTextCharFormat format;

@@ -4,6 +4,7 @@
 #include "app/FirmList.h"
 #include "app/Startup.h"
 #include "app/ui/TfrmMain.h"
+#include "app/ui/TfrmNastaveni.h"
 #include "app/ui/TfrmPrihlaseni.h"
 #include "app/ui/TfrmSeznamFirem.h"
 #include "app/ui/TfrmVyberLocNet.h"
@@ -11,8 +12,10 @@
 #include "pricelist/ui/FilterDialogs.h"
 #include "pricelist/ui/PriceLevelDialogs.h"
 #include "pricelist/ui/PriceListWindow.h"
+#include "store/FirmSettings.h"
 #include "store/Ui.h"
 #include "store/WindowPlacements.h"
+#include "store/ui/PurchasePriceAction.h"
 
 #include <QCoreApplication>
 
@@ -87,6 +90,10 @@ int MainWindows::openFirmList()
 void MainWindows::showFirmName(const QString& name)
 {
     m_main->setFirmName(name);
+    // The name is shown after every firm opening and settings save, when the
+    // firm's logo and the purchase-price display have just been read or changed too.
+    m_main->setLogo(firmSettings().logo);
+    SetPurchasePriceDisplay(false);
 }
 
 void MainWindows::showUserName(const QString& name)
@@ -96,8 +103,7 @@ void MainWindows::showUserName(const QString& name)
 
 void MainWindows::openSettings()
 {
-    // The settings window is not part of the program yet: a new firm keeps its
-    // provisional name until it is renamed there.
+    LoadSettings(true);
 }
 
 void MainWindows::reloadNotes()

@@ -7,29 +7,28 @@
 #include "store/ui/CommandBoundary.h"
 #include "store/ui/PurchasePriceAction.h"
 #include "store/ui/TfrmNapoveda.h"
+#include "app/ui/NotesPanel.h"
+#include "app/ui/TfrmNastaveni.h"
 #include "app/ui/TfrmOAplikaci.h"
 #include "app/ui/TfrmUzivatele.h"
 #include "app/ui/TfrmZalohovani.h"
 #include "store/AppState.h"
+#include "store/FirmProfile.h"
 #include "store/Ui.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QImage>
+#include <QPixmap>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QPushButton>
 #include <QScreen>
-#include <QSplitter>
 #include <QStackedWidget>
-#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QStyle>
-#include <QTableView>
-#include <QTextBrowser>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -153,7 +152,8 @@ QMenu* TfrmMain::buildMenu()
         return a;
     };
     // Items whose windows are not part of the program yet stay visible but disabled.
-    add(menu, QStringLiteral("Nastavení programu"), "acNastaveni", false);
+    QAction* settings = add(menu, QStringLiteral("Nastavení programu"), "acNastaveni", true);
+    connect(settings, &QAction::triggered, this, &TfrmMain::openSettings);
     QAction* users = add(menu, QStringLiteral("Seznam uživatelů"), "acUzivatele", true);
     connect(users, &QAction::triggered, this, [] { runCommand([] { OpenUserList(0); }); });
     add(menu, QStringLiteral("Import dat"), "acImport", false);
@@ -192,62 +192,14 @@ QWidget* TfrmMain::buildDesktop()
 {
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("tsPlocha"));
-
-    m_notes = new QStandardItemModel(0, 1, this);
-    m_notes->setHorizontalHeaderLabels({QStringLiteral("Seznam poznámek")});
-    m_notesGrid = new QTableView(page);
-    m_notesGrid->setObjectName(QStringLiteral("grPoznamky"));
-    m_notesGrid->setModel(m_notes);
-    m_notesGrid->horizontalHeader()->setStretchLastSection(true);
-    m_notesGrid->verticalHeader()->hide();
-    m_notesGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_notesGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_notesGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-
-    m_noteView = new QTextBrowser(page);
-    m_noteView->setObjectName(QStringLiteral("memPoznamka"));
-    m_noteView->setReadOnly(true);
-    m_noteView->setOpenExternalLinks(true);
-
-    auto* splitter = new QSplitter(Qt::Horizontal, page);
-    splitter->addWidget(m_notesGrid);
-    splitter->addWidget(m_noteView);
-    splitter->setStretchFactor(0, 0);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({300, 680});
-    splitter->setChildrenCollapsible(false);
-
-    auto makeButton = [page](const QString& text, const char* name) {
-        auto* b = new QPushButton(text, page);
-        b->setObjectName(QLatin1String(name));
-        return b;
-    };
-    m_pridatPozn = makeButton(QStringLiteral("Přidat poznámku"), "btnPridatPozn");
-    m_opravitPozn = makeButton(QStringLiteral("Opravit poznámku"), "btnOpravitPozn");
-    m_vyjmoutPozn = makeButton(QStringLiteral("Vyjmout poznámku"), "btnVyjmoutPozn");
-    m_tiskPozn = makeButton(QStringLiteral("Vytisknout poznámku"), "btnTiskPozn");
-    m_filtr = makeButton(QStringLiteral("Filtr"), "btnFiltr");
-    m_refresh = new QToolButton(page);
-    m_refresh->setObjectName(QStringLiteral("btnRefresh"));
-    m_refresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-    m_refresh->setToolTip(QStringLiteral("Refresh poznámek z databáze"));
-
+    m_notesPanel = new NotesPanel(page);
     m_logo = new QLabel(page);
     m_logo->setObjectName(QStringLiteral("imgLogo"));
     m_logo->hide();
-
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {m_pridatPozn, m_opravitPozn, m_vyjmoutPozn, m_tiskPozn, m_filtr})
-        buttons->addWidget(b);
-    buttons->addStretch(1);
-    buttons->addWidget(m_refresh);
-
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(8, 8, 8, 8);
-    layout->addWidget(splitter, 1);
-    layout->addLayout(buttons);
+    layout->addWidget(m_notesPanel, 1);
     layout->addWidget(m_logo);
-    refreshNoteButtons();
     return page;
 }
 
@@ -319,23 +271,17 @@ void TfrmMain::runModule(Module module)
 
 void TfrmMain::reloadNotes()
 {
-    // The desktop notes are read by their own module; until it is part of the
-    // program the desktop stays empty.
-    m_notes->removeRows(0, m_notes->rowCount());
-    m_noteView->clear();
-    refreshNoteButtons();
+    m_notesPanel->reload(firmProfile().noteId);
 }
 
-void TfrmMain::refreshNoteButtons()
+void TfrmMain::setLogo(const QImage& logo)
 {
-    const bool hasRows = m_notes->rowCount() > 0;
-    m_opravitPozn->setEnabled(hasRows);
-    m_vyjmoutPozn->setEnabled(hasRows);
-    m_tiskPozn->setEnabled(hasRows);
-    // Adding, filtering and refreshing work on the notes module, not yet present.
-    m_pridatPozn->setEnabled(false);
-    m_filtr->setEnabled(false);
-    m_refresh->setEnabled(false);
+    m_logo->setPixmap(logo.isNull() ? QPixmap() : QPixmap::fromImage(logo));
+}
+
+void TfrmMain::openSettings()
+{
+    runCommand([] { LoadSettings(true); });
 }
 
 void TfrmMain::endProgram()

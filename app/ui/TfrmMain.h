@@ -5,13 +5,11 @@
 #include <QMainWindow>
 #include <functional>
 
+class NotesPanel;
 class QAction;
+class QImage;
 class QLabel;
 class QMenu;
-class QPushButton;
-class QStandardItemModel;
-class QTableView;
-class QTextBrowser;
 class QToolButton;
 
 // The main window "Hlavní plocha - Tarvel": the button bar to the three main lists
@@ -36,8 +34,10 @@ public:
 
     // Re-reads the desktop notes of the open firm.
     void reloadNotes();
+    NotesPanel* notesPanel() const { return m_notesPanel; }
     // The firm's logo, held for printing (hidden on the desktop).
     QLabel* logo() const { return m_logo; }
+    void setLogo(const QImage& logo);
 
     // Lets the window close without running the orderly end again (the end of the
     // program has been done, or the program ends without it).
@@ -57,7 +57,7 @@ private:
     void openHelp();
     void openAbout();
     void openFirmList();
-    void refreshNoteButtons();
+    void openSettings();
     void showPurchasePriceState(bool announce);
 
     std::function<void()> m_moduleActions[3];
@@ -65,15 +65,7 @@ private:
     BusyFlag m_busyKonec;
     bool m_closeAllowed = false;
 
-    QStandardItemModel* m_notes;
-    QTableView* m_notesGrid;
-    QTextBrowser* m_noteView;
-    QPushButton* m_pridatPozn;
-    QPushButton* m_opravitPozn;
-    QPushButton* m_vyjmoutPozn;
-    QPushButton* m_tiskPozn;
-    QPushButton* m_filtr;
-    QToolButton* m_refresh;
+    NotesPanel* m_notesPanel;
     QLabel* m_logo;
     QLabel* m_firma;
     QLabel* m_uzivatel;

@@ -59,7 +59,7 @@ TEST(MainWindow, MenuOstatniListsEveryFunctionInOrderAndDisablesTheMissingOnes)
     auto* ostatni = main.findChild<QToolButton*>("btnOstatni");
     ASSERT_TRUE(ostatni && ostatni->menu());
     const QStringList expected = {
-        "Nastavení programu [disabled]",
+        "Nastavení programu",
         "Seznam uživatelů",
         "Import dat [disabled]",
         "Operace s ceníkem",

@@ -147,7 +147,7 @@ TEST_F(Settings, FailedSaveReportsOnceAndWritesNoFurther)
     EXPECT_EQ(ui.texts(), QStringList{kNastaveniFailed});
 }
 
-TEST_F(Settings, LogoIsStoredAsPngAndAnyPictureFormatIsRead)
+TEST_F(Settings, LogoIsStoredAsBitmapAndAnyPictureFormatIsRead)
 {
     QImage logo(30, 20, QImage::Format_RGB32);
     logo.fill(QColor(200, 30, 40));
@@ -157,17 +157,17 @@ TEST_F(Settings, LogoIsStoredAsPngAndAnyPictureFormatIsRead)
     const Dataset row = db().agenda.query("SELECT * FROM ImgData");
     ASSERT_EQ(row.rowCount(), 1);
     EXPECT_EQ(row.text(0, "Popis"), "Logo firmy");
-    EXPECT_TRUE(row.blob(0, row.fieldIndex("Hodnota")).startsWith("\x89PNG"));
+    EXPECT_TRUE(row.blob(0, row.fieldIndex("Hodnota")).startsWith("BM"));
     firmSettings() = FirmSettings();
     LoadSettings();
     ASSERT_EQ(firmSettings().logo.size(), QSize(30, 20));
     EXPECT_EQ(firmSettings().logo.pixelColor(5, 5), QColor(200, 30, 40));
 
-    // A bitmap stored by an older installation.
+    // A PNG stored by another version of the program.
     QByteArray bmp;
     QBuffer buffer(&bmp);
     buffer.open(QIODevice::WriteOnly);
-    QImage(12, 8, QImage::Format_RGB32).save(&buffer, "BMP");
+    QImage(12, 8, QImage::Format_RGB32).save(&buffer, "PNG");
     db().agenda.execute("UPDATE ImgData SET Hodnota = :H", {{"H", bmp}});
     LoadSettings();
     EXPECT_EQ(firmSettings().logo.size(), QSize(12, 8));

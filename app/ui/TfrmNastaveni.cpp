@@ -1,0 +1,462 @@
+#include "app/ui/TfrmNastaveni.h"
+
+#include "app/AppWindows.h"
+#include "offers/ui/TemplateWindows.h"
+#include "pricelist/ui/SmallDialogSupport.h"
+#include "store/AppState.h"
+#include "store/DataModule.h"
+#include "store/Ui.h"
+#include "store/ui/PurchasePriceAction.h"
+#include "store/ui/TfrmNapoveda.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const QString kHelpTopic = QStringLiteral("pgNastaveni.htm");
+
+struct FirmField {
+    const char* caption;
+    const char* name;
+    int length;
+    QString FirmSettings::*value;
+};
+
+const FirmField kFirmFields[12] = {
+    {"Název", "edtNazev", 50, &FirmSettings::name},
+    {"Ulice", "edtUlice", 30, &FirmSettings::street},
+    {"PSČ", "edtPSC", 10, &FirmSettings::postalCode},
+    {"Místo", "edtMisto", 40, &FirmSettings::place},
+    {"Stát", "edtStat", 20, &FirmSettings::country},
+    {"IČO", "edtICO", 10, &FirmSettings::ico},
+    {"DIČ", "edtDIC", 20, &FirmSettings::dic},
+    {"Telefon", "edtTelefon", 30, &FirmSettings::phone},
+    {"Fax", "edtFax", 30, &FirmSettings::fax},
+    {"Mobil", "edtMobil", 30, &FirmSettings::mobile},
+    {"E-mail", "edtEmail", 50, &FirmSettings::email},
+    {"Internet", "edtInternet", 50, &FirmSettings::web},
+};
+
+QString withTrailingSlash(const QString& folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+QCheckBox* checkBox(const QString& text, const char* name, QWidget* parent)
+{
+    auto* box = new QCheckBox(text, parent);
+    box->setObjectName(QLatin1String(name));
+    return box;
+}
+
+QDoubleSpinBox* percentEdit(const char* name, QWidget* parent)
+{
+    auto* edit = new QDoubleSpinBox(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setRange(0, 100);
+    edit->setDecimals(2);
+    edit->setSuffix(QStringLiteral(" %"));
+    edit->setAlignment(Qt::AlignRight);
+    return edit;
+}
+
+} // namespace
+
+TfrmNastaveni::TfrmNastaveni(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmNastaveni"));
+    setWindowTitle(QStringLiteral("Nastavení"));
+
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("pcNastaveni"));
+    m_pages->addTab(buildFirmPage(), QStringLiteral("Údaje o firmě"));
+    m_pages->addTab(buildGlobalPage(), QStringLiteral("Globální nastavení"));
+    m_pages->addTab(buildProfilePage(), QStringLiteral("Nastavení profilu uživatele"));
+
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("btnOK"));
+    ok->setDefault(true);
+    QPushButton* cancel =
+        buttons->addButton(QStringLiteral("Storno"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("btnStorno"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &TfrmNastaveni::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_pages, 1);
+    layout->addWidget(buttons);
+
+    auto* help = new QAction(QStringLiteral("Nápověda"), this);
+    help->setObjectName(QStringLiteral("acNapoveda"));
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(help, &QAction::triggered, this, [this] { TfrmNapoveda::showTopic(kHelpTopic, this); });
+    addAction(help);
+    installSmallDialogKeys(this); // Ctrl+Q; minimising minimises the application
+}
+
+QWidget* TfrmNastaveni::buildFirmPage()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("tsFirma"));
+    auto* form = new QFormLayout;
+    for (int i = 0; i < 12; ++i) {
+        m_firm[i] = new QLineEdit(page);
+        m_firm[i]->setObjectName(QLatin1String(kFirmFields[i].name));
+        m_firm[i]->setMaxLength(kFirmFields[i].length);
+        // Wide enough for the longest value, short fields stay short.
+        m_firm[i]->setMinimumWidth(qBound(90, kFirmFields[i].length * 7, 330));
+        form->addRow(QString::fromUtf8(kFirmFields[i].caption), m_firm[i]);
+    }
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+
+    m_logoView = new QLabel(page);
+    m_logoView->setObjectName(QStringLiteral("imgLogo"));
+    m_logoView->setFixedSize(180, 120);
+    m_logoView->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_logoView->setAlignment(Qt::AlignCenter);
+    auto* logoButton = new QToolButton(page);
+    logoButton->setObjectName(QStringLiteral("btnLogo"));
+    logoButton->setText(QStringLiteral("Logo (obrázek)"));
+    logoButton->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(logoButton);
+    QAction* load = menu->addAction(QStringLiteral("Načíst ze souboru"));
+    load->setObjectName(QStringLiteral("acLogoNacist"));
+    QAction* clear = menu->addAction(QStringLiteral("Smazat"));
+    clear->setObjectName(QStringLiteral("acLogoSmazat"));
+    connect(load, &QAction::triggered, this, &TfrmNastaveni::loadLogo);
+    connect(clear, &QAction::triggered, this, &TfrmNastaveni::clearLogo);
+    logoButton->setMenu(menu);
+    auto* logoHint = new QLabel(
+        QStringLiteral("Pokud chcete tisknout Vaše grafické logo, použijte obrázek ve formátu BMP "
+                       "s poměrem stran 3:2 (více informací získáte v nápovědě)."),
+        page);
+    logoHint->setWordWrap(true);
+    logoHint->setFixedWidth(180);
+
+    auto* logoColumn = new QVBoxLayout;
+    logoColumn->addWidget(m_logoView);
+    logoColumn->addWidget(logoButton);
+    logoColumn->addWidget(logoHint);
+    logoColumn->addStretch(1);
+
+    auto* layout = new QHBoxLayout(page);
+    layout->addLayout(form, 1);
+    layout->addSpacing(12);
+    layout->addLayout(logoColumn);
+    return page;
+}
+
+QWidget* TfrmNastaveni::buildGlobalPage()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("tsGlobalni"));
+
+    auto* series = new QGroupBox(QStringLiteral("Číselná řada pro nabídky"), page);
+    m_prefix = new QLineEdit(series);
+    m_prefix->setObjectName(QStringLiteral("edtPrefix"));
+    m_prefix->setMaxLength(5);
+    m_prefix->setFixedWidth(80);
+    m_next = new QSpinBox(series);
+    m_next->setObjectName(QStringLiteral("curCislo"));
+    m_next->setRange(1, 999999999);
+    m_next->setAlignment(Qt::AlignRight);
+    m_digits = new QSpinBox(series);
+    m_digits->setObjectName(QStringLiteral("curPocetMist"));
+    m_digits->setRange(3, 5);
+    m_digits->setAlignment(Qt::AlignRight);
+    auto* seriesLayout = new QFormLayout(series);
+    seriesLayout->addRow(QStringLiteral("Prefix"), m_prefix);
+    seriesLayout->addRow(QStringLiteral("Příští číslo"), m_next);
+    seriesLayout->addRow(QStringLiteral("Počet míst"), m_digits);
+
+    auto* vat = new QGroupBox(QStringLiteral("Sazby DPH"), page);
+    m_vatBasic = percentEdit("curZakladniSazba", vat);
+    m_vatReduced = percentEdit("curSnizenaSazba", vat);
+    auto* vatLayout = new QFormLayout(vat);
+    vatLayout->addRow(QStringLiteral("Základní sazba"), m_vatBasic);
+    vatLayout->addRow(QStringLiteral("Snížená sazba"), m_vatReduced);
+
+    auto* pictures = new QGroupBox(QStringLiteral("Obrázky"), page);
+    m_pictureFolder = new QLineEdit(pictures);
+    m_pictureFolder->setObjectName(QStringLiteral("edtUloziste"));
+    m_pictureFolder->setReadOnly(true);
+    m_change = new QPushButton(QStringLiteral("Změnit"), pictures);
+    m_change->setObjectName(QStringLiteral("btnZmenit"));
+    m_change->setFlat(true);
+    m_change->setCursor(Qt::PointingHandCursor);
+    m_change->setStyleSheet(
+        QStringLiteral("QPushButton { color: #000080; } QPushButton:disabled { color: gray; }"));
+    m_change->installEventFilter(this); // underlined while the mouse is over it
+    connect(m_change, &QPushButton::clicked, this, &TfrmNastaveni::changePictureFolder);
+    m_choosePictureFolder = new QToolButton(pictures);
+    m_choosePictureFolder->setObjectName(QStringLiteral("btnUlozisteVyber"));
+    m_choosePictureFolder->setText(QStringLiteral("..."));
+    m_choosePictureFolder->setEnabled(false);
+    connect(m_choosePictureFolder, &QToolButton::clicked, this, [this] {
+        const QString folder =
+            ui().chooseFolder(QStringLiteral("Úložiště obrázků"), m_pictureFolder->text());
+        if (!folder.isEmpty())
+            m_pictureFolder->setText(folder);
+    });
+    m_picturesForPrint =
+        checkBox(QStringLiteral("načítat obrázky do tiskového objektu formuláře nabídky"),
+                 "chckObrTisk", pictures);
+    auto* picturesLayout = new QGridLayout(pictures);
+    picturesLayout->addWidget(new QLabel(QStringLiteral("Úložiště obrázků"), pictures), 0, 0);
+    picturesLayout->addWidget(m_pictureFolder, 0, 1);
+    picturesLayout->addWidget(m_choosePictureFolder, 0, 2);
+    picturesLayout->addWidget(m_change, 0, 3);
+    picturesLayout->addWidget(m_picturesForPrint, 1, 0, 1, 4);
+    picturesLayout->setColumnStretch(1, 1);
+
+    auto* rounding = new QGroupBox(QStringLiteral("Zaokrouhlení nabídek"), page);
+    m_round = checkBox(QStringLiteral("zaokrouhlit cenu celkem"), "chckZaokrouhlit", rounding);
+    auto* roundingLayout = new QVBoxLayout(rounding);
+    roundingLayout->addWidget(m_round);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(series, 1);
+    top->addWidget(vat, 1);
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(top);
+    layout->addWidget(pictures);
+    layout->addWidget(rounding);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* TfrmNastaveni::buildProfilePage()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("tsProfil"));
+    m_printOnCreate =
+        checkBox(QStringLiteral("po vytvoření nové nabídky automaticky nabídnout tisk"),
+                 "chckTiskNaNovou", page);
+    m_useTemplate = checkBox(QStringLiteral("pro novou nabídku automaticky použít šablonu"),
+                             "chckSablona", page);
+    m_template = new QLineEdit(page);
+    m_template->setObjectName(QStringLiteral("edtSablona"));
+    m_template->setMaxLength(10);
+    m_template->setFixedWidth(120);
+    m_chooseTemplate = new QToolButton(page);
+    m_chooseTemplate->setObjectName(QStringLiteral("btnSablona"));
+    m_chooseTemplate->setText(QStringLiteral("..."));
+    m_chooseTemplate->setToolTip(QStringLiteral("Výběr šablony"));
+    connect(m_chooseTemplate, &QToolButton::clicked, this, &TfrmNastaveni::chooseTemplate);
+    connect(m_useTemplate, &QCheckBox::toggled, this, &TfrmNastaveni::templateBoxChanged);
+    m_hidePurchasePrices =
+        checkBox(QStringLiteral("standardně v programu nezobrazovat zisk a nákupní cenu"),
+                 "chckSkrytNC", page);
+    m_askOnLeave =
+        checkBox(QStringLiteral("dotázat se při opuštění nabídky bez uložení (doporučeno)"),
+                 "chckDotazOpusteni", page);
+
+    auto* templateRow = new QHBoxLayout;
+    templateRow->addWidget(m_useTemplate);
+    templateRow->addWidget(m_template);
+    templateRow->addWidget(m_chooseTemplate);
+    templateRow->addStretch(1);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(m_printOnCreate);
+    layout->addLayout(templateRow);
+    layout->addWidget(m_hidePurchasePrices);
+    layout->addWidget(m_askOnLeave);
+    layout->addStretch(1);
+    templateBoxChanged();
+    return page;
+}
+
+void TfrmNastaveni::setValues(const FirmSettings& settings, const FirmProfile& profile,
+                              const OfferSeries& series)
+{
+    for (int i = 0; i < 12; ++i)
+        m_firm[i]->setText(settings.*kFirmFields[i].value);
+    m_logo = settings.logo;
+    showLogo();
+    m_prefix->setText(series.prefix);
+    m_next->setValue(int(std::clamp<qint64>(series.next, 1, 999999999)));
+    m_digits->setValue(series.digits);
+    m_pictureFolder->setText(settings.pictureFolder);
+    m_picturesForPrint->setChecked(settings.loadPicturesForPrint);
+    m_vatBasic->setValue(settings.vatBasic);
+    m_vatReduced->setValue(settings.vatReduced);
+    m_round->setChecked(settings.roundOfferTotal);
+    m_printOnCreate->setChecked(profile.offerPrintOnCreate);
+    m_useTemplate->setChecked(!profile.defaultTemplate.isEmpty());
+    m_template->setText(profile.defaultTemplate);
+    m_hidePurchasePrices->setChecked(profile.hidePurchasePrices);
+    m_askOnLeave->setChecked(profile.askOnLeave);
+    templateBoxChanged();
+}
+
+FirmSettings TfrmNastaveni::settings() const
+{
+    FirmSettings s;
+    for (int i = 0; i < 12; ++i)
+        s.*kFirmFields[i].value = m_firm[i]->text();
+    s.vatBasic = m_vatBasic->value();
+    s.vatReduced = m_vatReduced->value();
+    s.roundOfferTotal = m_round->isChecked();
+    s.pictureFolder = withTrailingSlash(m_pictureFolder->text().trimmed());
+    s.loadPicturesForPrint = m_picturesForPrint->isChecked();
+    s.logo = m_logo;
+    return s;
+}
+
+OfferSeries TfrmNastaveni::series() const
+{
+    OfferSeries s;
+    s.prefix = m_prefix->text();
+    s.next = m_next->value();
+    s.digits = m_digits->value();
+    return s;
+}
+
+void TfrmNastaveni::takeProfileValues(FirmProfile& profile) const
+{
+    profile.offerPrintOnCreate = m_printOnCreate->isChecked();
+    profile.defaultTemplate = m_useTemplate->isChecked() ? m_template->text().trimmed() : QString();
+    profile.hidePurchasePrices = m_hidePurchasePrices->isChecked();
+    profile.askOnLeave = m_askOnLeave->isChecked();
+}
+
+void TfrmNastaveni::accept()
+{
+    if (m_firm[0]->text().trimmed().isEmpty()) {
+        ui().information(QStringLiteral("Musíte vyplnit název firmy."));
+        m_pages->setCurrentIndex(0);
+        m_firm[0]->setFocus();
+        return;
+    }
+    if (m_prefix->text().trimmed().isEmpty()) {
+        ui().information(QStringLiteral("Musíte vyplnit prefix číselné řady."));
+        m_pages->setCurrentIndex(1);
+        m_prefix->setFocus();
+        return;
+    }
+    QDialog::accept();
+}
+
+void TfrmNastaveni::changePictureFolder()
+{
+    if (!ui().confirm(QStringLiteral(
+            "Upozornění: funkce \"změna úložiště obrázků\" je určena pouze pro zkušené "
+            "uživatele, nedoporučuje se provádět její změnu.\r\rOpravdu chcete pokračovat?")))
+        return;
+    QString folder = m_pictureFolder->text();
+    if (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    m_pictureFolder->setText(folder);
+    m_pictureFolder->setReadOnly(false);
+    m_choosePictureFolder->setEnabled(true);
+    m_change->setEnabled(false);
+}
+
+void TfrmNastaveni::chooseTemplate()
+{
+    if (OpenTemplateList(1, false, true) == 1) {
+        Dataset& templates = db().adqNabSablony;
+        if (templates.isOpen() && !templates.eof())
+            m_template->setText(templates.text(QStringLiteral("Zkratka")));
+    }
+    db().adqNabSablony.close();
+}
+
+void TfrmNastaveni::loadLogo()
+{
+    const QString file = ui().openFileName(
+        QStringLiteral("Logo firmy"), QString(),
+        QStringLiteral("Obrázky (*.bmp *.png *.jpg *.jpeg);;Bitmapy (*.bmp);;Všechny soubory (*)"));
+    if (file.isEmpty())
+        return;
+    if (loadLogoFile(file, m_logo))
+        showLogo();
+}
+
+void TfrmNastaveni::clearLogo()
+{
+    m_logo = QImage();
+    showLogo();
+}
+
+void TfrmNastaveni::showLogo()
+{
+    if (m_logo.isNull()) {
+        m_logoView->clear();
+        return;
+    }
+    m_logoView->setPixmap(QPixmap::fromImage(m_logo).scaled(
+        m_logoView->contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void TfrmNastaveni::templateBoxChanged()
+{
+    const bool on = m_useTemplate->isChecked();
+    m_template->setEnabled(on);
+    m_chooseTemplate->setEnabled(on);
+}
+
+void TfrmNastaveni::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    m_pages->setCurrentIndex(0);
+    m_firm[0]->setFocus();
+}
+
+bool TfrmNastaveni::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_change && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
+        QFont font = m_change->font();
+        font.setUnderline(event->type() == QEvent::Enter);
+        m_change->setFont(font);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+int LoadSettings(bool showWindow)
+{
+    // Opening the window keeps the display the user switched with Ctrl+Q; only
+    // OK applies the profile's switch again (the windows are told then).
+    const bool pricesShown = app().purchasePricesShown;
+    ::LoadSettings();
+    if (!showWindow)
+        return 0;
+    app().purchasePricesShown = pricesShown;
+
+    TfrmNastaveni dialog(QApplication::activeWindow());
+    dialog.setValues(firmSettings(), firmProfile(), readOfferSeries(db().agenda));
+    if (ui().exec(dialog) != QDialog::Accepted)
+        return 0;
+
+    const FirmSettings settings = dialog.settings();
+    firmSettings() = settings;
+    dialog.takeProfileValues(firmProfile());
+    app().firmName = settings.name;
+    windows().showFirmName(settings.name); // the status bar and the logo holder
+    app().purchasePricesShown = !firmProfile().hidePurchasePrices;
+    SetPurchasePriceDisplay(false);
+    if (!SaveSettings(settings))
+        return 0;
+    saveOfferSeries(db().agenda, dialog.series());
+    return 0;
+}
