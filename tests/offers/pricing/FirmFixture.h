@@ -7,6 +7,7 @@
 #include "store/Dataset.h"
 #include "store/FirmSettings.h"
 #include "store/Schema.h"
+#include "tests/support/FirmDatabaseFixture.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
 
@@ -14,20 +15,11 @@
 
 // A firm database in a temporary data folder, open as the firm connection, with a
 // price list that the offer items are taken from.
-struct FirmFixture : ::testing::Test {
-    TempFolder tmp;
-    ScriptedUi ui;
-    Connection& firm = db().agenda;
-
+struct FirmFixture : FirmDatabaseFixture {
     void SetUp() override
     {
-        resetAppState();
-        tmp.useAsDataFolder(QStringLiteral("FIRMA1"));
-        firm.open(app().firmDatabasePath(), Connection::OpenMode::Create);
-        createFirmSchema(firm);
-        firmSettings() = FirmSettings::defaults();
-        firmSettings().vatBasic = 21;
-        firmSettings().vatReduced = 12;
+        FirmDatabaseFixture::SetUp();
+        useVat21And12();
         db().adqCenSkup.close();
         db().mtCenSkupPol.close();
     }
@@ -35,7 +27,7 @@ struct FirmFixture : ::testing::Test {
     {
         db().adqCenSkup.close();
         db().mtCenSkupPol.close();
-        firm.close();
+        FirmDatabaseFixture::TearDown();
     }
 
     qint64 insert(const QString& table, const QVariantMap& row)

@@ -8,6 +8,7 @@
 #include "store/FirmSettings.h"
 #include "store/Schema.h"
 #include "tests/store/schema/QtPrinters.h"
+#include "tests/support/FirmDatabaseFixture.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
 
@@ -30,20 +31,11 @@ struct Level {
 
 // A firm database in a temporary data folder, open as the firm connection, with
 // the VAT rates 21 and 12.
-struct ItemCardFixture : ::testing::Test {
-    TempFolder tmp;
-    ScriptedUi ui;
-    Connection& firm = db().agenda;
-
+struct ItemCardFixture : FirmDatabaseFixture {
     void SetUp() override
     {
-        resetAppState();
-        tmp.useAsDataFolder(QStringLiteral("FIRMA1"));
-        firm.open(app().firmDatabasePath(), Connection::OpenMode::Create);
-        createFirmSchema(firm);
-        firmSettings() = FirmSettings::defaults();
-        firmSettings().vatBasic = 21;
-        firmSettings().vatReduced = 12;
+        FirmDatabaseFixture::SetUp();
+        useVat21And12();
         db().adqCenSkup.close();
         db().mtCenSkupPol.close();
     }
@@ -51,7 +43,7 @@ struct ItemCardFixture : ::testing::Test {
     {
         db().adqCenSkup.close();
         db().mtCenSkupPol.close();
-        firm.close();
+        FirmDatabaseFixture::TearDown();
     }
 
     qint64 addGroup(const QString& code, bool vlastni, bool sdph = false, int zaok = 0,
