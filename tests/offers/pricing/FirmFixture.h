@@ -7,7 +7,7 @@
 #include "store/Dataset.h"
 #include "store/FirmSettings.h"
 #include "store/Schema.h"
-#include "tests/support/FirmDatabaseFixture.h"
+#include "tests/support/PricingFirmFixture.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
 
@@ -15,21 +15,7 @@
 
 // A firm database in a temporary data folder, open as the firm connection, with a
 // price list that the offer items are taken from.
-struct FirmFixture : FirmDatabaseFixture {
-    void SetUp() override
-    {
-        FirmDatabaseFixture::SetUp();
-        useVat21And12();
-        db().adqCenSkup.close();
-        db().mtCenSkupPol.close();
-    }
-    void TearDown() override
-    {
-        db().adqCenSkup.close();
-        db().mtCenSkupPol.close();
-        FirmDatabaseFixture::TearDown();
-    }
-
+struct FirmFixture : PricingFirmFixture {
     qint64 insert(const QString& table, const QVariantMap& row)
     {
         const QStringList names = row.keys();

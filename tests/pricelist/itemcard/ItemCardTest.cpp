@@ -8,7 +8,7 @@
 #include "store/FirmSettings.h"
 #include "store/Schema.h"
 #include "tests/store/schema/QtPrinters.h"
-#include "tests/support/FirmDatabaseFixture.h"
+#include "tests/support/PricingFirmFixture.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
 
@@ -31,21 +31,7 @@ struct Level {
 
 // A firm database in a temporary data folder, open as the firm connection, with
 // the VAT rates 21 and 12.
-struct ItemCardFixture : FirmDatabaseFixture {
-    void SetUp() override
-    {
-        FirmDatabaseFixture::SetUp();
-        useVat21And12();
-        db().adqCenSkup.close();
-        db().mtCenSkupPol.close();
-    }
-    void TearDown() override
-    {
-        db().adqCenSkup.close();
-        db().mtCenSkupPol.close();
-        FirmDatabaseFixture::TearDown();
-    }
-
+struct ItemCardFixture : PricingFirmFixture {
     qint64 addGroup(const QString& code, bool vlastni, bool sdph = false, int zaok = 0,
                     bool prepocitat = false, int typHodnoty = 0, double marze = 0, double rabat = 0)
     {
