@@ -2,6 +2,7 @@
 
 #include "store/AppState.h"
 #include "store/ChangeStamps.h"
+#include "store/ChildRows.h"
 #include "store/Connection.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 
 const char* const kSharedLinkPrefix = "%SDILENA_SLOZKA%";
 
@@ -345,128 +345,53 @@ void copyDocumentsToSharedFolder(Dataset& documents, int kind, qint64 ownerId)
     }
 }
 
-namespace {
-
-// Deletes the stored rows of the owner whose key is no longer in memory.
-void deleteVanished(Connection& firm, const QString& table, qint64 ownerId,
-                    const QSet<qint64>& kept,
-                    const QString& ownerColumn = QStringLiteral("CisloAdr"))
-{
-    const Dataset stored =
-        firm.query(QStringLiteral("SELECT ID FROM ") + table + QStringLiteral(" WHERE ") +
-                   ownerColumn + QStringLiteral(" = ") + QString::number(ownerId));
-    for (int r = 0; r < stored.rowCount(); ++r) {
-        const qint64 id = stored.integer(r, 0);
-        if (!kept.contains(id))
-            firm.execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ID = ") +
-                         QString::number(id));
-    }
-}
-
-// The memory rows in key order (new rows, -1, first).
-QList<int> rowsByKey(const Dataset& ds, int keyField)
-{
-    QList<int> rows;
-    for (int r = 0; r < ds.rowCount(); ++r)
-        rows << r;
-    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
-        return ds.integer(a, keyField) < ds.integer(b, keyField);
-    });
-    return rows;
-}
-
-} // namespace
-
 void storeDocumentLinks(Dataset& documents, int kind, qint64 ownerId, bool existing)
 {
-    Connection& firm = db().agenda;
-    const QString table = kind == 2 ? QStringLiteral("DokumentyNab") : QStringLiteral("Dokumenty");
-    const QString owner = kind == 2 ? QStringLiteral("CisloNab") : QStringLiteral("CisloAdr");
-    const int fId = documents.requireField(QStringLiteral("ID"));
-    try {
-        if (existing) {
-            QSet<qint64> kept;
-            for (int r = 0; r < documents.rowCount(); ++r)
-                kept.insert(documents.integer(r, fId));
-            deleteVanished(firm, table, ownerId, kept, owner);
-        }
-        for (int r : rowsByKey(documents, fId)) {
-            QVariantMap p{{QStringLiteral("Popis"), documents.text(r, QStringLiteral("Popis"))},
-                          {QStringLiteral("Soubor"), documents.text(r, QStringLiteral("File"))}};
-            const qint64 id = documents.integer(r, fId);
-            int changed;
-            if (id < 1) {
-                p.insert(owner, ownerId);
-                changed = firm.execute(
-                    QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (Popis, Soubor, ") +
-                        owner + QStringLiteral(") VALUES (:Popis, :Soubor, :") + owner + u')',
-                    p);
-            } else {
-                changed = firm.execute(QStringLiteral("UPDATE ") + table +
-                                           QStringLiteral(" SET Popis = :Popis, Soubor = :Soubor "
-                                                          "WHERE ID = ") +
-                                           QString::number(id),
-                                       p);
-            }
-            if (changed < 1) {
-                ui().error(saveFailedMessage(table));
-                return;
-            }
-        }
-    } catch (const DbError&) {
-        ui().error(saveFailedMessage(table));
-    }
+    ChildRows how;
+    how.table = kind == 2 ? QStringLiteral("DokumentyNab") : QStringLiteral("Dokumenty");
+    how.ownerColumn = kind == 2 ? QStringLiteral("CisloNab") : QStringLiteral("CisloAdr");
+    how.ownerId = ownerId;
+    how.keyField = documents.requireField(QStringLiteral("ID"));
+    how.insertSql = QStringLiteral("INSERT INTO ") + how.table +
+                    QStringLiteral(" (Popis, Soubor, ") + how.ownerColumn +
+                    QStringLiteral(") VALUES (:Popis, :Soubor, :") + how.ownerColumn + u')';
+    how.updateSql = QStringLiteral("UPDATE ") + how.table +
+                    QStringLiteral(" SET Popis = :Popis, Soubor = :Soubor WHERE ID = ");
+    how.values = [&documents](int r) {
+        return QVariantMap{{QStringLiteral("Popis"), documents.text(r, QStringLiteral("Popis"))},
+                           {QStringLiteral("Soubor"), documents.text(r, QStringLiteral("File"))}};
+    };
+    StoreChildRows(db().agenda, documents, how, existing);
 }
 
 void AddressCard::storeContacts(bool existing)
 {
-    Connection& firm = db().agenda;
-    const QString table = QStringLiteral("Kontakty");
-    const int fId = m_contacts.requireField(QStringLiteral("LockID"));
-    try {
-        if (existing) {
-            QSet<qint64> kept;
-            for (int r = 0; r < m_contacts.rowCount(); ++r)
-                kept.insert(m_contacts.integer(r, fId));
-            deleteVanished(firm, table, m_id, kept);
+    ChildRows how;
+    how.table = QStringLiteral("Kontakty");
+    how.ownerColumn = QStringLiteral("CisloAdr");
+    how.ownerId = m_id;
+    how.keyField = m_contacts.requireField(QStringLiteral("LockID"));
+    how.insertSql = QStringLiteral(
+        "INSERT INTO Kontakty (TitulPred, TitulZa, Prijmeni, Jmeno, Ulice, PSC, Misto, Telefon, "
+        "Mobil, Email, Poznamka, Funkce, Zobrazit, CisloAdr) VALUES (:TitulPred, :TitulZa, "
+        ":Prijmeni, :Jmeno, :Ulice, :PSC, :Misto, :Telefon, :Mobil, :Email, :Poznamka, :Funkce, "
+        ":Zobrazit, :CisloAdr)");
+    how.updateSql = QStringLiteral(
+        "UPDATE Kontakty SET TitulPred = :TitulPred, TitulZa = :TitulZa, Prijmeni = :Prijmeni, "
+        "Jmeno = :Jmeno, Ulice = :Ulice, PSC = :PSC, Misto = :Misto, Telefon = :Telefon, Mobil = "
+        ":Mobil, Email = :Email, Poznamka = :Poznamka, Funkce = :Funkce, Zobrazit = :Zobrazit "
+        "WHERE ID = ");
+    how.values = [this](int r) {
+        QVariantMap p;
+        for (const QString& f : contactDataFields()) {
+            if (f == QLatin1String("Zobrazit"))
+                p.insert(f, m_contacts.boolean(r, f));
+            else
+                p.insert(f, m_contacts.text(r, f));
         }
-        for (int r : rowsByKey(m_contacts, fId)) {
-            QVariantMap p;
-            for (const QString& f : contactDataFields()) {
-                if (f == QLatin1String("Zobrazit"))
-                    p.insert(f, m_contacts.boolean(r, f));
-                else
-                    p.insert(f, m_contacts.text(r, f));
-            }
-            const qint64 id = m_contacts.integer(r, fId);
-            int changed;
-            if (id < 1) {
-                p.insert(QStringLiteral("CisloAdr"), m_id);
-                changed = firm.execute(
-                    QStringLiteral("INSERT INTO Kontakty (TitulPred, TitulZa, Prijmeni, Jmeno, "
-                                   "Ulice, PSC, Misto, Telefon, Mobil, Email, Poznamka, Funkce, "
-                                   "Zobrazit, CisloAdr) VALUES (:TitulPred, :TitulZa, "
-                                   ":Prijmeni, :Jmeno, :Ulice, :PSC, :Misto, :Telefon, :Mobil, "
-                                   ":Email, :Poznamka, :Funkce, :Zobrazit, :CisloAdr)"),
-                    p);
-            } else {
-                changed = firm.execute(
-                    QStringLiteral("UPDATE Kontakty SET TitulPred = :TitulPred, TitulZa = "
-                                   ":TitulZa, Prijmeni = :Prijmeni, Jmeno = :Jmeno, Ulice = "
-                                   ":Ulice, PSC = :PSC, Misto = :Misto, Telefon = :Telefon, "
-                                   "Mobil = :Mobil, Email = :Email, Poznamka = :Poznamka, "
-                                   "Funkce = :Funkce, Zobrazit = :Zobrazit WHERE ID = ") +
-                        QString::number(id),
-                    p);
-            }
-            if (changed < 1) {
-                ui().error(saveFailedMessage(table));
-                return;
-            }
-        }
-    } catch (const DbError&) {
-        ui().error(saveFailedMessage(table));
-    }
+        return p;
+    };
+    StoreChildRows(db().agenda, m_contacts, how, existing);
 }
 
 int AddressCard::storeContact(int row, const QVariantMap& values)

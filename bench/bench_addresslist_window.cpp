@@ -5,6 +5,7 @@
 // Each run generates its firm database in a temporary folder.
 #include "addressbook/AddressList.h"
 #include "addressbook/ui/TfrmAdresar.h"
+#include "bench/BenchSupport.h"
 #include "pricelist/ui/PriceListGrid.h"
 #include "store/AppState.h"
 #include "store/Connection.h"
@@ -26,28 +27,6 @@ namespace {
 
 constexpr int kAddresses = 10000;
 constexpr int kMarked = 1000;
-
-// Answers every confirmation with Yes and shows nothing.
-class SilentUi : public Ui {
-public:
-    void information(const QString&) override {}
-    void warning(const QString&) override {}
-    void error(const QString&) override {}
-    bool confirm(const QString&) override { return true; }
-    bool inputText(const QString&, const QString&, QString&) override { return false; }
-    void showWorking(bool, const QString&, bool) override {}
-    void processEvents() override {}
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
-    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
-    int exec(QDialog&) override { return 0; }
-    ShellResult openUrl(const QString&) override { return ShellResult::Ok; }
-    ShellResult startProgram(const QString&, const QStringList&) override
-    {
-        return ShellResult::Ok;
-    }
-    ShellResult startCalculator() override { return ShellResult::Ok; }
-};
 
 void fill(Connection& conn, int count)
 {
@@ -90,20 +69,14 @@ struct Fixture {
         return fixture;
     }
     QTemporaryDir dir;
-    SilentUi silent;
+    bench::SilentUi silent;
     TfrmAdresar* window = nullptr;
 
 private:
     Fixture()
     {
         setUi(&silent);
-        AppState& s = app();
-        s.dataFolder = dir.path() + QLatin1Char('/');
-        s.lockFolder = s.dataFolder + QStringLiteral("LOCK/");
-        s.currentFirm = QStringLiteral("BENCH");
-        QDir().mkpath(s.lockFolder);
-        db().agenda.open(s.dataFolder + QStringLiteral("BENCH.MDB"), Connection::OpenMode::Create);
-        createFirmSchema(db().agenda);
+        bench::openBenchFirm(dir.path());
         fill(db().agenda, kAddresses);
         window = new TfrmAdresar;
         window->resize(1000, 650);

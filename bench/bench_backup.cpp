@@ -1,6 +1,7 @@
 // Backup of a 100 MB firm database by the program (libzip, level 9) against the
 // `zip -9` command on the same files.
 #include "app/Backup.h"
+#include "bench/BenchSupport.h"
 #include "store/AppState.h"
 #include "store/Connection.h"
 #include "store/Schema.h"
@@ -14,29 +15,6 @@
 #include <cstdlib>
 
 namespace {
-
-// Answers nothing and shows nothing: the benchmark measures the archive only.
-class QuietUi : public Ui {
-public:
-    void information(const QString&) override {}
-    void warning(const QString&) override {}
-    void error(const QString& text) override { lastError = text; }
-    bool confirm(const QString&) override { return true; }
-    bool inputText(const QString&, const QString&, QString&) override { return false; }
-    void showWorking(bool, const QString&, bool) override {}
-    void processEvents() override {}
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
-    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
-    int exec(QDialog&) override { return 0; }
-    ShellResult openUrl(const QString&) override { return ShellResult::Failed; }
-    ShellResult startProgram(const QString&, const QStringList&) override
-    {
-        return ShellResult::Failed;
-    }
-    ShellResult startCalculator() override { return ShellResult::Failed; }
-    QString lastError;
-};
 
 // The data folder with a firm database of about 100 MB of price-list items, built
 // once in the benchmark's own temporary folder.
@@ -84,7 +62,7 @@ Installation& installation()
 void BM_BackupLibzip(benchmark::State& state)
 {
     Installation& inst = installation();
-    QuietUi quiet;
+    bench::SilentUi quiet(Ui::ShellResult::Failed);
     setUi(&quiet);
     qint64 archiveSize = 0;
     for (auto _ : state) {

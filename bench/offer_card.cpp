@@ -3,6 +3,7 @@
 // updates, links).
 //
 // Each run generates its firm database in a temporary folder.
+#include "bench/BenchSupport.h"
 #include "offers/OfferCard.h"
 #include "store/AppState.h"
 #include "store/Connection.h"
@@ -21,28 +22,6 @@ namespace {
 
 constexpr int kItems = 1000;
 
-// Answers every confirmation with Yes and shows nothing.
-class SilentUi : public Ui {
-public:
-    void information(const QString&) override {}
-    void warning(const QString&) override {}
-    void error(const QString&) override {}
-    bool confirm(const QString&) override { return true; }
-    bool inputText(const QString&, const QString&, QString&) override { return false; }
-    void showWorking(bool, const QString&, bool) override {}
-    void processEvents() override {}
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
-    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
-    int exec(QDialog&) override { return 0; }
-    ShellResult openUrl(const QString&) override { return ShellResult::Ok; }
-    ShellResult startProgram(const QString&, const QStringList&) override
-    {
-        return ShellResult::Ok;
-    }
-    ShellResult startCalculator() override { return ShellResult::Ok; }
-};
-
 struct Fixture {
     static Fixture& instance()
     {
@@ -50,20 +29,13 @@ struct Fixture {
         return fixture;
     }
     QTemporaryDir dir;
-    SilentUi silent;
+    bench::SilentUi silent;
 
 private:
     Fixture()
     {
         setUi(&silent);
-        AppState& s = app();
-        s.dataFolder = dir.path() + QLatin1Char('/');
-        s.lockFolder = s.dataFolder + QStringLiteral("LOCK/");
-        s.currentFirm = QStringLiteral("BENCH");
-        QDir().mkpath(s.lockFolder);
-        Connection& firm = db().agenda;
-        firm.open(s.dataFolder + QStringLiteral("BENCH.MDB"), Connection::OpenMode::Create);
-        createFirmSchema(firm);
+        Connection& firm = bench::openBenchFirm(dir.path());
         firmSettings().vatBasic = 21;
         firmSettings().vatReduced = 12;
         firm.execute(QStringLiteral("INSERT INTO Nabidky (Doklad, Popis, IDStav, SazDPHZakl, "

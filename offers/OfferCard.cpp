@@ -3,6 +3,7 @@
 #include "addressbook/AddressCard.h"
 #include "offers/BulkOperations.h"
 #include "store/AppState.h"
+#include "store/ChildRows.h"
 #include "store/Connection.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
@@ -14,7 +15,6 @@
 #include "store/OleDate.h"
 #include "store/Ui.h"
 
-#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -494,54 +494,23 @@ void OfferCard::storeItems(bool existing)
 
 void OfferCard::storeItemRows(Connection& firm, bool existing)
 {
-    const int fLock = m_items.requireField(QStringLiteral("LockID"));
     std::vector<int> fields;
     for (const QString& column : itemColumns())
         fields.push_back(m_items.requireField(column));
-    try {
-        if (existing) {
-            QSet<qint64> kept;
-            for (int r = 0; r < m_items.rowCount(); ++r)
-                kept.insert(m_items.integer(r, fLock));
-            const Dataset stored =
-                firm.query(QStringLiteral("SELECT ID FROM NabPolozky WHERE CisloNab = ") +
-                           QString::number(m_id));
-            for (int r = 0; r < stored.rowCount(); ++r) {
-                const qint64 id = stored.integer(r, 0);
-                if (!kept.contains(id))
-                    firm.execute(QStringLiteral("DELETE FROM NabPolozky WHERE ID = ") +
-                                 QString::number(id));
-            }
-        }
-        // The rows in LockID order (new rows first).
-        QList<int> rows;
-        for (int r = 0; r < m_items.rowCount(); ++r)
-            rows << r;
-        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
-            return m_items.integer(a, fLock) < m_items.integer(b, fLock);
-        });
-        const QString insert = QString::fromUtf8(kInsertItem);
-        const QString update = QString::fromUtf8(kUpdateItem);
-        for (int r : rows) {
-            QVariantMap p;
-            for (size_t i = 0; i < fields.size(); ++i)
-                p.insert(itemColumns()[int(i)], m_items.value(r, fields[i]));
-            const qint64 lockId = m_items.integer(r, fLock);
-            int changed;
-            if (lockId < 1) {
-                p.insert(QStringLiteral("CisloNab"), m_id);
-                changed = firm.execute(insert, p);
-            } else {
-                changed = firm.execute(update + QString::number(lockId), p);
-            }
-            if (changed < 1) {
-                ui().error(saveFailedMessage(kNabPolozky));
-                return;
-            }
-        }
-    } catch (const DbError&) {
-        ui().error(saveFailedMessage(kNabPolozky));
-    }
+    ChildRows how;
+    how.table = kNabPolozky;
+    how.ownerColumn = QStringLiteral("CisloNab");
+    how.ownerId = m_id;
+    how.keyField = m_items.requireField(QStringLiteral("LockID"));
+    how.insertSql = QString::fromUtf8(kInsertItem);
+    how.updateSql = QString::fromUtf8(kUpdateItem);
+    how.values = [this, &fields](int r) {
+        QVariantMap p;
+        for (size_t i = 0; i < fields.size(); ++i)
+            p.insert(itemColumns()[int(i)], m_items.value(r, fields[i]));
+        return p;
+    };
+    StoreChildRows(firm, m_items, how, existing);
 }
 
 void OfferCard::close(bool saved)

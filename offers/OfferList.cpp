@@ -1,7 +1,5 @@
 #include "offers/OfferList.h"
 
-#include "store/Connection.h"
-#include "store/DataAccess.h"
 #include "store/DataModule.h"
 #include "store/FirmProfile.h"
 #include "store/Locks.h"
@@ -22,8 +20,6 @@ const char* const kOfferFilterDescriptionEmpty =
     "Vyplňte políčko \"s popisem obsahující text\" nebo tuto položku vypněte.";
 
 namespace {
-
-const QString kID = QStringLiteral("ID");
 
 QString dayText(const QDate& date)
 {
@@ -150,6 +146,18 @@ OfferRowStyle offerRowStyle(qint64 state, bool hasValidity, double validityDays,
     return style;
 }
 
+OfferList::OfferList()
+    : RecordList(&OfferList::query, &FirmProfile::offerId, &FirmProfile::offerSortField,
+                 {QStringLiteral("Nabidky"),
+                  {{QStringLiteral("NabPolozky"), QStringLiteral("CisloNab")},
+                   {QStringLiteral("DokumentyNab"), QStringLiteral("CisloNab")}},
+                  QString::fromLatin1(LockPart::Nabidky),
+                  QString::fromUtf8(kAskDeleteOffer),
+                  QString::fromUtf8(kAskDeleteMarkedOffers),
+                  QStringLiteral("Mazání dokladů\rprosím čekejte...")})
+{
+}
+
 OfferList& offerList()
 {
     static OfferList list;
@@ -169,139 +177,7 @@ void OfferList::open()
     m_filtered = false;
     q.setQuery(&db().agenda, QStringLiteral("SELECT * FROM Nabidky"));
     q.open();
-    const QString field = sortField();
-    q.sortBy(!field.isEmpty() && q.fieldIndex(field) >= 0 ? field : QString());
-    if (!q.locate(kID, qint64(firmProfile().offerId)))
-        q.first();
-    q.clearMarks();
-}
-
-void OfferList::remember()
-{
-    const qint64 id = currentId();
-    if (id >= 0)
-        firmProfile().offerId = int(id);
-    firmProfile().offerSortField = sortField();
-}
-
-void OfferList::close()
-{
-    query().close();
-}
-
-bool OfferList::hasRows() const
-{
-    return query().isOpen() && !query().isEmpty();
-}
-
-qint64 OfferList::currentId() const
-{
-    const Dataset& q = query();
-    return q.isOpen() && !q.eof() ? q.integer(kID) : -1;
-}
-
-QString OfferList::sortField() const
-{
-    return firmProfile().offerSortField.toUpper();
-}
-
-void OfferList::setSortField(const QString& field)
-{
-    firmProfile().offerSortField = field.toUpper();
-    Dataset& q = query();
-    if (!q.isOpen())
-        return;
-    // The dataset rebuilds its view by filter then sort, so the filter stays.
-    q.sortBy(field.isEmpty() || q.fieldIndex(field) < 0 ? QString() : field);
-}
-
-bool OfferList::find(const QString& text)
-{
-    const QString field = sortField();
-    Dataset& q = query();
-    if (field.isEmpty() || !q.isOpen() || q.fieldIndex(field) < 0)
-        return false;
-    return q.locate(field, text, LocateMode::Prefix);
-}
-
-bool OfferList::refresh()
-{
-    Dataset& q = query();
-    q.clearMarks();
-    return RequeryAndRelocate(q) == 0;
-}
-
-void OfferList::deleteOne(qint64 id)
-{
-    const QString key = QString::number(id);
-    Connection& c = db().agenda;
-    c.execute(QStringLiteral("DELETE FROM Nabidky WHERE ID = ") + key);
-    c.execute(QStringLiteral("DELETE FROM NabPolozky WHERE CisloNab = ") + key);
-    c.execute(QStringLiteral("DELETE FROM DokumentyNab WHERE CisloNab = ") + key);
-}
-
-OfferList::DeleteResult OfferList::deleteOffers()
-{
-    Dataset& q = query();
-    if (!hasRows())
-        return NotDeleted;
-    const QList<int> marked = q.markedRows();
-    const QString lockPart = QString::fromLatin1(LockPart::Nabidky);
-
-    if (marked.isEmpty()) {
-        if (!ui().confirm(QString::fromUtf8(kAskDeleteOffer)))
-            return NotDeleted;
-        q.clearMarks();
-        if (RequeryAndRelocate(q) != 0) {
-            ui().warning(QString::fromUtf8(kRefreshFailed));
-            return NotDeleted;
-        }
-        const qint64 id = currentId();
-        if (!canDeleteRecord(lockPart, id))
-            return NotDeleted;
-        const qint64 next = NextRecordID(q, kID);
-        deleteOne(id);
-        q.requery();
-        if (next < 0 || !q.locate(kID, next))
-            q.first();
-        return Deleted;
-    }
-
-    if (!ui().confirm(QString::fromUtf8(kAskDeleteMarkedOffers)))
-        return NotDeleted;
-    QList<qint64> ids;
-    ids.reserve(marked.size());
-    for (int row : marked)
-        ids << q.integer(row, kID);
-    ui().showWorking(true, QStringLiteral("Mazání dokladů\rprosím čekejte..."));
-    DeleteResult result = Deleted;
-    // One transaction for the run (three statements per offer). What was deleted
-    // before a locked offer stays deleted; an engine error takes the run back.
-    Connection& c = db().agenda;
-    c.execute(QStringLiteral("BEGIN"));
-    try {
-        for (qint64 id : ids) {
-            if (TestLock(recordLockPath(lockPart, id))) {
-                result = StoppedByLock;
-                break;
-            }
-            deleteOne(id);
-        }
-        c.execute(QStringLiteral("COMMIT"));
-    } catch (...) {
-        c.execute(QStringLiteral("ROLLBACK"));
-        ui().showWorking(false);
-        throw;
-    }
-    ui().showWorking(false);
-    if (result == StoppedByLock)
-        ui().warning(QString::fromUtf8(kRecordInUseNoDelete));
-    // The rows already deleted leave the list also after a lock stopped the run;
-    // the rows left keep their marks.
-    q.requery();
-    if (result == Deleted)
-        q.clearMarks();
-    return result;
+    standOnRemembered();
 }
 
 bool OfferList::applyFilter(const OfferFilter& filter)

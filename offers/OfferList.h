@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/Dataset.h"
+#include "store/RecordList.h"
 
 #include <QColor>
 #include <QDate>
@@ -67,13 +68,9 @@ struct OfferRowStyle {
 // (db().adqNabidky) with its remembered row and sort field (firm profile values 10
 // and 11), refresh, deleting, the filter and the sums. Logic only: the window
 // TfrmNabidky shows the query and runs these routines.
-class OfferList {
+class OfferList : public RecordList {
 public:
-    enum DeleteResult {
-        Deleted = 0,       // the current or all marked offers are gone
-        NotDeleted = -1,   // declined, gone elsewhere, locked or nothing to delete
-        StoppedByLock = -2 // a marked delete stopped at a locked offer part-way
-    };
+    OfferList();
 
     static Dataset& query();
 
@@ -81,29 +78,11 @@ public:
     // remembered sort field and stands on the remembered ID (the first row when it
     // is gone). Marks are cleared.
     void open();
-    // Keeps the current row's ID and the sort field for the next opening (and the
-    // profile at the program's end).
-    void remember();
-    void close();
-
-    bool hasRows() const;
-    qint64 currentId() const; // -1 without a row
-
-    // The remembered sort field, upper case.
-    QString sortField() const;
-    // Sorts by a field and keeps the current row and the applied filter.
-    void setSortField(const QString& field);
-    // Quick find on the sort field, any case.
-    bool find(const QString& text);
-
-    // "Obnovit": marks cleared, the list re-read at the same ID. False when that
-    // row is gone.
-    bool refresh();
 
     // "Vyjmout": the current offer, or the marked ones, after the confirmation;
     // each with its items and document links. An offer whose card is open
     // elsewhere stops the command with the warning.
-    DeleteResult deleteOffers();
+    DeleteResult deleteOffers() { return deleteRecords(); }
 
     // Applies the dialog's settings (marks cleared): inactive clears the filter;
     // otherwise the expression is set. False after the warning when the data layer
@@ -117,8 +96,6 @@ public:
     OfferSums sum() const;
 
 private:
-    void deleteOne(qint64 id);
-
     bool m_filtered = false;
 };
 

@@ -6,6 +6,7 @@
 #include "store/DataModule.h"
 #include "store/Dataset.h"
 #include "store/Schema.h"
+#include "tests/support/FirmDatabaseFixture.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
 
@@ -15,23 +16,17 @@
 
 // An open firm with an empty address book, and helpers that leave addresses,
 // contacts, links and files the way an earlier session would have.
-struct CardFixture : ::testing::Test {
-    TempFolder tmp;
-    ScriptedUi ui;
-
+struct CardFixture : FirmDatabaseFixture {
     void SetUp() override
     {
-        resetAppState();
-        tmp.useAsDataFolder(QStringLiteral("FIRMA1"));
-        db().agenda.open(app().firmDatabasePath(), Connection::OpenMode::Create);
-        createFirmSchema(db().agenda);
+        FirmDatabaseFixture::SetUp();
         db().adqAdresar = Dataset();
     }
     void TearDown() override
     {
         db().adqAdresar = Dataset();
         db().closeAll();
-        resetAppState();
+        FirmDatabaseFixture::TearDown();
     }
     static Connection& firm() { return db().agenda; }
 

@@ -9,6 +9,7 @@
 #include "store/Locks.h"
 #include "store/Schema.h"
 #include "tests/store/locks/ChildProcess.h"
+#include "tests/support/FirmDatabaseFixture.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
 
@@ -24,19 +25,14 @@ inline void PrintTo(const QString& text, std::ostream* os)
 // A firm FIRMA1 on the shared firm connection, with helpers for addresses and
 // their contacts and documents, locks held by another process and deletes made by
 // another workstation.
-struct AddressListFixture : ::testing::Test {
-    TempFolder tmp;
-    ScriptedUi ui;
+struct AddressListFixture : FirmDatabaseFixture {
     std::vector<std::unique_ptr<ChildProcess>> holders;
 
     void SetUp() override
     {
-        resetAppState();
-        tmp.useAsDataFolder(QStringLiteral("FIRMA1"));
+        FirmDatabaseFixture::SetUp();
         firmProfile() = FirmProfile();
         rememberedStamps() = RememberedStamps();
-        db().agenda.open(app().firmDatabasePath(), Connection::OpenMode::Create);
-        createFirmSchema(db().agenda);
     }
 
     void TearDown() override
@@ -44,9 +40,8 @@ struct AddressListFixture : ::testing::Test {
         holders.clear();
         AddressList::query().close();
         AddressList::query().clearMarks();
-        db().agenda.close();
         firmProfile() = FirmProfile();
-        resetAppState();
+        FirmDatabaseFixture::TearDown();
     }
 
     static qint64 insert(const QString& sql, const QVariantMap& params = {})

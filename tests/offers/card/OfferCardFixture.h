@@ -9,6 +9,7 @@
 #include "store/FirmSettings.h"
 #include "store/Numbering.h"
 #include "store/Schema.h"
+#include "tests/support/FirmDatabaseFixture.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
 
@@ -18,16 +19,10 @@
 
 // An open firm with the offers' number series and the offer list's query open,
 // and helpers that leave offers, items and links as an earlier session would.
-struct OfferCardFixture : ::testing::Test {
-    TempFolder tmp;
-    ScriptedUi ui;
-
+struct OfferCardFixture : FirmDatabaseFixture {
     void SetUp() override
     {
-        resetAppState();
-        tmp.useAsDataFolder(QStringLiteral("FIRMA1"));
-        db().agenda.open(app().firmDatabasePath(), Connection::OpenMode::Create);
-        createFirmSchema(db().agenda);
+        FirmDatabaseFixture::SetUp();
         createNumberingSeries(db().agenda);
         firmSettings() = FirmSettings();
         firmSettings().vatBasic = 21;
@@ -45,7 +40,7 @@ struct OfferCardFixture : ::testing::Test {
         db().adqAdresar = Dataset();
         db().closeAll();
         firmProfile() = FirmProfile();
-        resetAppState();
+        FirmDatabaseFixture::TearDown();
     }
     static Connection& firm() { return db().agenda; }
     static Dataset& list() { return db().adqNabidky; }

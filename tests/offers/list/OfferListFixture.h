@@ -9,6 +9,7 @@
 #include "store/OleDate.h"
 #include "store/Schema.h"
 #include "tests/store/locks/ChildProcess.h"
+#include "tests/support/FirmDatabaseFixture.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
 
@@ -24,18 +25,13 @@ inline void PrintTo(const QString& text, std::ostream* os)
 
 // A firm FIRMA1 on the shared firm connection, with offers (each with one item and
 // one document link), locks held by another process and deletes made elsewhere.
-struct OfferListFixture : ::testing::Test {
-    TempFolder tmp;
-    ScriptedUi ui;
+struct OfferListFixture : FirmDatabaseFixture {
     std::vector<std::unique_ptr<ChildProcess>> holders;
 
     void SetUp() override
     {
-        resetAppState();
-        tmp.useAsDataFolder(QStringLiteral("FIRMA1"));
+        FirmDatabaseFixture::SetUp();
         firmProfile() = FirmProfile();
-        db().agenda.open(app().firmDatabasePath(), Connection::OpenMode::Create);
-        createFirmSchema(db().agenda);
         offerList().applyFilter(OfferFilter{.active = false});
     }
 
@@ -45,9 +41,8 @@ struct OfferListFixture : ::testing::Test {
         OfferList::query().close();
         OfferList::query().clearMarks();
         OfferList::query().clearFilter();
-        db().agenda.close();
         firmProfile() = FirmProfile();
-        resetAppState();
+        FirmDatabaseFixture::TearDown();
     }
 
     struct Offer {

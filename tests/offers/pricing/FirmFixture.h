@@ -7,6 +7,7 @@
 #include "store/Dataset.h"
 #include "store/FirmSettings.h"
 #include "store/Schema.h"
+#include "tests/support/PricingFirmFixture.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
 
@@ -14,30 +15,7 @@
 
 // A firm database in a temporary data folder, open as the firm connection, with a
 // price list that the offer items are taken from.
-struct FirmFixture : ::testing::Test {
-    TempFolder tmp;
-    ScriptedUi ui;
-    Connection& firm = db().agenda;
-
-    void SetUp() override
-    {
-        resetAppState();
-        tmp.useAsDataFolder(QStringLiteral("FIRMA1"));
-        firm.open(app().firmDatabasePath(), Connection::OpenMode::Create);
-        createFirmSchema(firm);
-        firmSettings() = FirmSettings::defaults();
-        firmSettings().vatBasic = 21;
-        firmSettings().vatReduced = 12;
-        db().adqCenSkup.close();
-        db().mtCenSkupPol.close();
-    }
-    void TearDown() override
-    {
-        db().adqCenSkup.close();
-        db().mtCenSkupPol.close();
-        firm.close();
-    }
-
+struct FirmFixture : PricingFirmFixture {
     qint64 insert(const QString& table, const QVariantMap& row)
     {
         const QStringList names = row.keys();

@@ -8,6 +8,7 @@
 #include "store/Locks.h"
 #include "store/Schema.h"
 #include "tests/store/locks/ChildProcess.h"
+#include "tests/support/FirmDatabaseFixture.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
 
@@ -17,17 +18,12 @@
 
 // A firm database with offer templates, as another workstation or an earlier
 // session left them.
-struct TemplatesFixture : ::testing::Test {
-    TempFolder tmp;
-    ScriptedUi ui;
+struct TemplatesFixture : FirmDatabaseFixture {
     std::vector<std::unique_ptr<ChildProcess>> holders;
 
     void SetUp() override
     {
-        resetAppState();
-        tmp.useAsDataFolder(QStringLiteral("FIRMA1"));
-        db().agenda.open(app().firmDatabasePath(), Connection::OpenMode::Create);
-        createFirmSchema(db().agenda);
+        FirmDatabaseFixture::SetUp();
         db().adqNabSablony = Dataset();
     }
     void TearDown() override
@@ -35,7 +31,7 @@ struct TemplatesFixture : ::testing::Test {
         holders.clear();
         db().adqNabSablony = Dataset();
         db().closeAll();
-        resetAppState();
+        FirmDatabaseFixture::TearDown();
     }
 
     static Connection& firm() { return db().agenda; }

@@ -1,39 +1,16 @@
 #include "tests/offers/templates/TemplatesFixture.h"
 
 #include "store/DataAccess.h"
-
-#include <QQueue>
-#include <functional>
+#include "tests/support/ScriptedCard.h"
 
 namespace {
 
 using Kind = Ui::MessageKind;
 const QString kMissing = QStringLiteral("Musíte zadat zkratku.");
 
-// The card as a user fills it: each showing applies the next edit and presses OK
-// (true) or Storno (false). Records what the card was shown with.
-struct ScriptedCard {
-    struct Step {
-        std::function<void(TemplateValues&)> edit;
-        bool ok = true;
-    };
-    QQueue<Step> steps;
-    QList<TemplateValues> shown;
-    QList<bool> canSave;
-
-    TemplateCardFn fn()
-    {
-        return [this](TemplateValues& v, bool save) {
-            shown << v;
-            canSave << save;
-            if (steps.isEmpty())
-                return false;
-            const Step step = steps.dequeue();
-            if (step.edit)
-                step.edit(v);
-            return step.ok;
-        };
-    }
+// The template card as a user fills it (see ScriptedCard), with a shortcut for
+// typing just the code.
+struct TemplateCard : ScriptedCard<TemplateValues> {
     void code(const QString& c, bool ok = true)
     {
         steps << Step{[c](TemplateValues& v) { v.zkratka = c; }, ok};
@@ -47,9 +24,9 @@ TEST_F(Templates, NewTemplateIsStoredInUpperCaseAndTheListStandsOnIt)
     addTemplate("ZAK");
     addTemplate("VELKO");
     OpenTemplateQuery();
-    ScriptedCard card;
+    TemplateCard card;
     card.code("   "); // refused: no code
-    card.steps << ScriptedCard::Step{[](TemplateValues& v) {
+    card.steps << TemplateCard::Step{[](TemplateValues& v) {
         v.zkratka = " std ";
         v.nazev = "Standardní";
         v.nadpis = "Cenová nabídka";
@@ -79,8 +56,8 @@ TEST_F(Templates, StornoStoresNothing)
 {
     const qint64 id = addTemplate("STD");
     standOn("STD");
-    ScriptedCard card;
-    card.steps << ScriptedCard::Step{[](TemplateValues& v) { v.nazev = "Jiný"; }, false};
+    TemplateCard card;
+    card.steps << TemplateCard::Step{[](TemplateValues& v) { v.nazev = "Jiný"; }, false};
     EXPECT_EQ(EditTemplate(false, card.fn()), 0);
     EXPECT_EQ(card.shown.value(0).id, id);
     EXPECT_EQ(card.shown.value(0).textZa, QStringLiteral("{\\rtf1 Za STD}"));
@@ -116,7 +93,7 @@ TEST_F(Templates, ACodeAnotherTemplateHasIsRefusedAndTheOwnCodeIsKept)
         addTemplate("ZAK");
         standOn("ZAK");
         ui.clear();
-        ScriptedCard card;
+        TemplateCard card;
         for (const QString& code : c.typed)
             card.code(code);
         ASSERT_EQ(EditTemplate(c.isNew, card.fn()), 0);
@@ -149,8 +126,8 @@ TEST_F(Templates, TheCardHoldsTheLockAndALockHeldElsewhereMakesItReadOnly)
     EXPECT_EQ(currentTemplate().nazev, QStringLiteral("Upraveno"));
 
     lockedElsewhere(id);
-    ScriptedCard card;
-    card.steps << ScriptedCard::Step{[](TemplateValues& v) { v.nazev = "Cizí změna"; }};
+    TemplateCard card;
+    card.steps << TemplateCard::Step{[](TemplateValues& v) { v.nazev = "Cizí změna"; }};
     EXPECT_EQ(EditTemplate(false, card.fn()), 0);
     EXPECT_EQ(card.canSave, QList<bool>{false});
     EXPECT_EQ(ui.texts(Kind::Information), QStringList{QString::fromUtf8(kRecordInUse)});
@@ -169,7 +146,7 @@ TEST_F(Templates, ATemplateDeletedElsewhereIsReportedAndNoCardOpens)
     addTemplate("ZAK");
     standOn("STD");
     firm().execute("DELETE FROM NabSablony WHERE ID = " + QString::number(id));
-    ScriptedCard card;
+    TemplateCard card;
     EXPECT_EQ(EditTemplate(false, card.fn()), -1);
     EXPECT_TRUE(card.shown.isEmpty());
     EXPECT_EQ(ui.texts(Kind::Warning), QStringList{QString::fromUtf8(kRefreshFailed)});
@@ -194,7 +171,7 @@ TEST_F(Templates, AFailedSaveIsReportedAndStoresNothing)
         SCOPED_TRACE(isNew ? "new" : "edit");
         standOn("STD");
         ui.clear();
-        ScriptedCard card;
+        TemplateCard card;
         card.code("NOVA");
         EXPECT_EQ(EditTemplate(isNew, card.fn()), -1);
         EXPECT_EQ(ui.texts(Kind::Error), QStringList{failed});

@@ -5,6 +5,7 @@
 #include "store/DataModule.h"
 #include "store/Dataset.h"
 #include "store/Schema.h"
+#include "tests/support/FirmDatabaseFixture.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
 
@@ -20,17 +21,7 @@ inline void PrintTo(const QString& text, std::ostream* os)
 // A firm database of the current version in a temporary data folder, open on the
 // shared firm connection, with helpers to put identifiers, items and named
 // settings into it.
-struct PriceListFirm : ::testing::Test {
-    TempFolder tmp;
-    ScriptedUi ui;
-
-    void SetUp() override
-    {
-        resetAppState();
-        tmp.useAsDataFolder(QStringLiteral("FIRMA1"));
-        db().agenda.open(app().firmDatabasePath(), Connection::OpenMode::Create);
-        createFirmSchema(db().agenda);
-    }
+struct PriceListFirm : FirmDatabaseFixture {
     void TearDown() override
     {
         DataModule::closeFree(db().agendaFree1);
@@ -38,7 +29,7 @@ struct PriceListFirm : ::testing::Test {
         db().adqZasoby.clearFilter();
         db().adqCenSkup.close();
         db().closeAll();
-        resetAppState();
+        FirmDatabaseFixture::TearDown();
     }
 
     static qint64 addIdentifier(const QString& code, const QString& popis = QString())

@@ -8,6 +8,7 @@
 #include "store/FirmSettings.h"
 #include "store/Schema.h"
 #include "tests/store/schema/QtPrinters.h"
+#include "tests/support/PricingFirmFixture.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
 
@@ -30,30 +31,7 @@ struct Level {
 
 // A firm database in a temporary data folder, open as the firm connection, with
 // the VAT rates 21 and 12.
-struct ItemCardFixture : ::testing::Test {
-    TempFolder tmp;
-    ScriptedUi ui;
-    Connection& firm = db().agenda;
-
-    void SetUp() override
-    {
-        resetAppState();
-        tmp.useAsDataFolder(QStringLiteral("FIRMA1"));
-        firm.open(app().firmDatabasePath(), Connection::OpenMode::Create);
-        createFirmSchema(firm);
-        firmSettings() = FirmSettings::defaults();
-        firmSettings().vatBasic = 21;
-        firmSettings().vatReduced = 12;
-        db().adqCenSkup.close();
-        db().mtCenSkupPol.close();
-    }
-    void TearDown() override
-    {
-        db().adqCenSkup.close();
-        db().mtCenSkupPol.close();
-        firm.close();
-    }
-
+struct ItemCardFixture : PricingFirmFixture {
     qint64 addGroup(const QString& code, bool vlastni, bool sdph = false, int zaok = 0,
                     bool prepocitat = false, int typHodnoty = 0, double marze = 0, double rabat = 0)
     {

@@ -5,6 +5,7 @@
 #include "store/DataModule.h"
 #include "store/Dataset.h"
 #include "store/Schema.h"
+#include "tests/support/FirmDatabaseFixture.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
 
@@ -13,16 +14,10 @@
 // A firm database of the current schema as the open firm, with helpers that write
 // price levels, price groups, items and addresses the way another workstation
 // (or an earlier session) would have left them.
-struct LevelsDatabase : ::testing::Test {
-    TempFolder tmp;
-    ScriptedUi ui;
-
+struct LevelsDatabase : FirmDatabaseFixture {
     void SetUp() override
     {
-        resetAppState();
-        tmp.useAsDataFolder(QStringLiteral("FIRMA1"));
-        db().agenda.open(app().firmDatabasePath(), Connection::OpenMode::Create);
-        createFirmSchema(db().agenda);
+        FirmDatabaseFixture::SetUp();
         db().adqCenHlad = Dataset();
         db().adqCenSkup = Dataset();
     }
@@ -31,7 +26,7 @@ struct LevelsDatabase : ::testing::Test {
         db().adqCenHlad = Dataset();
         db().adqCenSkup = Dataset();
         db().closeAll();
-        resetAppState();
+        FirmDatabaseFixture::TearDown();
     }
 
     static Connection& firm() { return db().agenda; }

@@ -3,9 +3,9 @@
 #include "store/Locks.h"
 #include "tests/pricelist/levels/LevelsDatabase.h"
 #include "tests/store/locks/ChildProcess.h"
+#include "tests/support/ScriptedCard.h"
 
 #include <QFile>
-#include <QQueue>
 #include <functional>
 
 namespace {
@@ -17,31 +17,7 @@ const QString kRename = "Změnu zkratky musí program promítnout i do souvisej�
 const QString kRenameAddresses =
     "Chcete změnit zkratku cenové hladiny i v adesáři firem (doporučeno) ?";
 
-// The level card as a user fills it: each showing applies the next edit and
-// presses OK (true) or Storno (false). Records what the card was shown with.
-struct ScriptedLevelCard {
-    struct Step {
-        std::function<void(PriceLevelValues&)> edit;
-        bool ok = true;
-    };
-    QQueue<Step> steps;
-    QList<PriceLevelValues> shown;
-    QList<bool> canSave;
-
-    PriceLevelCardFn fn()
-    {
-        return [this](PriceLevelValues& v, bool save) {
-            shown << v;
-            canSave << save;
-            if (steps.isEmpty())
-                return false;
-            const Step step = steps.dequeue();
-            if (step.edit)
-                step.edit(v);
-            return step.ok;
-        };
-    }
-};
+using ScriptedLevelCard = ScriptedCard<PriceLevelValues>;
 
 using PriceLevels = LevelsDatabase;
 

@@ -10,6 +10,7 @@
 #include "store/DataModule.h"
 #include "store/FirmSettings.h"
 #include "store/Schema.h"
+#include "tests/support/FirmDatabaseFixture.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
 
@@ -18,17 +19,12 @@
 
 namespace {
 
-struct OfferPrintDataTest : ::testing::Test {
-    TempFolder tmp;
-    ScriptedUi ui;
+struct OfferPrintDataTest : FirmDatabaseFixture {
     OfferPrintTables tables;
 
     void SetUp() override
     {
-        resetAppState();
-        tmp.useAsDataFolder(QStringLiteral("FIRMA1"));
-        db().agenda.open(app().firmDatabasePath(), Connection::OpenMode::Create);
-        createFirmSchema(db().agenda);
+        FirmDatabaseFixture::SetUp();
         firmSettings() = FirmSettings();
         firmSettings().name = QStringLiteral("Dodavatel s.r.o.");
         firmSettings().ico = QStringLiteral("12345678");
@@ -37,9 +33,8 @@ struct OfferPrintDataTest : ::testing::Test {
     void TearDown() override
     {
         db().adqNabidky.close();
-        db().agenda.close();
         firmSettings() = FirmSettings();
-        resetAppState();
+        FirmDatabaseFixture::TearDown();
     }
 
     static qint64 insert(const QString& sql, const QVariantMap& params = {})

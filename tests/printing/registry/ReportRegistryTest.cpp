@@ -9,6 +9,7 @@
 #include "store/DataModule.h"
 #include "store/Profile.h"
 #include "store/Schema.h"
+#include "tests/support/FirmDatabaseFixture.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
 
@@ -19,24 +20,17 @@ namespace {
 
 using Kind = ReportRegistry::EditKind;
 
-struct ReportRegistryTest : ::testing::Test {
-    TempFolder tmp;
-    ScriptedUi ui;
-
+struct ReportRegistryTest : FirmDatabaseFixture {
     void SetUp() override
     {
-        resetAppState();
-        tmp.useAsDataFolder(QStringLiteral("FIRMA1"));
-        db().agenda.open(app().firmDatabasePath(), Connection::OpenMode::Create);
-        createFirmSchema(db().agenda);
+        FirmDatabaseFixture::SetUp();
         db().global.open(app().globalDatabasePath(), Connection::OpenMode::Create);
         createGlobalSchema(db().global);
     }
     void TearDown() override
     {
-        db().agenda.close();
         db().global.close();
-        resetAppState();
+        FirmDatabaseFixture::TearDown();
     }
     void file(const QString& name, const QByteArray& content = "<report><data/></report>")
     {

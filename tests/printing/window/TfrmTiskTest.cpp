@@ -8,6 +8,7 @@
 #include "store/Connection.h"
 #include "store/DataModule.h"
 #include "store/Schema.h"
+#include "tests/support/FirmDatabaseFixture.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
 
@@ -24,16 +25,10 @@
 
 namespace {
 
-struct TfrmTiskTest : ::testing::Test {
-    TempFolder tmp;
-    ScriptedUi ui;
-
+struct TfrmTiskTest : FirmDatabaseFixture {
     void SetUp() override
     {
-        resetAppState();
-        tmp.useAsDataFolder(QStringLiteral("FIRMA1"));
-        db().agenda.open(app().firmDatabasePath(), Connection::OpenMode::Create);
-        createFirmSchema(db().agenda);
+        FirmDatabaseFixture::SetUp();
         db().global.open(app().globalDatabasePath(), Connection::OpenMode::Create);
         createGlobalSchema(db().global);
         QFile::copy(QStringLiteral(TARVEL_SOURCE_DIR "/res/reports/_POZN.PTS"),
@@ -41,9 +36,8 @@ struct TfrmTiskTest : ::testing::Test {
     }
     void TearDown() override
     {
-        db().agenda.close();
         db().global.close();
-        resetAppState();
+        FirmDatabaseFixture::TearDown();
     }
 };
 
