@@ -13,9 +13,9 @@ const QString kID = QStringLiteral("ID");
 } // namespace
 
 RecordList::RecordList(QueryFn query, int FirmProfile::*rememberedId,
-                       QString FirmProfile::*rememberedSort, DeleteSpec spec)
+                       QString FirmProfile::*rememberedSort, DeletePlan plan)
     : m_query(query), m_rememberedId(rememberedId), m_rememberedSort(rememberedSort),
-      m_delete(std::move(spec))
+      m_delete(std::move(plan))
 {
 }
 

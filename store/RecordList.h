@@ -28,7 +28,7 @@ public:
     };
 
     // What a list deletes and says.
-    struct DeleteSpec {
+    struct DeletePlan {
         QString table;             // the list's table, keyed by ID
         QList<ChildTable> children; // deleted with each record, in this order
         QString lockPart;          // the record lock's name part (LockPart::...)
@@ -61,7 +61,7 @@ public:
 protected:
     using QueryFn = Dataset& (*)();
     RecordList(QueryFn query, int FirmProfile::*rememberedId, QString FirmProfile::*rememberedSort,
-               DeleteSpec spec);
+               DeletePlan plan);
 
     Dataset& dataset() const { return m_query(); }
     // After the query opened: sorts by the remembered field, stands on the
@@ -80,5 +80,5 @@ private:
     QueryFn m_query;
     int FirmProfile::*m_rememberedId;
     QString FirmProfile::*m_rememberedSort;
-    DeleteSpec m_delete;
+    DeletePlan m_delete;
 };
