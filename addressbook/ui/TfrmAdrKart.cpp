@@ -1,9 +1,10 @@
 #include "addressbook/ui/TfrmAdrKart.h"
 
-#include "store/Shell.h"
 #include "addressbook/ui/PostalCodeWindows.h"
+#include "store/Shell.h"
 
 #include "addressbook/AddressCard.h"
+#include "addressbook/ui/DocumentLinks.h"
 #include "addressbook/ui/TfrmKontakt.h"
 #include "addressbook/ui/TfrmOdkaz.h"
 #include "pricelist/ui/PriceLevelDialogs.h"
@@ -30,36 +31,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The documents grid: the icon column shows the small system icon of the file
-// the link points to; a missing file shows none.
-class DocumentModel : public DatasetModel {
-public:
-    DocumentModel(AddressCard& card, const QList<DatasetColumn>& columns, QObject* parent)
-        : DatasetModel(&card.documents(), columns, parent), m_card(card)
-    {
-    }
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (index.column() == 0 && (role == Qt::DecorationRole || role == Qt::DisplayRole)) {
-            if (role == Qt::DisplayRole)
-                return QVariant();
-            const QFileInfo file(m_card.resolvedDocument(index.row()));
-            if (!file.isFile())
-                return QVariant();
-            const QString key = file.suffix().toLower();
-            auto it = m_icons.find(key);
-            if (it == m_icons.end())
-                it = m_icons.insert(key, QFileIconProvider().icon(file));
-            return *it;
-        }
-        return DatasetModel::data(index, role);
-    }
-
-private:
-    AddressCard& m_card;
-    mutable QHash<QString, QIcon> m_icons;
-};
 
 QPushButton* sideButton(QWidget* parent, const QString& text, const char* name,
                         const QString& shortcut = QString())
@@ -152,8 +123,7 @@ TfrmAdrKart::TfrmAdrKart(AddressCard& card, QWidget* parent) : QDialog(parent), 
     auto* btnGoWWW = sideButton(this, QStringLiteral("www"), "btnGoWWW");
     btnGoWWW->setFixedWidth(40);
     btnGoWWW->setToolTip(QStringLiteral("Navštívení internetové stránky"));
-    connect(btnGoWWW, &QPushButton::clicked, this,
-            [this] { OpenUrl(m_edits["WWW"]->text()); });
+    connect(btnGoWWW, &QPushButton::clicked, this, [this] { OpenUrl(m_edits["WWW"]->text()); });
     auto* web = new QHBoxLayout;
     web->addWidget(m_edits["WWW"]);
     web->addWidget(btnGoWWW);
@@ -225,12 +195,12 @@ TfrmAdrKart::TfrmAdrKart(AddressCard& card, QWidget* parent) : QDialog(parent), 
     cl->addLayout(cb);
 
     // Documents
-    m_documentModel =
-        new DocumentModel(card,
-                          {{"Empty", "I", 22, {}, {}, -1, false, false, false},
-                           {"Popis", "Popis", 180},
-                           {"File", "Odkaz na soubor", 330, {}, {}, -1, false, false, false}},
-                          this);
+    m_documentModel = new DocumentLinkModel(
+        &card.documents(), [&card](int row) { return card.resolvedDocument(row); },
+        {{"Empty", "I", 22, {}, {}, -1, false, false, false},
+         {"Popis", "Popis", 180},
+         {"File", "Odkaz na soubor", 330, {}, {}, -1, false, false, false}},
+        this);
     grDokumenty = makeListGrid(this, "grDokumenty", m_documentModel);
     grDokumenty->installEventFilter(this);
     connect(grDokumenty, &QTableView::doubleClicked, this, &TfrmAdrKart::openDocument);
@@ -378,44 +348,25 @@ void TfrmAdrKart::removeContact()
 
 void TfrmAdrKart::addDocument()
 {
-    TfrmOdkaz dialog(1, m_card.id(), true, QString(), QString(), this);
-    if (ui().exec(dialog) != QDialog::Accepted)
-        return;
-    m_card.storeDocument(-1, dialog.popis(), dialog.link(), dialog.copyFile());
-    reloadDocuments();
+    if (AddDocumentLink(m_card, 1, m_card.id(), this))
+        reloadDocuments();
 }
 
 void TfrmAdrKart::editDocument()
 {
-    Dataset& d = m_card.documents();
-    if (d.eof())
-        return;
-    const int row = d.currentRow();
-    TfrmOdkaz dialog(1, m_card.id(), false, d.text(row, QStringLiteral("Popis")),
-                     d.text(row, QStringLiteral("File")), this);
-    if (ui().exec(dialog) != QDialog::Accepted)
-        return;
-    // A link marked for copying stays marked until the card is saved.
-    m_card.storeDocument(row, dialog.popis(), dialog.link(),
-                         d.boolean(row, QStringLiteral("CopyFile")));
-    reloadDocuments();
+    if (EditDocumentLink(m_card, 1, m_card.id(), this))
+        reloadDocuments();
 }
 
 void TfrmAdrKart::removeDocument()
 {
-    Dataset& d = m_card.documents();
-    if (d.eof() || !ui().confirm(QStringLiteral("Opravdu chcete vyjmout označený odkaz ?")))
-        return;
-    m_card.removeDocument(d.currentRow());
-    reloadDocuments();
+    if (RemoveDocumentLink(m_card))
+        reloadDocuments();
 }
 
 void TfrmAdrKart::openDocument()
 {
-    Dataset& d = m_card.documents();
-    if (d.eof())
-        return;
-    OpenDocument(m_card.resolvedDocument(d.currentRow()));
+    OpenDocumentLink(m_card);
 }
 
 void TfrmAdrKart::choosePriceLevel()

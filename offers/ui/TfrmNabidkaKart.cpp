@@ -2,6 +2,7 @@
 
 #include "addressbook/AddressCard.h"
 #include "addressbook/ui/AddressListWindow.h"
+#include "addressbook/ui/DocumentLinks.h"
 #include "addressbook/ui/TfrmOdkaz.h"
 #include "offers/BulkOperations.h"
 #include "offers/OfferCard.h"
@@ -153,30 +154,6 @@ QLabel* valueLabel(QWidget* parent, const char* name)
     l->setContentsMargins(4, 1, 4, 1);
     return l;
 }
-
-// The documents grid's icon column shows the system icon of the linked file.
-class DocumentModel : public DatasetModel {
-public:
-    DocumentModel(OfferCard& card, const QList<DatasetColumn>& columns, QObject* parent)
-        : DatasetModel(&card.documents(), columns, parent), m_card(card)
-    {
-    }
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (index.column() == 0 && (role == Qt::DecorationRole || role == Qt::DisplayRole)) {
-            if (role == Qt::DisplayRole)
-                return QVariant();
-            const QFileInfo file(m_card.resolvedDocument(index.row()));
-            if (!file.isFile())
-                return QVariant();
-            return QFileIconProvider().icon(file);
-        }
-        return DatasetModel::data(index, role);
-    }
-
-private:
-    OfferCard& m_card;
-};
 
 } // namespace
 
@@ -420,12 +397,12 @@ QWidget* TfrmNabidkaKart::buildHeaderPage()
 QWidget* TfrmNabidkaKart::buildDocumentsPage()
 {
     auto* page = new QWidget;
-    m_documentModel =
-        new DocumentModel(m_card,
-                          {{"Empty", "I", 22, {}, {}, -1, false, false, false},
-                           {"Popis", "Popis", 220},
-                           {"File", "Odkaz na soubor", 420, {}, {}, -1, false, false, false}},
-                          this);
+    m_documentModel = new DocumentLinkModel(
+        &m_card.documents(), [this](int row) { return m_card.resolvedDocument(row); },
+        {{"Empty", "I", 22, {}, {}, -1, false, false, false},
+         {"Popis", "Popis", 220},
+         {"File", "Odkaz na soubor", 420, {}, {}, -1, false, false, false}},
+        this);
     grDokumenty = makeListGrid(page, "grDokumenty", m_documentModel);
     connect(grDokumenty, &QTableView::doubleClicked, this, &TfrmNabidkaKart::openDocument);
     // Enter in the documents grid opens the document, as on the address card.
@@ -1161,42 +1138,23 @@ void TfrmNabidkaKart::reloadDocuments()
 
 void TfrmNabidkaKart::addDocument()
 {
-    TfrmOdkaz dialog(2, m_card.documentOwner(), true, QString(), QString(), this);
-    if (ui().exec(dialog) != QDialog::Accepted)
-        return;
-    m_card.storeDocument(-1, dialog.popis(), dialog.link(), dialog.copyFile());
-    reloadDocuments();
+    if (AddDocumentLink(m_card, 2, m_card.documentOwner(), this))
+        reloadDocuments();
 }
 
 void TfrmNabidkaKart::editDocument()
 {
-    Dataset& d = m_card.documents();
-    if (d.eof())
-        return;
-    const int row = d.currentRow();
-    TfrmOdkaz dialog(2, m_card.documentOwner(), false, d.text(row, QStringLiteral("Popis")),
-                     d.text(row, QStringLiteral("File")), this);
-    if (ui().exec(dialog) != QDialog::Accepted)
-        return;
-    // A link marked for copying stays marked until the card is saved.
-    m_card.storeDocument(row, dialog.popis(), dialog.link(),
-                         d.boolean(row, QStringLiteral("CopyFile")));
-    reloadDocuments();
+    if (EditDocumentLink(m_card, 2, m_card.documentOwner(), this))
+        reloadDocuments();
 }
 
 void TfrmNabidkaKart::removeDocument()
 {
-    Dataset& d = m_card.documents();
-    if (d.eof() || !ui().confirm(QStringLiteral("Opravdu chcete vyjmout označený odkaz ?")))
-        return;
-    m_card.removeDocument(d.currentRow());
-    reloadDocuments();
+    if (RemoveDocumentLink(m_card))
+        reloadDocuments();
 }
 
 void TfrmNabidkaKart::openDocument()
 {
-    Dataset& d = m_card.documents();
-    if (d.eof())
-        return;
-    OpenDocument(m_card.resolvedDocument(d.currentRow()));
+    OpenDocumentLink(m_card);
 }
