@@ -2,9 +2,10 @@
 
 #include "printing/ui/PrintWindow.h"
 
-#include "store/ui/WindowPlacing.h"
-#include "store/ui/ToolbarButton.h"
 #include "addressbook/ui/AddressCardWindow.h"
+#include "store/ui/CommandBoundary.h"
+#include "store/ui/ToolbarButton.h"
+#include "store/ui/WindowPlacing.h"
 
 #include "addressbook/AddressList.h"
 #include "addressbook/ui/AddressListWindow.h"
@@ -68,7 +69,7 @@ TfrmAdresar::TfrmAdresar(QWidget* parent) : QDialog(parent)
 }
 
 QToolButton* TfrmAdresar::makeButton(const QString& text, const char* name, const QString& hint,
-                                      int icon)
+                                     int icon)
 {
     return makeToolbarButton(this, text, name, hint, icon);
 }
@@ -132,23 +133,6 @@ QWidget* TfrmAdresar::buildToolbar()
     return bar;
 }
 
-// A command does nothing while its button is disabled or the same command runs.
-void TfrmAdresar::runCommand(QToolButton* button, const std::function<void()>& command)
-{
-    if (button && (!button->isEnabled() || button->property("busy").toBool()))
-        return;
-    if (button)
-        button->setProperty("busy", true);
-    try {
-        command();
-    } catch (const DbError& e) {
-        ui().showWorking(false);
-        reportEngineError(e);
-    }
-    if (button)
-        button->setProperty("busy", false);
-}
-
 void TfrmAdresar::prepare(Mode mode)
 {
     m_mode = mode;
@@ -185,7 +169,7 @@ void TfrmAdresar::activated()
 
 void TfrmAdresar::sortColumn(int column)
 {
-    runCommand(nullptr, [this, column] {
+    runButtonCommand(nullptr, [this, column] {
         const QString field = m_grid->sortByColumn(column);
         if (field.isEmpty())
             return;
@@ -217,22 +201,22 @@ void TfrmAdresar::runCard(bool adding, bool copy)
 
 void TfrmAdresar::addAddress()
 {
-    runCommand(m_add, [this] { runCard(true, false); });
+    runButtonCommand(m_add, [this] { runCard(true, false); });
 }
 
 void TfrmAdresar::editAddress()
 {
-    runCommand(m_edit, [this] { runCard(false, false); });
+    runButtonCommand(m_edit, [this] { runCard(false, false); });
 }
 
 void TfrmAdresar::copyAddress()
 {
-    runCommand(m_copy, [this] { runCard(false, true); });
+    runButtonCommand(m_copy, [this] { runCard(false, true); });
 }
 
 void TfrmAdresar::deleteAddress()
 {
-    runCommand(m_delete, [this] {
+    runButtonCommand(m_delete, [this] {
         addressList().deleteAddresses();
         m_grid->reload();
         updateButtons();
@@ -242,7 +226,7 @@ void TfrmAdresar::deleteAddress()
 
 void TfrmAdresar::refreshList()
 {
-    runCommand(m_refresh, [this] {
+    runButtonCommand(m_refresh, [this] {
         addressList().refresh();
         m_grid->reload();
         updateButtons();
@@ -251,7 +235,7 @@ void TfrmAdresar::refreshList()
 
 void TfrmAdresar::printList()
 {
-    runCommand(m_print, [] {
+    runButtonCommand(m_print, [] {
         FillAddressPrintList();
         OpenPrintWindow(4);
     });
@@ -259,7 +243,7 @@ void TfrmAdresar::printList()
 
 void TfrmAdresar::exportXml()
 {
-    runCommand(m_other, [this] {
+    runButtonCommand(m_other, [this] {
         FillAddressPrintList();
         notAvailable();
     });

@@ -54,7 +54,6 @@ protected:
 private:
     QToolButton* makeButton(const QString& text, const char* name, const QString& hint, int icon);
     QWidget* buildToolbar();
-    void runCommand(QToolButton* button, const std::function<void()>& command);
     void activated();
     void sortColumn(int column);
     void notAvailable();

@@ -15,6 +15,7 @@
 #include "store/FirmProfile.h"
 #include "store/OleDate.h"
 #include "store/Ui.h"
+#include "store/ui/CommandBoundary.h"
 #include "store/ui/ToolbarButton.h"
 #include "store/ui/WindowPlacing.h"
 
@@ -246,22 +247,6 @@ QWidget* TfrmNabidky::buildLegend()
     return bottom;
 }
 
-void TfrmNabidky::runCommand(QToolButton* button, const std::function<void()>& command)
-{
-    if (button && (!button->isEnabled() || button->property("busy").toBool()))
-        return;
-    if (button)
-        button->setProperty("busy", true);
-    try {
-        command();
-    } catch (const DbError& e) {
-        ui().showWorking(false);
-        reportEngineError(e);
-    }
-    if (button)
-        button->setProperty("busy", false);
-}
-
 void TfrmNabidky::prepare(int mode)
 {
     m_mode = mode;
@@ -327,7 +312,7 @@ void TfrmNabidky::afterListChange()
 
 void TfrmNabidky::sortColumn(int column)
 {
-    runCommand(nullptr, [this, column] {
+    runButtonCommand(nullptr, [this, column] {
         const QString field = m_grid->sortByColumn(column);
         if (field.isEmpty())
             return;
@@ -345,22 +330,22 @@ void TfrmNabidky::runCard(bool isNew, bool copy)
 
 void TfrmNabidky::addOffer()
 {
-    runCommand(m_add, [this] { runCard(true, false); });
+    runButtonCommand(m_add, [this] { runCard(true, false); });
 }
 
 void TfrmNabidky::editOffer()
 {
-    runCommand(m_edit, [this] { runCard(false, false); });
+    runButtonCommand(m_edit, [this] { runCard(false, false); });
 }
 
 void TfrmNabidky::copyOffer()
 {
-    runCommand(m_copy, [this] { runCard(false, true); });
+    runButtonCommand(m_copy, [this] { runCard(false, true); });
 }
 
 void TfrmNabidky::deleteOffer()
 {
-    runCommand(m_delete, [this] {
+    runButtonCommand(m_delete, [this] {
         offerList().deleteOffers();
         afterListChange();
     });
@@ -368,7 +353,7 @@ void TfrmNabidky::deleteOffer()
 
 void TfrmNabidky::refreshList()
 {
-    runCommand(m_refresh, [this] {
+    runButtonCommand(m_refresh, [this] {
         offerList().refresh(); // a row gone elsewhere leaves the list on its first row
         afterListChange();
     });
@@ -376,7 +361,7 @@ void TfrmNabidky::refreshList()
 
 void TfrmNabidky::filterList()
 {
-    runCommand(m_filter, [this] {
+    runButtonCommand(m_filter, [this] {
         if (!m_filterDialog)
             return;
         m_filterDialog->restart();
@@ -389,7 +374,7 @@ void TfrmNabidky::filterList()
 
 void TfrmNabidky::printOffer()
 {
-    runCommand(m_print, [this] {
+    runButtonCommand(m_print, [this] {
         OpenPrintWindow(1);
         afterListChange();
     });
@@ -397,7 +382,7 @@ void TfrmNabidky::printOffer()
 
 void TfrmNabidky::sumList()
 {
-    runCommand(m_other, [this] {
+    runButtonCommand(m_other, [this] {
         const OfferSums sums = offerList().sum();
         TfrmSoucetCen window(sums, this);
         ui().exec(window);

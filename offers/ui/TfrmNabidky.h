@@ -56,7 +56,6 @@ protected:
 private:
     QWidget* buildToolbar();
     QWidget* buildLegend();
-    void runCommand(QToolButton* button, const std::function<void()>& command);
     void runCard(bool isNew, bool copy);
     void sortColumn(int column);
     void applyPurchasePriceDisplay();

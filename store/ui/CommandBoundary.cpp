@@ -3,6 +3,7 @@
 #include "store/DbError.h"
 #include "store/Ui.h"
 
+#include <QAbstractButton>
 #include <exception>
 
 bool runCommand(const std::function<void()>& command)
@@ -18,4 +19,15 @@ bool runCommand(const std::function<void()>& command)
         ui().error(QString::fromLocal8Bit(e.what()));
     }
     return false;
+}
+
+void runButtonCommand(QAbstractButton* button, const std::function<void()>& command)
+{
+    if (button && (!button->isEnabled() || button->property("busy").toBool()))
+        return;
+    if (button)
+        button->setProperty("busy", true);
+    runCommand(command);
+    if (button)
+        button->setProperty("busy", false);
 }
