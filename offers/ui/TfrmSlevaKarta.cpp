@@ -128,16 +128,7 @@ TfrmSlevaKarta::TfrmSlevaKarta(int kind, QWidget* parent) : QDialog(parent)
     help->setFixedHeight(help->fontMetrics().lineSpacing() * 4 + 16);
 
     auto* calculator = makeDialogButton(this, QStringLiteral("Kalkulačka"), "btnKalkulacka");
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setDefault(true);
-    ok->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    auto* storno = new QPushButton(QStringLiteral("Storno"), this);
-    storno->setObjectName(QStringLiteral("btnStorno"));
-    storno->setAutoDefault(false);
-    storno->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    for (QPushButton* b : {ok, storno})
-        b->setMinimumWidth(96);
+    const auto [ok, storno] = makeOkStornoButtons(this);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(calculator);
     buttons->addStretch(1);

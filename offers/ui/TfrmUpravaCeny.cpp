@@ -72,16 +72,7 @@ TfrmUpravaCeny::TfrmUpravaCeny(const QString& priceName, double price, QWidget* 
     help->setStyleSheet(QStringLiteral("QLabel { background-color: #ffffe1; color: #000000; }"));
 
     auto* calculator = makeDialogButton(this, QStringLiteral("Kalkulačka"), "btnKalkulacka");
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setDefault(true);
-    ok->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    auto* storno = new QPushButton(QStringLiteral("Storno"), this);
-    storno->setObjectName(QStringLiteral("btnStorno"));
-    storno->setAutoDefault(false);
-    storno->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    for (QPushButton* b : {ok, storno})
-        b->setMinimumWidth(96);
+    const auto [ok, storno] = makeOkStornoButtons(this);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(calculator);
     buttons->addStretch(1);

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 
@@ -56,6 +57,21 @@ QPushButton* makeDialogButton(QWidget* parent, const QString& text, const char* 
     button->setAutoDefault(false);
     button->setMinimumWidth(100);
     return button;
+}
+
+OkStornoButtons makeOkStornoButtons(QWidget* parent)
+{
+    auto* ok = new QPushButton(QStringLiteral("OK"), parent);
+    ok->setObjectName(QStringLiteral("btnOK"));
+    ok->setDefault(true);
+    ok->setIcon(parent->style()->standardIcon(QStyle::SP_DialogOkButton));
+    auto* storno = new QPushButton(QStringLiteral("Storno"), parent);
+    storno->setObjectName(QStringLiteral("btnStorno"));
+    storno->setAutoDefault(false);
+    storno->setIcon(parent->style()->standardIcon(QStyle::SP_DialogCancelButton));
+    for (QPushButton* b : {ok, storno})
+        b->setMinimumWidth(96);
+    return {ok, storno};
 }
 
 QTableView* makeListGrid(QWidget* parent, const char* objectName, DatasetModel* model)

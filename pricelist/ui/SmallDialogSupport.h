@@ -21,6 +21,14 @@ void installSmallDialogKeys(QDialog* dialog);
 QPushButton* makeDialogButton(QWidget* parent, const QString& text, const char* objectName,
                               const QString& hint = QString());
 
+// The OK (the default button) and Storno buttons of a dialog with their icons,
+// at least 96 pixels wide; the caller connects them.
+struct OkStornoButtons {
+    QPushButton* ok;
+    QPushButton* storno;
+};
+OkStornoButtons makeOkStornoButtons(QWidget* parent);
+
 // A read-only list grid over a dataset: whole rows selected, one at a time. The
 // dataset's current row follows the grid's selection.
 QTableView* makeListGrid(QWidget* parent, const char* objectName, DatasetModel* model);
