@@ -235,10 +235,8 @@ void TfrmAdresar::refreshList()
 
 void TfrmAdresar::printList()
 {
-    runButtonCommand(m_print, [] {
-        FillAddressPrintList();
-        OpenPrintWindow(4);
-    });
+    // The print window fills the address print table when it prepares a job.
+    runButtonCommand(m_print, [] { OpenPrintWindow(4); });
 }
 
 void TfrmAdresar::exportXml()
