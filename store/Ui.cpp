@@ -1,5 +1,6 @@
 #include "store/Ui.h"
 
+#include <QList>
 #include <cstdio>
 
 namespace {
@@ -66,4 +67,43 @@ QString displayText(const QString& text)
     out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return out;
+}
+
+namespace {
+// Open working scopes, innermost last: an inner scope that ends shows the outer
+// one's text again instead of hiding the window.
+struct WorkingEntry {
+    QString text;
+    bool withCancel;
+};
+QList<WorkingEntry>& workingStack()
+{
+    static QList<WorkingEntry> stack;
+    return stack;
+}
+} // namespace
+
+WorkingScope::WorkingScope(const QString& text, bool withCancel) : m_withCancel(withCancel)
+{
+    workingStack().append({text, withCancel});
+    ui().showWorking(true, text, withCancel);
+}
+
+WorkingScope::~WorkingScope()
+{
+    QList<WorkingEntry>& stack = workingStack();
+    if (!stack.isEmpty())
+        stack.removeLast();
+    if (stack.isEmpty())
+        ui().showWorking(false);
+    else
+        ui().showWorking(true, stack.last().text, stack.last().withCancel);
+}
+
+void WorkingScope::setText(const QString& text)
+{
+    QList<WorkingEntry>& stack = workingStack();
+    if (!stack.isEmpty())
+        stack.last().text = text;
+    ui().showWorking(true, text, m_withCancel);
 }

@@ -54,5 +54,22 @@ public:
 Ui& ui();
 void setUi(Ui* port);
 
+// Shows the working window ("Pracuji...") for its lifetime, however the scope is
+// left (a return, an exception).
+//
+//     WorkingScope working(text, /*withCancel=*/true);
+class WorkingScope {
+public:
+    explicit WorkingScope(const QString& text = QString(), bool withCancel = false);
+    ~WorkingScope();
+    WorkingScope(const WorkingScope&) = delete;
+    WorkingScope& operator=(const WorkingScope&) = delete;
+    // Changes the text while it is shown.
+    void setText(const QString& text);
+
+private:
+    bool m_withCancel;
+};
+
 // Converts the program's "\r" line breaks for display or output.
 QString displayText(const QString& text);
