@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 const char* const kSharedLinkPrefix = "%SDILENA_SLOZKA%";
 
@@ -212,12 +213,44 @@ void loadDocumentLinks(Dataset& documents, int kind, qint64 sourceId, bool asCop
     }
 }
 
-bool AddressCard::validate() const
+bool AddressCard::isValidIco(const QString& ico)
 {
+    static const QRegularExpression digits(QStringLiteral("^\\d{1,8}$"));
+    const QString text = ico.trimmed();
+    if (!digits.match(text).hasMatch())
+        return false;
+    const QString padded = text.rightJustified(8, QLatin1Char('0'));
+    int sum = 0;
+    for (int i = 0; i < 7; ++i)
+        sum += padded.at(i).digitValue() * (8 - i);
+    return (11 - sum % 11) % 10 == padded.at(7).digitValue();
+}
+
+bool AddressCard::isValidDic(const QString& dic)
+{
+    static const QRegularExpression form(QStringLiteral("^CZ\\d{8,10}$"));
+    return form.match(dic.trimmed()).hasMatch();
+}
+
+bool AddressCard::validate(QString* field) const
+{
+    auto wrong = [field](const char* column) {
+        if (field)
+            *field = QLatin1String(column);
+        return false;
+    };
     if (value(QStringLiteral("Nazev")).trimmed().isEmpty()) {
         ui().information(QStringLiteral("Musíte vyplnit název adresy."));
-        return false;
+        return wrong("Nazev");
     }
+    const QString ico = value(QStringLiteral("ICO")).trimmed();
+    if (!ico.isEmpty() && !isValidIco(ico) &&
+        !ui().confirm(QStringLiteral("IČO nemá platný kontrolní součet. Přesto uložit?")))
+        return wrong("ICO");
+    const QString dic = value(QStringLiteral("DIC")).trimmed();
+    if (!dic.isEmpty() && !isValidDic(dic) &&
+        !ui().confirm(QStringLiteral("DIČ nemá platný tvar (CZ a 8 až 10 číslic). Přesto uložit?")))
+        return wrong("DIC");
     return true;
 }
 

@@ -32,8 +32,15 @@ public:
     // Edit and View take the record lock, or open read-only when another
     // workstation holds it.
     int open(Mode mode, qint64 id = -1);
-    // OK: false after the message when the name is empty.
-    bool validate() const;
+    // OK: false after the message when the name is empty, and false when the IČO
+    // fails its check digit or the DIČ its form and the user answers No to the
+    // question (the user may know better). `field` gets the column to correct.
+    bool validate(QString* field = nullptr) const;
+    // An IČO with its modulo-11 check digit right: eight digits (fewer are padded
+    // with leading zeros).
+    static bool isValidIco(const QString& ico);
+    // A Czech DIČ: "CZ" followed by 8 to 10 digits.
+    static bool isValidDic(const QString& dic);
     // Writes the address, copies the marked documents into the shared folder and
     // brings Kontakty and Dokumenty in line with the memory tables. 0, or -1 when
     // the address itself could not be written (nothing else is written then).
