@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QKeyEvent>
 #include <QStyle>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -103,6 +104,15 @@ void TfrmNapoveda::openTopic(const QString& topic)
 QString TfrmNapoveda::topic() const
 {
     return m_browser->source().fileName();
+}
+
+void TfrmNapoveda::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TfrmNapoveda::updateButtons()

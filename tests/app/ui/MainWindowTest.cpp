@@ -1,10 +1,10 @@
 #include "app/Startup.h"
 #include "app/ui/MainWindows.h"
 #include "app/ui/TfrmMain.h"
-#include "store/ui/TfrmNapoveda.h"
 #include "app/ui/TfrmOAplikaci.h"
 #include "store/AppState.h"
 #include "store/DbError.h"
+#include "store/ui/TfrmNapoveda.h"
 #include "tests/support/ProgramFolder.h"
 #include "tests/support/ScriptedUi.h"
 
@@ -152,7 +152,8 @@ TEST(MainWindow, F1OpensTheIntroductionAndCtrlQSwitchesPurchasePrices)
     EXPECT_EQ(help->topic(), "pgUvod.htm");
     EXPECT_TRUE(help->browser()->documentTitle().startsWith("Úvod"))
         << help->browser()->toPlainText().left(200).toStdString();
-    help->close();
+    QTest::keyClick(help->browser(), Qt::Key_Escape); // Escape closes the help
+    EXPECT_FALSE(help->isVisible());
     activate(main);
 
     const bool before = app().purchasePricesShown;
