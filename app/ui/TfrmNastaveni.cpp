@@ -6,6 +6,7 @@
 #include "store/AppState.h"
 #include "store/DataModule.h"
 #include "store/Ui.h"
+#include "store/ui/AmountBox.h"
 #include "store/ui/PurchasePriceAction.h"
 #include "store/ui/TfrmNapoveda.h"
 
@@ -70,12 +71,9 @@ QCheckBox* checkBox(const QString& text, const char* name, QWidget* parent)
 
 QDoubleSpinBox* percentEdit(const char* name, QWidget* parent)
 {
-    auto* edit = new QDoubleSpinBox(parent);
-    edit->setObjectName(QLatin1String(name));
+    auto* edit = new AmountBox(name, 2, parent);
     edit->setRange(0, 100);
-    edit->setDecimals(2);
     edit->setSuffix(QStringLiteral(" %"));
-    edit->setAlignment(Qt::AlignRight);
     return edit;
 }
 

@@ -1,6 +1,6 @@
 #include "offers/ui/TfrmPolozkaNab.h"
 
-#include "offers/ui/AmountBox.h"
+#include "store/ui/AmountBox.h"
 #include "pricelist/ui/IdentifierDialogs.h"
 #include "pricelist/ui/SmallDialogSupport.h"
 #include "store/AppState.h"

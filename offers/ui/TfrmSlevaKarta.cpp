@@ -1,6 +1,6 @@
 #include "offers/ui/TfrmSlevaKarta.h"
 
-#include "offers/ui/AmountBox.h"
+#include "store/ui/AmountBox.h"
 #include "offers/ui/OfferItemDialogs.h"
 #include "pricelist/ui/SmallDialogSupport.h"
 #include "store/Shell.h"

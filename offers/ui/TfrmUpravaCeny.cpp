@@ -1,6 +1,6 @@
 #include "offers/ui/TfrmUpravaCeny.h"
 
-#include "offers/ui/AmountBox.h"
+#include "store/ui/AmountBox.h"
 #include "offers/ui/OfferItemDialogs.h"
 #include "pricelist/Pricing.h"
 #include "pricelist/ui/SmallDialogSupport.h"
