@@ -37,6 +37,7 @@ struct AppState {
     qint64 postalCodeCurrentId = 1;
     QString postalCodeSortField = QStringLiteral("PSC");
     bool showFinishedNotes = false;
+    QString lastPdfFolder; // where the print window last saved a PDF
 
     // Path of the open firm database.
     QString firmDatabasePath() const { return dataFolder + currentFirm + QStringLiteral(".MDB"); }

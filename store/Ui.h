@@ -33,7 +33,8 @@ public:
     // Lets pending window messages run (a click on "Zrušit" sets CancelRequested).
     virtual void processEvents() = 0;
 
-    // ---- file and folder dialogs; empty text when cancelled
+    // ---- file and folder dialogs; empty text when cancelled. `folder` may also
+    // be a file path: the dialog opens in its folder and proposes its name.
     virtual QString chooseFolder(const QString& caption, const QString& start) = 0;
     virtual QString openFileName(const QString& caption, const QString& folder,
                                  const QString& filter) = 0;

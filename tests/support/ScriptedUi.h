@@ -26,6 +26,7 @@ public:
     QQueue<QString> inputAnswers;       // a null QString answers Cancel
     QQueue<QString> folderAnswers;
     QQueue<QString> fileAnswers;
+    QStringList fileDialogStarts; // the folder (or proposed file) of each file dialog
     QQueue<std::function<int(QDialog&)>> dialogs; // run instead of exec()
     QStringList openedUrls;
     QList<QPair<QString, QStringList>> startedPrograms;
