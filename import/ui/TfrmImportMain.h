@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/ImportRun.h"
+#include "import/ImportDefinitions.h"
 #include "import/ImportWizard.h"
 
 #include <QDialog>

@@ -531,11 +531,10 @@ void TfrmImportNastaveni::load(const ImportDefinitionEdit& edit)
     m_edit = edit;
     m_loading = true;
     // Every open starts from empty column lists and texts.
-    for (Row* rows : {m_items.data(), m_addresses.data()}) {
-        const int count = rows == m_items.data() ? ItemFieldCount : AddressFieldCount;
-        for (int i = 0; i < count; ++i)
-            rows[i].column->clear();
-    }
+    for (Row& r : m_items)
+        r.column->clear();
+    for (Row& r : m_addresses)
+        r.column->clear();
     writeControls();
     m_loading = false;
     applyState();

@@ -1,4 +1,5 @@
 #include "import/ImportRun.h"
+#include "pricelist/ItemCard.h"
 #include "store/Transaction.h"
 #include "tests/import/run/ImportRunFixture.h"
 
@@ -227,9 +228,9 @@ TEST_F(PriceListRun, CancellingPhaseOneRestoresTheUpdatedItemsAndRemovesTheAdded
         }
         QList<QVariantList> rows;
         for (int i = 0; i < k.existing; ++i)
-            rows.append({"a" + QString::number(i), "změněno", 99, 21});
-        rows.append({"N1", "nová", 1, 21});
-        rows.append({"N2", "nová", 1, 21});
+            rows.append(QVariantList{QString("a%1").arg(i), "změněno", 99, 21});
+        rows.append(QVariantList{"N1", "nová", 1, 21});
+        rows.append(QVariantList{"N2", "nová", 1, 21});
         if (k.existing == 2)
             rows.move(1, 3); // A0, N1, N2, A1
         supplier(rows);
