@@ -1,6 +1,7 @@
 #include "import/ImportRun.h"
 
 #include "import/ImportDefinitions.h"
+#include "import/TextSource.h"
 #include "pricelist/ItemCard.h"
 #include "pricelist/PriceGroupTables.h"
 #include "pricelist/Pricing.h"
@@ -133,8 +134,10 @@ bool sourceNumber(const QVariant& v, double& value, QString& error)
             value = 0;
             return true;
         }
-        if (parseFixedNumber(text, value))
+        if (const std::optional<double> number = parseCzechNumber(text)) {
+            value = *number;
             return true;
+        }
         error = QLatin1Char('"') + text + QStringLiteral("\" není platné číslo");
         return false;
     }

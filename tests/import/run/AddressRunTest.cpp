@@ -67,7 +67,7 @@ TEST_F(AddressRun, CancellingKeepsTheAddressesWritten)
     EXPECT_EQ(ui.texts(Ui::MessageKind::Confirmation),
               QStringList{"Opravdu chcete přerušit import ?"});
     EXPECT_EQ(column("SELECT Nazev FROM Adresar ORDER BY ID"), (QStringList{"A", "B"}));
-    EXPECT_EQ(p.texts().last(), "Operace přerušena uživatelem!");
+    EXPECT_TRUE(cancelledAtTheEnd(p));
 }
 
 } // namespace

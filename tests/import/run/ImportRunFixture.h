@@ -6,6 +6,7 @@
 #include "store/AppState.h"
 #include "store/DataModule.h"
 #include "store/Dataset.h"
+#include "tests/store/schema/QtPrinters.h"
 #include "tests/support/MemoryImportSource.h"
 #include "tests/support/PricingFirmFixture.h"
 
@@ -127,3 +128,13 @@ struct CancellingProtocol : ProtocolLines {
             app().cancelRequested = true;
     }
 };
+
+// A cancelled run ends with "Operace přerušena uživatelem!" (bold) before the
+// closing lines of a run that finished.
+inline bool cancelledAtTheEnd(const ProtocolLines& p)
+{
+    const int n = p.lines.size();
+    return n >= 3 && p.lines[n - 3].text == "Operace přerušena uživatelem!" &&
+           p.lines[n - 3].style == ImportProtocol::Bold && p.lines[n - 2].text.isEmpty() &&
+           p.lines[n - 1].text.startsWith("Import dat - Dokončeno ");
+}

@@ -140,7 +140,7 @@ TEST_F(PriceListRun, PhaseOnePricesAndTheirRecalculation)
     ASSERT_EQ(RunImport(stored(s), p), 0);
     EXPECT_EQ(ui.texts(Kind::Confirmation),
               QStringList{QString::fromUtf8(ImportRunMessages::CancelPhaseTwo)});
-    EXPECT_EQ(p.texts().last(), "Operace přerušena uživatelem!");
+    EXPECT_TRUE(cancelledAtTheEnd(p));
     EXPECT_FALSE(p.contains("• ceník:"));
     const Dataset items = firm.query("SELECT * FROM Zasoby ORDER BY ID");
     ASSERT_EQ(items.rowCount(), 3);
@@ -225,6 +225,7 @@ TEST_F(PriceListRun, CancellingPhaseOneRestoresTheUpdatedItemsAndRemovesTheAdded
             Transaction t(firm);
             for (int i = 0; i < k.existing; ++i)
                 addItem("A" + QString::number(i), "původní", 8);
+            t.commit();
         }
         QList<QVariantList> rows;
         for (int i = 0; i < k.existing; ++i)
@@ -251,7 +252,7 @@ TEST_F(PriceListRun, CancellingPhaseOneRestoresTheUpdatedItemsAndRemovesTheAdded
                       before);
             EXPECT_TRUE(p.contains("• stisknuto \"Přerušit\" - probíhá oprava integrity "
                                    "(odstranění přidaných záznamů a obnovení aktualizovaných)..."));
-            EXPECT_EQ(p.texts().last(), "Operace přerušena uživatelem!");
+            EXPECT_TRUE(cancelledAtTheEnd(p));
             EXPECT_FALSE(p.contains("• ceník:"));
         } else {
             EXPECT_TRUE(p.contains("  = počet naimportovaných záznamů celkem: 4"));
@@ -335,6 +336,7 @@ TEST_F(PriceListRun, BadInputEndsTheRunWithItsLineAndLeavesThePriceListAlone)
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         firm.execute("DELETE FROM Zasoby");
+        newGroup = addGroup(sheet, "Nové", false);
         addItem("A", "původní", 8);
         supplier({{"A", "změněno", 9, 21}, {"N1", "nová", 1, 21}});
         ImportDefinitionSettings s = priceListDefinition();
