@@ -1,5 +1,6 @@
 #include "import/ImportDefinitions.h"
 
+#include "store/Connection.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
 #include "store/Dataset.h"
@@ -7,6 +8,8 @@
 #include "store/RecordLock.h"
 #include "store/Ui.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -248,4 +251,24 @@ int FillSourceColumns(const ImportDefinitionSettings& settings, QStringList& col
         return -1;
     }
     return 0;
+}
+
+// ---------------------------------------------------------------- demonstration
+
+const char* const kDemoImportFolderToken = "%DEMO_IMPORT%/";
+
+bool installDemoImportFiles(Connection& firm, const QString& samples, const QString& folder)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    const QDir from(samples);
+    for (const QString& name : from.entryList(QDir::Files)) {
+        QFile::remove(folder + name);
+        QFile::copy(from.filePath(name), folder + name);
+    }
+    firm.execute(
+        QStringLiteral("UPDATE Import SET Nastaveni = replace(Nastaveni, :Token, :Folder)"),
+        {{QStringLiteral("Token"), QString::fromLatin1(kDemoImportFolderToken)},
+         {QStringLiteral("Folder"), folder}});
+    return true;
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class Connection;
 class Dataset;
 
 // The list of import definitions (table Import of the open firm) and what its
@@ -83,3 +84,14 @@ int sourceTableNames(QStringList& names);
 // source (or a text file that does not exist), without a message; a reading error
 // shows the structure message and gives -1. The working window shows meanwhile.
 int FillSourceColumns(const ImportDefinitionSettings& settings, QStringList& columns);
+
+// ---- the demonstration firm's definitions
+
+// Their source files are named "%DEMO_IMPORT%/" + file name until the firm is put
+// in place; then the sample files are copied into the firm's documents and the
+// names point there.
+extern const char* const kDemoImportFolderToken;
+// Copies the files of `samples` into `folder` and rewrites the token in the
+// definitions of `firm`. False when the folder cannot be made; the definitions
+// then keep the token (their run reports the missing file).
+bool installDemoImportFiles(Connection& firm, const QString& samples, const QString& folder);
