@@ -57,7 +57,7 @@ using Style = ImportProtocol::Style;
 
 // Statements are grouped into transactions of this many rows; what was committed
 // stays when a run fails.
-constexpr int kBatchRows = 2000;
+constexpr int kBatchRows = 5000;
 // Window messages are let through after this many rows.
 constexpr int kEventRows = 16;
 
