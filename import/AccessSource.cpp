@@ -210,6 +210,7 @@ public:
             throw ImportError(
                 QStringLiteral("Soubor %1 nelze otevřít: %2").arg(path, file.errorString()));
         const QByteArray header = file.read(0x100);
+        const qint64 size = file.size();
         file.close();
         if (header.size() < 0x80 ||
             (header.mid(4, 15) != "Standard Jet DB" && header.mid(4, 15) != "Standard ACE DB"))
@@ -220,6 +221,10 @@ public:
                                "v MS Access odstraňte (Soubor – Informace – Dešifrovat databázi) "
                                "nebo data uložte do nechráněné databáze.")
                     .arg(name));
+        // Access writes whole pages (2 KB in Access 97, 4 KB later): anything else was cut short.
+        const qint64 pageSize = header[0x14] == 0 ? 2048 : 4096;
+        if (size % pageSize != 0)
+            throw ImportError(QStringLiteral("Databáze %1 je neúplná nebo poškozená.").arg(name));
         MdbHandle* mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
         if (!mdb)
             throw ImportError(
