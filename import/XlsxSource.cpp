@@ -80,21 +80,6 @@ QString unescapeOoxml(const std::string& utf8)
     return result;
 }
 
-// The text of a string item: its <t>, or the <t> of each run, without the
-// phonetic runs (<rPh>).
-void collectText(const pugi::xml_node& node, std::string& out)
-{
-    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-        if (c.type() != pugi::node_element)
-            continue;
-        const std::string_view name = localName(c.name());
-        if (name == "t")
-            out += c.text().get();
-        else if (name == "r")
-            collectText(c, out);
-    }
-}
-
 // Appends the text of XML character data, with its entities resolved.
 bool appendDecoded(std::string& out, std::string_view raw)
 {
@@ -247,84 +232,14 @@ struct Relation {
     std::string target;
 };
 
-struct Workbook {
-    struct Sheet {
-        QString name;
-        std::string part;
-    };
-    std::vector<Sheet> sheets;
-    std::vector<QString> sharedStrings;
-    std::vector<bool> dateStyles; // by cell style index
-    bool date1904 = false;
-};
-
-class SheetReader;
-
-class XlsxRowReader : public ImportRowReader {
+// A forward reader of one part's XML, tag by tag, holding only a window of it.
+class XmlStream {
 public:
-    XlsxRowReader(std::unique_ptr<SheetReader> reader, size_t columns, qint64 rowCount);
-    ~XlsxRowReader() override;
-    bool next() override;
-    QVariant value(int index) const override;
-    qint64 rowCountHint() const override { return m_rowCount; }
+    XmlStream(zip_file_t* file, QString fileName) : m_file(file), m_fileName(std::move(fileName)) {}
+    ~XmlStream() { zip_fclose(m_file); }
+    XmlStream(const XmlStream&) = delete;
+    XmlStream& operator=(const XmlStream&) = delete;
 
-private:
-    std::unique_ptr<SheetReader> m_reader;
-    std::vector<QVariant> m_values;
-    qint64 m_rowCount;
-};
-
-// Streams the cells of one sheet row by row.
-class SheetReader {
-public:
-    SheetReader(std::shared_ptr<const Zip> zip, std::shared_ptr<const Workbook> book,
-                const std::string& part, QString fileName)
-        : m_zip(std::move(zip)), m_book(std::move(book)), m_fileName(std::move(fileName))
-    {
-        m_file = m_zip->open(part);
-    }
-    ~SheetReader()
-    {
-        if (m_file)
-            zip_fclose(m_file);
-    }
-    SheetReader(const SheetReader&) = delete;
-    SheetReader& operator=(const SheetReader&) = delete;
-
-    // The last row of the sheet's dimension ("A1:C100" → 100), 0 when unknown.
-    int dimensionLastRow() const { return m_dimensionLastRow; }
-    int rowNumber() const { return m_rowNumber; }
-
-    // Reads the next row element into `cells` (as many columns as it has room
-    // for, or all when `grow`). False at the end of the sheet's data.
-    bool nextRow(std::vector<QVariant>& cells, bool grow)
-    {
-        for (;;) {
-            Token token = nextToken();
-            if (token.kind == Token::End)
-                return false;
-            if (token.kind != Token::Open)
-                continue;
-            const std::string_view name = localName(token.name);
-            if (name == "dimension") {
-                readDimension(token.attributes);
-            } else if (name == "row") {
-                std::string r;
-                attribute(token.attributes, "r", r);
-                int number = 0;
-                if (!r.empty())
-                    std::from_chars(r.data(), r.data() + r.size(), number);
-                m_rowNumber = number > 0 ? number : m_rowNumber + 1;
-                for (QVariant& c : cells)
-                    c = QVariant();
-                if (!token.selfClosing)
-                    readRow(cells, grow);
-                return true;
-            }
-        }
-    }
-
-private:
     struct Token {
         enum Kind { Open, Close, Text, End } kind = End;
         std::string name;
@@ -332,6 +247,7 @@ private:
         bool selfClosing = false;
     };
 
+private:
     bool fill()
     {
         if (m_eof)
@@ -351,6 +267,7 @@ private:
         return got > 0;
     }
 
+public:
     // The next tag, or the text up to the next tag (raw, entities undecoded).
     Token nextToken()
     {
@@ -456,10 +373,165 @@ private:
         return false;
     }
 
+private:
+    zip_file_t* m_file;
+    QString m_fileName;
+    std::string m_buffer;
+    size_t m_pos = 0;
+    bool m_eof = false;
+};
+
+// The shared strings of a workbook, parsed as far as the cells read so far need:
+// listing a sheet's columns reads only the first few.
+class SharedStrings {
+public:
+    SharedStrings(zip_file_t* file, QString fileName)
+        : m_xml(file, fileName), m_fileName(std::move(fileName))
+    {
+    }
+
+    // The string at `index`, nullptr when the workbook has fewer.
+    const QString* at(size_t index)
+    {
+        while (index >= m_strings.size() && !m_done)
+            parseNext();
+        return index < m_strings.size() ? &m_strings[index] : nullptr;
+    }
+
+private:
+    void parseNext()
+    {
+        std::string text;
+        bool inItem = false;
+        bool inText = false;
+        int phonetic = 0;
+        for (;;) {
+            XmlStream::Token token = m_xml.nextToken();
+            switch (token.kind) {
+            case XmlStream::Token::End:
+                if (inItem)
+                    throw damaged(m_fileName,
+                                  QStringLiteral("sdílené texty končí uprostřed textu"));
+                m_done = true;
+                return;
+            case XmlStream::Token::Text:
+                if (inText && phonetic == 0 && !appendDecoded(text, token.name))
+                    throw damaged(m_fileName, QStringLiteral("sdílené texty obsahují chybný text"));
+                break;
+            case XmlStream::Token::Open: {
+                const std::string_view name = localName(token.name);
+                if (name == "si") {
+                    if (token.selfClosing) {
+                        m_strings.emplace_back();
+                        return;
+                    }
+                    inItem = true;
+                } else if (name == "rPh" && !token.selfClosing) {
+                    ++phonetic;
+                } else if (name == "t" && !token.selfClosing) {
+                    inText = inItem;
+                }
+                break;
+            }
+            case XmlStream::Token::Close: {
+                const std::string_view name = localName(token.name);
+                if (name == "si" && inItem) {
+                    m_strings.push_back(unescapeOoxml(text));
+                    return;
+                }
+                if (name == "rPh")
+                    --phonetic;
+                else if (name == "t")
+                    inText = false;
+                break;
+            }
+            }
+        }
+    }
+
+    XmlStream m_xml;
+    QString m_fileName;
+    std::vector<QString> m_strings;
+    bool m_done = false;
+};
+
+struct Workbook {
+    struct Sheet {
+        QString name;
+        std::string part;
+    };
+    std::vector<Sheet> sheets;
+    std::shared_ptr<SharedStrings> sharedStrings; // none when the workbook has no shared strings
+    std::vector<bool> dateStyles;                 // by cell style index
+    bool date1904 = false;
+};
+
+class SheetReader;
+
+class XlsxRowReader : public ImportRowReader {
+public:
+    XlsxRowReader(std::unique_ptr<SheetReader> reader, size_t columns, qint64 rowCount);
+    ~XlsxRowReader() override;
+    bool next() override;
+    QVariant value(int index) const override;
+    qint64 rowCountHint() const override { return m_rowCount; }
+
+private:
+    std::unique_ptr<SheetReader> m_reader;
+    std::vector<QVariant> m_values;
+    qint64 m_rowCount;
+};
+
+// Streams the cells of one sheet row by row.
+class SheetReader {
+public:
+    SheetReader(std::shared_ptr<const Zip> zip, std::shared_ptr<const Workbook> book,
+                const std::string& part, QString fileName)
+        : m_zip(std::move(zip)), m_book(std::move(book)), m_fileName(std::move(fileName)),
+          m_xml(m_zip->open(part), m_fileName)
+    {
+    }
+    SheetReader(const SheetReader&) = delete;
+    SheetReader& operator=(const SheetReader&) = delete;
+
+    // The last row of the sheet's dimension ("A1:C100" → 100), 0 when unknown.
+    int dimensionLastRow() const { return m_dimensionLastRow; }
+    int rowNumber() const { return m_rowNumber; }
+
+    // Reads the next row element into `cells` (as many columns as it has room
+    // for, or all when `grow`). False at the end of the sheet's data.
+    bool nextRow(std::vector<QVariant>& cells, bool grow)
+    {
+        for (;;) {
+            XmlStream::Token token = m_xml.nextToken();
+            if (token.kind == XmlStream::Token::End)
+                return false;
+            if (token.kind != XmlStream::Token::Open)
+                continue;
+            const std::string_view name = localName(token.name);
+            if (name == "dimension") {
+                readDimension(token.attributes);
+            } else if (name == "row") {
+                std::string r;
+                XmlStream::attribute(token.attributes, "r", r);
+                int number = 0;
+                if (!r.empty())
+                    std::from_chars(r.data(), r.data() + r.size(), number);
+                m_rowNumber = number > 0 ? number : m_rowNumber + 1;
+                for (QVariant& c : cells)
+                    c = QVariant();
+                if (!token.selfClosing)
+                    readRow(cells, grow);
+                return true;
+            }
+        }
+    }
+
+private:
     void readDimension(const std::string& attributes)
     {
         std::string ref;
-        if (!attribute(attributes, "ref", ref))
+        if (!XmlStream::attribute(attributes, "ref", ref))
             return;
         const size_t colon = ref.find(':');
         const std::string last = colon == std::string::npos ? ref : ref.substr(colon + 1);
@@ -488,17 +560,17 @@ private:
     {
         int column = -1;
         for (;;) {
-            Token token = nextToken();
-            if (token.kind == Token::End)
+            XmlStream::Token token = m_xml.nextToken();
+            if (token.kind == XmlStream::Token::End)
                 throw damaged(m_fileName, QStringLiteral("list končí uprostřed řádku"));
-            if (token.kind == Token::Close && localName(token.name) == "row")
+            if (token.kind == XmlStream::Token::Close && localName(token.name) == "row")
                 return;
-            if (token.kind != Token::Open || localName(token.name) != "c")
+            if (token.kind != XmlStream::Token::Open || localName(token.name) != "c")
                 continue;
             std::string r, t, s;
-            attribute(token.attributes, "r", r);
-            attribute(token.attributes, "t", t);
-            attribute(token.attributes, "s", s);
+            XmlStream::attribute(token.attributes, "r", r);
+            XmlStream::attribute(token.attributes, "t", t);
+            XmlStream::attribute(token.attributes, "s", s);
             const int referenced = r.empty() ? -1 : columnOf(r);
             column = referenced >= 0 ? referenced : column + 1;
             if (token.selfClosing)
@@ -523,15 +595,15 @@ private:
         std::string* target = nullptr;
         int phonetic = 0;
         for (;;) {
-            Token token = nextToken();
+            XmlStream::Token token = m_xml.nextToken();
             switch (token.kind) {
-            case Token::End:
+            case XmlStream::Token::End:
                 throw damaged(m_fileName, QStringLiteral("list končí uprostřed buňky"));
-            case Token::Text:
+            case XmlStream::Token::Text:
                 if (target && !appendDecoded(*target, token.name))
                     throw damaged(m_fileName, QStringLiteral("list obsahuje chybný text"));
                 break;
-            case Token::Open: {
+            case XmlStream::Token::Open: {
                 const std::string_view name = localName(token.name);
                 if (name == "rPh" && !token.selfClosing)
                     ++phonetic;
@@ -541,7 +613,7 @@ private:
                     target = &inlineText;
                 break;
             }
-            case Token::Close: {
+            case XmlStream::Token::Close: {
                 const std::string_view name = localName(token.name);
                 if (name == "c")
                     return;
@@ -574,11 +646,13 @@ private:
         if (type == "s") {
             size_t index = 0;
             const auto parsed = std::from_chars(v.data(), v.data() + v.size(), index);
-            if (parsed.ec != std::errc() || index >= m_book->sharedStrings.size())
+            const QString* text = parsed.ec == std::errc() && m_book->sharedStrings
+                                      ? m_book->sharedStrings->at(index)
+                                      : nullptr;
+            if (!text)
                 throw damaged(m_fileName,
                               QStringLiteral("buňka odkazuje na text, který v sešitu není"));
-            const QString& text = m_book->sharedStrings[index];
-            return text.isEmpty() ? QVariant() : QVariant(text);
+            return text->isEmpty() ? QVariant() : QVariant(*text);
         }
         if (type == "b")
             return v == "1" || v == "true";
@@ -616,10 +690,7 @@ private:
     std::shared_ptr<const Zip> m_zip;
     std::shared_ptr<const Workbook> m_book;
     QString m_fileName;
-    zip_file_t* m_file = nullptr;
-    std::string m_buffer;
-    size_t m_pos = 0;
-    bool m_eof = false;
+    XmlStream m_xml;
     int m_dimensionLastRow = 0;
     int m_rowNumber = 0;
 };
@@ -779,15 +850,7 @@ private:
 
     void readSharedStrings(Workbook& book, const std::string& part) const
     {
-        const pugi::xml_document doc = loadXml(*m_zip, part, m_fileName);
-        std::string text;
-        for (pugi::xml_node si = doc.document_element().first_child(); si; si = si.next_sibling()) {
-            if (si.type() != pugi::node_element || !nameIs(si, "si"))
-                continue;
-            text.clear();
-            collectText(si, text);
-            book.sharedStrings.push_back(unescapeOoxml(text));
-        }
+        book.sharedStrings = std::make_shared<SharedStrings>(m_zip->open(part), m_fileName);
     }
 
     void readStyles(Workbook& book, const std::string& part) const
