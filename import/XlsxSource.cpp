@@ -235,7 +235,11 @@ struct Relation {
 // A forward reader of one part's XML, tag by tag, holding only a window of it.
 class XmlStream {
 public:
-    XmlStream(zip_file_t* file, QString fileName) : m_file(file), m_fileName(std::move(fileName)) {}
+    // `limit`: the most bytes of XML read before the part counts as damaged (0: none).
+    XmlStream(zip_file_t* file, QString fileName, quint64 limit = 0)
+        : m_file(file), m_fileName(std::move(fileName)), m_limit(limit)
+    {
+    }
     ~XmlStream() { zip_fclose(m_file); }
     XmlStream(const XmlStream&) = delete;
     XmlStream& operator=(const XmlStream&) = delete;
@@ -262,6 +266,9 @@ private:
         if (got < 0)
             throw damaged(m_fileName, QStringLiteral("list nelze rozbalit"));
         m_buffer.resize(old + size_t(got));
+        m_total += quint64(got);
+        if (m_limit && m_total > m_limit)
+            throw damaged(m_fileName, QStringLiteral("jeho část je příliš velká"));
         if (got == 0)
             m_eof = true;
         return got > 0;
@@ -379,6 +386,8 @@ private:
     std::string m_buffer;
     size_t m_pos = 0;
     bool m_eof = false;
+    quint64 m_limit;
+    quint64 m_total = 0;
 };
 
 // The shared strings of a workbook, parsed as far as the cells read so far need:
@@ -386,7 +395,7 @@ private:
 class SharedStrings {
 public:
     SharedStrings(zip_file_t* file, QString fileName)
-        : m_xml(file, fileName), m_fileName(std::move(fileName))
+        : m_xml(file, fileName, kMaxPartSize), m_fileName(std::move(fileName))
     {
     }
 
