@@ -489,8 +489,10 @@ public:
             field.type = char(std::toupper(fd[11]));
             field.length = fd[16];
             field.decimals = fd[17];
-            if (field.type ==
-                'C') { // FoxPro and Clipper keep long texts' high byte in the decimals
+            // FoxPro and Clipper keep the high byte of a long text's length in the
+            // decimals; elsewhere a stray byte there must not break the layout.
+            if (field.type == 'C' && field.decimals != 0 &&
+                offset + field.length + field.decimals * 256 + 1 <= m_table.recordLength) {
                 field.length += field.decimals * 256;
                 field.decimals = 0;
             }

@@ -172,6 +172,17 @@ TEST(DbfSource, WrittenTableWithMemosDeletedRecordsAndEmptyValues)
         EXPECT_FALSE(v.isValid()) << v.toString().toStdString();
 }
 
+TEST(DbfSource, StrayDecimalsOfATextFieldKeepTheLayout)
+{
+    // FoxPro keeps a long text's high length byte there; in a short table it is noise.
+    DbfWriter writer({{"KOD", 'C', 5, 3}, {"CENA", 'N', 8, 2}});
+    writer.addRecord({"A1", "1.50"});
+    TempFolder folder;
+    writeFile(folder.file(QStringLiteral("kody.dbf")), writer.table());
+    const Read read = readTable(folder.file(QStringLiteral("kody.dbf")));
+    EXPECT_EQ(read.rows, (QList<QVariantList>{{QStringLiteral("A1"), 1.5}}));
+}
+
 TEST(DbfSource, DamagedTablesAndMissingMemosAreErrors)
 {
     TempFolder folder;
