@@ -25,7 +25,7 @@ std::unique_ptr<ImportSource> openExcelSource(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw ImportError(
-            QStringLiteral("Soubor „%1“ nelze otevřít: %2.").arg(path, file.errorString()));
+            QStringLiteral("Soubor %1 nelze otevřít: %2").arg(path, file.errorString()));
     const QByteArray head = file.read(8);
     file.close();
     static const QByteArray ole2("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
@@ -37,10 +37,10 @@ std::unique_ptr<ImportSource> openExcelSource(const QString& path)
     if (head.size() >= 2 && (head[0] == '\x09') &&
         (head[1] == '\x00' || head[1] == '\x02' || head[1] == '\x04'))
         throw ImportError(
-            QStringLiteral("Sešit „%1“ je ve starém formátu Excelu (verze 4 nebo starší), který "
+            QStringLiteral("Sešit %1 je ve starém formátu Excelu (verze 4 nebo starší), který "
                            "program neumí číst. Uložte ho v Excelu jako sešit .xls nebo .xlsx.")
-                .arg(path));
-    throw ImportError(QStringLiteral("Soubor „%1“ není sešit aplikace MS Excel.").arg(path));
+                .arg(fileNameOf(path)));
+    throw ImportError(QStringLiteral("Soubor %1 není sešit MS Excel.").arg(fileNameOf(path)));
 }
 
 } // namespace
@@ -49,9 +49,9 @@ std::unique_ptr<ImportSource> openImportSource(const QString& path, ImportSource
 {
     const QFileInfo info(path);
     if (!info.exists())
-        throw ImportError(QStringLiteral("Soubor „%1“ neexistuje.").arg(path));
+        throw ImportError(QStringLiteral("Soubor %1 neexistuje.").arg(path));
     if (!info.isFile())
-        throw ImportError(QStringLiteral("„%1“ není soubor.").arg(path));
+        throw ImportError(QStringLiteral("%1 není soubor.").arg(path));
     switch (type) {
     case ImportSourceType::Access:
         return openAccessSource(path);

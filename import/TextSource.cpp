@@ -7,6 +7,9 @@
 
 namespace {
 
+// The whole file is decoded in memory (two bytes a character): larger files are refused.
+constexpr qint64 kMaxTextFile = 1024LL * 1024 * 1024;
+
 QString fileNameOf(const QString& path)
 {
     return QFileInfo(path).fileName();
@@ -186,6 +189,9 @@ public:
         if (!file.open(QIODevice::ReadOnly))
             throw ImportError(
                 QStringLiteral("Soubor %1 nelze otevřít: %2").arg(path, file.errorString()));
+        if (file.size() > kMaxTextFile)
+            throw ImportError(
+                QStringLiteral("Soubor %1 je příliš velký (víc než 1 GB).").arg(fileNameOf(path)));
         m_text = TextCodec::decode(file.readAll());
         if (file.error() != QFileDevice::NoError)
             throw ImportError(
