@@ -94,4 +94,25 @@ TEST(ImportCli, OfferImportsAndBadArgumentsAreRefused)
     EXPECT_TRUE(unknown.err.contains("Definice importu neni neexistuje."));
 }
 
+// The demonstration firm's two definitions read the sample files put beside its
+// documents when the firm was created.
+TEST(ImportCli, TheDemonstrationDefinitionsRunOnTheirSamples)
+{
+    TempFolder tmp;
+    const QString data = tmp.file("d");
+    ASSERT_EQ(runCli({"--data", data, "init"}).code, 0);
+    const Result items = runCli({"--data", data, "--firm", "DEMO", "import", "--definition",
+                                 "Ceník dodavatele ELEKTRO-MAT"});
+    ASSERT_EQ(items.code, 0) << items.err.toStdString();
+    EXPECT_TRUE(
+        items.out.contains("  + přidáno nových záznamů: 5\n  + zaktualizováno záznamů: 5\n"))
+        << items.out.toStdString();
+    const Result addresses = runCli(
+        {"--data", data, "--firm", "DEMO", "import", "--definition", "Adresář z účetnictví"});
+    ASSERT_EQ(addresses.code, 0) << addresses.err.toStdString();
+    EXPECT_TRUE(
+        addresses.out.contains("  + přidáno nových záznamů: 3\n  + zaktualizováno záznamů: 2\n"))
+        << addresses.out.toStdString();
+}
+
 } // namespace
