@@ -232,7 +232,6 @@ struct ReferenceIndex {
     Dataset list;
     QHash<QString, int> rows;
 
-    // A later row with the same value must not replace the first one.
     int find(const QString& value) const { return rows.value(value.toUpper(), -1); }
 };
 
@@ -344,17 +343,6 @@ QString referenceColumn(const ImportDefinitionSettings& settings)
     return QLatin1String(
         choices[qBound(0, settings.referenceChoice, int(choices.size()) - 1)].column);
 }
-
-// A parameter map built once; the run only replaces values (no allocation per key).
-class Params {
-public:
-    QVariant& operator[](const QString& name) { return m_map[name]; }
-    void set(const QString& name, const QVariant& value) { m_map[name] = value; }
-    const QVariantMap& map() const { return m_map; }
-
-private:
-    QVariantMap m_map;
-};
 
 // ---- price list
 
@@ -615,17 +603,18 @@ int ImportPriceList(const ImportDefinitionSettings& s, ImportProtocol& protocol,
         const int refIndex = s.compare ? source.columnIndex(s.refColumn) : -1;
 
         const QString update = itemUpdateStatement(s);
-        Params insertParams;
+        // A new item starts with every text empty, every number 0 and every flag off.
+        QVariantMap insertParams;
         for (const QString& c : kItemTextColumns)
-            insertParams.set(c, QString());
+            insertParams.insert(c, QString());
         for (const QString& c : kItemNumberColumns)
-            insertParams.set(c, 0.0);
+            insertParams.insert(c, 0.0);
         for (const QString& c : kItemBoolColumns)
-            insertParams.set(c, false);
-        insertParams.set(QStringLiteral("Sklad"), s.sheetNew);
-        insertParams.set(QStringLiteral("Skupina"), s.groupNew);
-        insertParams.set(QStringLiteral("Chyba"), true);
-        insertParams.set(QStringLiteral("Znacka"), T);
+            insertParams.insert(c, false);
+        insertParams.insert(QStringLiteral("Sklad"), s.sheetNew);
+        insertParams.insert(QStringLiteral("Skupina"), s.groupNew);
+        insertParams.insert(QStringLiteral("Chyba"), true);
+        insertParams.insert(QStringLiteral("Znacka"), T);
 
         // What an update keeps in its first form, so that a cancel can put it back.
         dropUndoTable();
@@ -639,8 +628,7 @@ int ImportPriceList(const ImportDefinitionSettings& s, ImportProtocol& protocol,
         qint64 n = 1;
         bool failed = false;
         try {
-            bool more = true;
-            while (!failed && (more = source.next())) {
+            while (!failed && source.next()) {
                 int found = -1;
                 if (s.compare) {
                     if (refIndex < 0) {
@@ -665,7 +653,7 @@ int ImportPriceList(const ImportDefinitionSettings& s, ImportProtocol& protocol,
                     QVariantMap params;
                     long double rate = 0;
                     if (inserting) {
-                        params = insertParams.map();
+                        params = insertParams;
                     } else {
                         params.insert(QStringLiteral("Chyba"), true);
                         params.insert(QStringLiteral("Znacka"), T);
@@ -754,7 +742,6 @@ int ImportPriceList(const ImportDefinitionSettings& s, ImportProtocol& protocol,
                     break;
                 }
             }
-            Q_UNUSED(more);
         } catch (const ImportError& e) {
             protocol.WriteProtocolLine(QStringLiteral("!CHYBA při čtení zdroje: ") + e.message(),
                                        Style::Red);
