@@ -6,7 +6,7 @@
 #include "addressbook/AddressList.h"
 #include "addressbook/ui/TfrmAdresar.h"
 #include "bench/BenchSupport.h"
-#include "pricelist/ui/PriceListGrid.h"
+#include "store/ui/ListGrid.h"
 #include "store/AppState.h"
 #include "store/Connection.h"
 #include "store/DataModule.h"
@@ -115,7 +115,7 @@ BENCHMARK(BM_OpenList)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_QuickFindKeystroke(benchmark::State& state)
 {
     Fixture& f = Fixture::instance();
-    PriceListGrid* grid = f.window->grid();
+    ListGrid* grid = f.window->grid();
     const QString word = QStringLiteral("Montáže 12");
     grid->openFind(word.left(1));
     int n = 1;

@@ -6,7 +6,7 @@
 #include "bench/BenchSupport.h"
 #include "offers/OfferList.h"
 #include "offers/ui/TfrmNabidky.h"
-#include "pricelist/ui/PriceListGrid.h"
+#include "store/ui/ListGrid.h"
 #include "store/AppState.h"
 #include "store/Connection.h"
 #include "store/DataModule.h"

@@ -8,7 +8,7 @@
 #include "addressbook/ui/TfrmKontakt.h"
 #include "addressbook/ui/TfrmOdkaz.h"
 #include "pricelist/ui/PriceLevelDialogs.h"
-#include "pricelist/ui/SmallDialogSupport.h"
+#include "store/ui/SmallDialogSupport.h"
 #include "store/DataModule.h"
 #include "store/DatasetModel.h"
 #include "store/Ui.h"

@@ -9,7 +9,7 @@
 
 #include "addressbook/AddressList.h"
 #include "addressbook/ui/AddressListWindow.h"
-#include "pricelist/ui/PriceListGrid.h"
+#include "store/ui/ListGrid.h"
 #include "pricelist/ui/PriceListWindow.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
@@ -34,7 +34,7 @@ TfrmAdresar::TfrmAdresar(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Adresář firem"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
 
-    m_grid = new PriceListGrid(this);
+    m_grid = new ListGrid(this);
     m_grid->setObjectName(QStringLiteral("grAdresar"));
     m_grid->setDataset(&AddressList::query());
 
@@ -44,10 +44,10 @@ TfrmAdresar::TfrmAdresar(QWidget* parent) : QDialog(parent)
     layout->addWidget(buildToolbar());
     layout->addWidget(m_grid, 1);
 
-    connect(m_grid, &PriceListGrid::currentRowMoved, this, [this] { updateButtons(); });
-    connect(m_grid, &PriceListGrid::activated, this, [this] { activated(); });
-    connect(m_grid, &PriceListGrid::sortRequested, this, [this](int c) { sortColumn(c); });
-    connect(m_grid, &PriceListGrid::marksChanged, this, [this] { updateButtons(); });
+    connect(m_grid, &ListGrid::currentRowMoved, this, [this] { updateButtons(); });
+    connect(m_grid, &ListGrid::activated, this, [this] { activated(); });
+    connect(m_grid, &ListGrid::sortRequested, this, [this](int c) { sortColumn(c); });
+    connect(m_grid, &ListGrid::marksChanged, this, [this] { updateButtons(); });
 
     auto bindKey = [this](const char* name, const QKeySequence& key, void (TfrmAdresar::*slot)()) {
         auto* action = new QAction(this);

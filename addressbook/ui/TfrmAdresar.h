@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <functional>
 
-class PriceListGrid;
+class ListGrid;
 class QToolButton;
 struct WindowPlacement;
 
@@ -22,7 +22,7 @@ public:
     // Before showing: the mode (OK only when selecting), the grid on the list's row.
     void prepare(Mode mode);
     Mode mode() const { return m_mode; }
-    PriceListGrid* grid() const { return m_grid; }
+    ListGrid* grid() const { return m_grid; }
 
     // UpdateAddressListButtons: the row commands only while the list has rows.
     void updateButtons();
@@ -62,7 +62,7 @@ private:
     WindowPlacement* m_placement = nullptr;
     bool m_placed = false;
 
-    PriceListGrid* m_grid;
+    ListGrid* m_grid;
     QToolButton* m_ok;
     QToolButton* m_close;
     QToolButton* m_add;

@@ -11,7 +11,7 @@
 #include "offers/ui/TemplateWindows.h"
 #include "pricelist/ui/PriceLevelDialogs.h"
 #include "pricelist/ui/PriceListWindow.h"
-#include "pricelist/ui/SmallDialogSupport.h"
+#include "store/ui/SmallDialogSupport.h"
 #include "store/AppState.h"
 #include "store/DataModule.h"
 #include "store/DatasetModel.h"

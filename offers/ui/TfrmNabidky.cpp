@@ -5,7 +5,7 @@
 #include "offers/ui/OfferListWindow.h"
 #include "offers/ui/TfrmNabFiltr.h"
 #include "offers/ui/TfrmSoucetCen.h"
-#include "pricelist/ui/PriceListGrid.h"
+#include "store/ui/ListGrid.h"
 #include "pricelist/ui/PriceListWindow.h"
 #include "printing/ui/PrintWindow.h"
 #include "store/AppState.h"
@@ -50,7 +50,7 @@ TfrmNabidky::TfrmNabidky(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Seznam nabídek"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
 
-    m_grid = new PriceListGrid(this);
+    m_grid = new ListGrid(this);
     m_grid->setObjectName(QStringLiteral("grNabidky"));
     m_grid->setDataset(&OfferList::query());
     // Colours by state, bold while expired; the columns are found once per paint
@@ -60,12 +60,12 @@ TfrmNabidky::TfrmNabidky(QWidget* parent) : QDialog(parent)
         const int state = q.fieldIndex(QStringLiteral("IDStav"));
         const int valid = q.fieldIndex(QStringLiteral("DatPlatnosti"));
         if (state < 0 || valid < 0)
-            return PriceListGrid::RowStyle();
+            return ListGrid::RowStyle();
         const qint64 st = q.isNull(row, state) ? -1 : q.integer(row, state);
         const bool hasValidity = !q.isNull(row, valid);
         const OfferRowStyle s =
             offerRowStyle(st, hasValidity, hasValidity ? q.number(row, valid) : 0, m_today);
-        PriceListGrid::RowStyle style;
+        ListGrid::RowStyle style;
         style.text = s.text;
         style.highlight = s.highlight;
         style.bold = s.bold;
@@ -80,10 +80,10 @@ TfrmNabidky::TfrmNabidky(QWidget* parent) : QDialog(parent)
     layout->addWidget(m_grid, 1);
     layout->addWidget(buildLegend());
 
-    connect(m_grid, &PriceListGrid::currentRowMoved, this, [this] { updateButtons(); });
-    connect(m_grid, &PriceListGrid::activated, this, [this] { editOffer(); });
-    connect(m_grid, &PriceListGrid::sortRequested, this, [this](int c) { sortColumn(c); });
-    connect(m_grid, &PriceListGrid::marksChanged, this, [this] { updateButtons(); });
+    connect(m_grid, &ListGrid::currentRowMoved, this, [this] { updateButtons(); });
+    connect(m_grid, &ListGrid::activated, this, [this] { editOffer(); });
+    connect(m_grid, &ListGrid::sortRequested, this, [this](int c) { sortColumn(c); });
+    connect(m_grid, &ListGrid::marksChanged, this, [this] { updateButtons(); });
 
     auto bindKey = [this](const char* name, const QKeySequence& key, void (TfrmNabidky::*slot)()) {
         auto* action = new QAction(this);

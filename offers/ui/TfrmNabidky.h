@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <functional>
 
-class PriceListGrid;
+class ListGrid;
 class QAction;
 class QCheckBox;
 class QFrame;
@@ -24,7 +24,7 @@ public:
     // Before showing: the mode, the grid on the list's row, the legend setting.
     void prepare(int mode);
     int mode() const { return m_mode; }
-    PriceListGrid* grid() const { return m_grid; }
+    ListGrid* grid() const { return m_grid; }
     // The filter dialog of this opening (owned by OpenOfferList).
     void setFilterDialog(TfrmNabFiltr* dialog) { m_filterDialog = dialog; }
 
@@ -67,7 +67,7 @@ private:
     double m_today = 0; // days since 30.12.1899, for the expired rows
     TfrmNabFiltr* m_filterDialog = nullptr;
 
-    PriceListGrid* m_grid;
+    ListGrid* m_grid;
     QToolButton* m_close;
     QToolButton* m_add;
     QToolButton* m_edit;

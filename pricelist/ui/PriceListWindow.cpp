@@ -4,7 +4,7 @@
 #include "pricelist/PriceListNavigation.h"
 #include "pricelist/Sheets.h"
 #include "pricelist/ui/FilterDialogs.h"
-#include "pricelist/ui/PriceListGrid.h"
+#include "store/ui/ListGrid.h"
 #include "pricelist/ui/TfrmKartaZasoby.h"
 #include "pricelist/ui/TfrmZasoby.h"
 #include "store/AppState.h"

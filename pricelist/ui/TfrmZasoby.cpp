@@ -5,7 +5,7 @@
 #include "pricelist/PriceListNavigation.h"
 #include "pricelist/Sheets.h"
 #include "pricelist/ui/FilterDialogs.h"
-#include "pricelist/ui/PriceListGrid.h"
+#include "store/ui/ListGrid.h"
 #include "pricelist/ui/PriceListWindow.h"
 #include "pricelist/ui/SheetDialogs.h"
 #include "store/AppState.h"
@@ -74,7 +74,7 @@ TfrmZasoby::TfrmZasoby(QWidget* parent) : QDialog(parent)
     m_closeGroups->setToolTip(QStringLiteral("Vypne zobrazení skupin (Alt+S)"));
     m_closeGroups->setAutoRaise(true);
     m_closeGroups->setFocusPolicy(Qt::NoFocus);
-    m_groups = new PriceListGrid(m_groupsPanel);
+    m_groups = new ListGrid(m_groupsPanel);
     m_groups->setObjectName(QStringLiteral("grSkupiny"));
     m_groups->setDataset(&db().adqSkupiny);
     m_groups->setMovesDataset(false); // the navigation moves it and loads the group's items
@@ -98,7 +98,7 @@ TfrmZasoby::TfrmZasoby(QWidget* parent) : QDialog(parent)
     m_showGroups->setToolTip(QStringLiteral("Zapne zobrazení skupin (Alt+S)"));
     m_showGroups->setFocusPolicy(Qt::NoFocus);
     m_itemsTitle = makeTitle(QStringLiteral("Položky ceníku"), "lblPolozky", itemsPanel);
-    m_items = new PriceListGrid(itemsPanel);
+    m_items = new ListGrid(itemsPanel);
     m_items->setObjectName(QStringLiteral("grZasoby"));
     m_items->setDataset(&db().adqZasoby);
     m_items->setStrikeField(QStringLiteral("Chyba"));
@@ -145,25 +145,25 @@ TfrmZasoby::TfrmZasoby(QWidget* parent) : QDialog(parent)
     layout->addLayout(bottom);
 
     // The grids report what the user does.
-    connect(m_groups, &PriceListGrid::currentRowMoved, this, [this](int row) {
+    connect(m_groups, &ListGrid::currentRowMoved, this, [this](int row) {
         runCommand([this, row] {
             priceListNavigation().SelectGroup(row);
             m_groups->showCurrentRow();
         });
     });
-    connect(m_items, &PriceListGrid::currentRowMoved, this, [this] { updateButtons(); });
-    connect(m_items, &PriceListGrid::activated, this, [this] { itemsActivated(); });
-    connect(m_groups, &PriceListGrid::activated, this, [this] { groupsActivated(); });
-    connect(m_items, &PriceListGrid::sortRequested, this,
+    connect(m_items, &ListGrid::currentRowMoved, this, [this] { updateButtons(); });
+    connect(m_items, &ListGrid::activated, this, [this] { itemsActivated(); });
+    connect(m_groups, &ListGrid::activated, this, [this] { groupsActivated(); });
+    connect(m_items, &ListGrid::sortRequested, this,
             [this](int column) { sortGrid(m_items, column); });
-    connect(m_groups, &PriceListGrid::sortRequested, this,
+    connect(m_groups, &ListGrid::sortRequested, this,
             [this](int column) { sortGrid(m_groups, column); });
-    connect(m_items, &PriceListGrid::focusChanged, this,
+    connect(m_items, &ListGrid::focusChanged, this,
             [this](bool focused) { gridFocusChanged(m_items, focused); });
-    connect(m_groups, &PriceListGrid::focusChanged, this,
+    connect(m_groups, &ListGrid::focusChanged, this,
             [this](bool focused) { gridFocusChanged(m_groups, focused); });
-    connect(m_items, &PriceListGrid::marksChanged, this, [this] { updateButtons(); });
-    connect(m_groups, &PriceListGrid::marksChanged, this, [this] { updateButtons(); });
+    connect(m_items, &ListGrid::marksChanged, this, [this] { updateButtons(); });
+    connect(m_groups, &ListGrid::marksChanged, this, [this] { updateButtons(); });
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
         if (m_busy || index < 0)
             return;
@@ -344,7 +344,7 @@ void TfrmZasoby::focusGroupsGrid()
     updateTitles();
 }
 
-void TfrmZasoby::gridFocusChanged(PriceListGrid* grid, bool focused)
+void TfrmZasoby::gridFocusChanged(ListGrid* grid, bool focused)
 {
     if (!focused)
         return;
@@ -596,7 +596,7 @@ void TfrmZasoby::groupsActivated()
         editRecord();
 }
 
-void TfrmZasoby::sortGrid(PriceListGrid* grid, int column)
+void TfrmZasoby::sortGrid(ListGrid* grid, int column)
 {
     runCommand([this, grid, column] {
         const QString field = grid->sortByColumn(column);

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-class PriceListGrid;
+class ListGrid;
 class QLabel;
 class QMenu;
 class QSplitter;
@@ -32,8 +32,8 @@ public:
     void prepare(Mode mode);
     Mode mode() const { return m_mode; }
 
-    PriceListGrid* groupsGrid() const { return m_groups; }
-    PriceListGrid* itemsGrid() const { return m_items; }
+    ListGrid* groupsGrid() const { return m_groups; }
+    ListGrid* itemsGrid() const { return m_items; }
     QTabBar* sheetTabs() const { return m_tabs; }
     // True while the user works in the groups grid (the last grid that had focus).
     bool groupsFocused() const;
@@ -88,8 +88,8 @@ private:
     void runCommand(const std::function<void()>& command);
     void itemsActivated();
     void groupsActivated();
-    void gridFocusChanged(PriceListGrid* grid, bool focused);
-    void sortGrid(PriceListGrid* grid, int column);
+    void gridFocusChanged(ListGrid* grid, bool focused);
+    void sortGrid(ListGrid* grid, int column);
     void updateTitles();
     void notAvailable();
     void moveToGroup();
@@ -103,8 +103,8 @@ private:
     bool m_shownPurchasePrices = true;
     int m_busy = 0;
 
-    PriceListGrid* m_groups;
-    PriceListGrid* m_items;
+    ListGrid* m_groups;
+    ListGrid* m_items;
     QTabBar* m_tabs;
     QSplitter* m_splitter;
     QWidget* m_groupsPanel;

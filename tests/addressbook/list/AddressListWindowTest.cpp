@@ -5,7 +5,7 @@
 
 #include "addressbook/ui/AddressListWindow.h"
 #include "addressbook/ui/TfrmAdresar.h"
-#include "pricelist/ui/PriceListGrid.h"
+#include "store/ui/ListGrid.h"
 #include "store/DatasetModel.h"
 #include "store/WindowPlacements.h"
 #include "store/ui/TfrmNapoveda.h"
@@ -120,7 +120,7 @@ TEST_F(AddressListWindowTest, TitleClickSortsAndTypingFindsInThatColumn)
     address(QStringLiteral("Gama"), QStringLiteral("10000"));
     app().resFolder = builtProgramFolder() + QStringLiteral("Res/");
     whenShown([&](TfrmAdresar& w) {
-        PriceListGrid* grid = w.grid();
+        ListGrid* grid = w.grid();
         EXPECT_EQ(grid->firstColumnField(), QStringLiteral("Nazev"));
         const int psc = grid->datasetModel()->columnOfField(QStringLiteral("Psc"));
         EXPECT_GE(psc, 0);

@@ -9,7 +9,7 @@
 #include "offers/ui/TfrmNabFiltr.h"
 #include "offers/ui/TfrmNabidky.h"
 #include "offers/ui/TfrmSoucetCen.h"
-#include "pricelist/ui/PriceListGrid.h"
+#include "store/ui/ListGrid.h"
 #include "store/DatasetModel.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 // open for the offer card.
 #include "tests/pricelist/window/WindowFixture.h"
 
-#include "pricelist/ui/PriceListGrid.h"
+#include "store/ui/ListGrid.h"
 #include "pricelist/ui/TfrmKartaZasoby.h"
 #include "store/DatasetModel.h"
 #include "store/ui/TfrmNapoveda.h"
@@ -42,7 +42,7 @@ void showActive(QDialog& dialog)
     QApplication::processEvents();
 }
 
-void clickTitle(PriceListGrid* grid, const QString& field)
+void clickTitle(ListGrid* grid, const QString& field)
 {
     QHeaderView* header = grid->horizontalHeader();
     const int logical = grid->datasetModel()->columnOfField(field);
@@ -110,7 +110,7 @@ TEST_F(PriceListWindowTest, ATitleClickSortsMovesTheColumnFirstAndQuickFindFollo
 
     ui.dialogs.enqueue([&](QDialog& d) {
         showActive(d);
-        PriceListGrid* grid = windowOf(d).itemsGrid();
+        ListGrid* grid = windowOf(d).itemsGrid();
         EXPECT_EQ(grid->firstColumnField(), QStringLiteral("Popis"));
         EXPECT_EQ(db().adqZasoby.text(0, QStringLiteral("Popis")), QStringLiteral("Jistič"));
 
@@ -157,7 +157,7 @@ TEST_F(PriceListWindowTest, MarkedAndBrokenRowsAreDrawnAsMarked)
 
     ui.dialogs.enqueue([&](QDialog& d) {
         showActive(d);
-        PriceListGrid* grid = windowOf(d).itemsGrid();
+        ListGrid* grid = windowOf(d).itemsGrid();
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_Plus, Qt::ControlModifier);
         EXPECT_EQ(db().adqZasoby.markedCount(), 3);
@@ -260,7 +260,7 @@ TEST_F(PriceListWindowTest, CtrlQBlanksThePurchasePriceColumnAndF1OpensTheHelp)
 
     ui.dialogs.enqueue([&](QDialog& d) {
         showActive(d);
-        PriceListGrid* grid = windowOf(d).itemsGrid();
+        ListGrid* grid = windowOf(d).itemsGrid();
         DatasetModel* model = grid->datasetModel();
         const int column = model->columnOfField(QStringLiteral("NakCena"));
         EXPECT_EQ(model->headerData(column, Qt::Horizontal).toString(),

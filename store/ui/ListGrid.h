@@ -21,11 +21,11 @@ class QMenu;
 //
 // The grid follows the list's current row; routines that move the list call
 // showCurrentRow() (or reload() after the list was re-read).
-class PriceListGrid : public QTableView {
+class ListGrid : public QTableView {
     Q_OBJECT
 public:
-    explicit PriceListGrid(QWidget* parent = nullptr);
-    ~PriceListGrid() override;
+    explicit ListGrid(QWidget* parent = nullptr);
+    ~ListGrid() override;
 
     void setDataset(Dataset* dataset);
     Dataset* dataset() const { return m_dataset; }

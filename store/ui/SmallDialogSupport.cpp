@@ -1,4 +1,4 @@
-#include "pricelist/ui/SmallDialogSupport.h"
+#include "store/ui/SmallDialogSupport.h"
 
 #include "store/Dataset.h"
 #include "store/DatasetModel.h"

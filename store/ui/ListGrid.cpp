@@ -1,4 +1,4 @@
-#include "pricelist/ui/PriceListGrid.h"
+#include "store/ui/ListGrid.h"
 
 #include "store/Dataset.h"
 #include "store/DatasetModel.h"
@@ -28,9 +28,9 @@ constexpr int kPriceDecimals = 2;
 } // namespace
 
 // The grid's model: the list's columns, with the titles of blanked columns empty.
-class PriceListGrid::Model : public DatasetModel {
+class ListGrid::Model : public DatasetModel {
 public:
-    explicit Model(PriceListGrid* grid) : DatasetModel(grid), m_grid(grid) {}
+    explicit Model(ListGrid* grid) : DatasetModel(grid), m_grid(grid) {}
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
@@ -42,14 +42,14 @@ public:
     void titlesChanged() { Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount() - 1); }
 
 private:
-    PriceListGrid* m_grid;
+    ListGrid* m_grid;
 };
 
 // Draws the cells straight from the list's columns: texts are the stored strings,
 // numbers are formatted into one buffer, so painting a screen builds no strings.
-class PriceListGrid::Delegate : public QStyledItemDelegate {
+class ListGrid::Delegate : public QStyledItemDelegate {
 public:
-    explicit Delegate(PriceListGrid* grid)
+    explicit Delegate(ListGrid* grid)
         : QStyledItemDelegate(grid), m_rowStyle(&grid->m_rowStyle)
     {
     }
@@ -235,7 +235,7 @@ private:
     mutable char16_t m_buffer[96];
 };
 
-PriceListGrid::PriceListGrid(QWidget* parent) : QTableView(parent)
+ListGrid::ListGrid(QWidget* parent) : QTableView(parent)
 {
     m_model = new Model(this);
     m_delegate = new Delegate(this);
@@ -273,28 +273,28 @@ PriceListGrid::PriceListGrid(QWidget* parent) : QTableView(parent)
     all->setObjectName(QStringLiteral("acOznacitVse"));
     QAction* none = m_menu->addAction(QStringLiteral("Zrušit označení (Ctrl+mínus)"));
     none->setObjectName(QStringLiteral("acZrusitOznaceni"));
-    connect(all, &QAction::triggered, this, &PriceListGrid::markAll);
-    connect(none, &QAction::triggered, this, &PriceListGrid::clearMarks);
+    connect(all, &QAction::triggered, this, &ListGrid::markAll);
+    connect(none, &QAction::triggered, this, &ListGrid::clearMarks);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { m_menu->popup(viewport()->mapToGlobal(pos)); });
 }
 
-PriceListGrid::~PriceListGrid() = default;
+ListGrid::~ListGrid() = default;
 
-DatasetModel* PriceListGrid::datasetModel() const
+DatasetModel* ListGrid::datasetModel() const
 {
     return m_model;
 }
 
-void PriceListGrid::setDataset(Dataset* dataset)
+void ListGrid::setDataset(Dataset* dataset)
 {
     m_dataset = dataset;
     m_model->setDataset(dataset);
     bindFields();
 }
 
-void PriceListGrid::applyLayout(const GridLayout& layout, const QString& sortField)
+void ListGrid::applyLayout(const GridLayout& layout, const QString& sortField)
 {
     QList<DatasetColumn> columns;
     for (const GridLayout::Column& c : layout.columns()) {
@@ -315,7 +315,7 @@ void PriceListGrid::applyLayout(const GridLayout& layout, const QString& sortFie
     showSortField(sortField);
 }
 
-void PriceListGrid::setColumns(const QList<DatasetColumn>& columns)
+void ListGrid::setColumns(const QList<DatasetColumn>& columns)
 {
     m_model->setColumns(columns);
     QHeaderView* header = horizontalHeader();
@@ -329,7 +329,7 @@ void PriceListGrid::setColumns(const QList<DatasetColumn>& columns)
     bindFields();
 }
 
-QList<GridLayout::Saved> PriceListGrid::savedLayout() const
+QList<GridLayout::Saved> ListGrid::savedLayout() const
 {
     QList<GridLayout::Saved> saved;
     const QHeaderView* header = horizontalHeader();
@@ -340,29 +340,29 @@ QList<GridLayout::Saved> PriceListGrid::savedLayout() const
     return saved;
 }
 
-QString PriceListGrid::fieldAtVisual(int visual) const
+QString ListGrid::fieldAtVisual(int visual) const
 {
     const int logical = horizontalHeader()->logicalIndex(visual);
     return logical >= 0 && logical < m_model->columns().size() ? m_model->columns()[logical].field
                                                                : QString();
 }
 
-QString PriceListGrid::firstColumnField() const
+QString ListGrid::firstColumnField() const
 {
     return fieldAtVisual(0);
 }
 
-int PriceListGrid::firstVisualLogical() const
+int ListGrid::firstVisualLogical() const
 {
     return qMax(0, horizontalHeader()->logicalIndex(0));
 }
 
-void PriceListGrid::bindFields()
+void ListGrid::bindFields()
 {
     m_delegate->bind(m_dataset, m_model->columns(), m_strikeField, m_blankedFields);
 }
 
-void PriceListGrid::reload()
+void ListGrid::reload()
 {
     ++m_syncing;
     m_model->reset();
@@ -372,7 +372,7 @@ void PriceListGrid::reload()
     showCurrentRow();
 }
 
-void PriceListGrid::showCurrentRow()
+void ListGrid::showCurrentRow()
 {
     ++m_syncing;
     const int row = m_dataset ? m_dataset->currentRow() : -1;
@@ -390,12 +390,12 @@ void PriceListGrid::showCurrentRow()
     --m_syncing;
 }
 
-int PriceListGrid::currentDataRow() const
+int ListGrid::currentDataRow() const
 {
     return m_dataset && !m_dataset->eof() ? m_dataset->currentRow() : -1;
 }
 
-void PriceListGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+void ListGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
     if (m_syncing || !m_dataset || !current.isValid() || current.row() == previous.row())
@@ -407,7 +407,7 @@ void PriceListGrid::currentChanged(const QModelIndex& current, const QModelIndex
     Q_EMIT currentRowMoved(current.row());
 }
 
-void PriceListGrid::showSortField(const QString& field)
+void ListGrid::showSortField(const QString& field)
 {
     m_sortField = field.toUpper();
     const int column = m_sortField.isEmpty() ? -1 : m_model->columnOfField(m_sortField);
@@ -420,7 +420,7 @@ void PriceListGrid::showSortField(const QString& field)
     }
 }
 
-QString PriceListGrid::sortByColumn(int logicalColumn)
+QString ListGrid::sortByColumn(int logicalColumn)
 {
     if (!m_dataset || logicalColumn < 0 || logicalColumn >= m_model->columns().size() ||
         !m_model->columns()[logicalColumn].sortable)
@@ -446,19 +446,19 @@ QString PriceListGrid::sortByColumn(int logicalColumn)
     return m_sortField;
 }
 
-void PriceListGrid::setStrikeField(const QString& field)
+void ListGrid::setStrikeField(const QString& field)
 {
     m_strikeField = field;
     bindFields();
 }
 
-void PriceListGrid::setRowStyle(std::function<RowStyle(int row)> style)
+void ListGrid::setRowStyle(std::function<RowStyle(int row)> style)
 {
     m_rowStyle = std::move(style);
     viewport()->update();
 }
 
-void PriceListGrid::setBlankedField(const QString& field, bool blank)
+void ListGrid::setBlankedField(const QString& field, bool blank)
 {
     if (isBlanked(field) == blank)
         return;
@@ -471,12 +471,12 @@ void PriceListGrid::setBlankedField(const QString& field, bool blank)
     viewport()->update();
 }
 
-bool PriceListGrid::isBlanked(const QString& field) const
+bool ListGrid::isBlanked(const QString& field) const
 {
     return m_blankedFields.contains(field, Qt::CaseInsensitive);
 }
 
-void PriceListGrid::markAll()
+void ListGrid::markAll()
 {
     if (!m_dataset)
         return;
@@ -485,7 +485,7 @@ void PriceListGrid::markAll()
     Q_EMIT marksChanged();
 }
 
-void PriceListGrid::clearMarks()
+void ListGrid::clearMarks()
 {
     if (!m_dataset)
         return;
@@ -495,7 +495,7 @@ void PriceListGrid::clearMarks()
     Q_EMIT marksChanged();
 }
 
-void PriceListGrid::toggleMark(int row)
+void ListGrid::toggleMark(int row)
 {
     if (!m_dataset || row < 0 || row >= m_dataset->rowCount())
         return;
@@ -505,7 +505,7 @@ void PriceListGrid::toggleMark(int row)
     Q_EMIT marksChanged();
 }
 
-void PriceListGrid::keyPressEvent(QKeyEvent* event)
+void ListGrid::keyPressEvent(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     const int key = event->key();
@@ -545,7 +545,7 @@ void PriceListGrid::keyPressEvent(QKeyEvent* event)
     QTableView::keyPressEvent(event);
 }
 
-void PriceListGrid::mousePressEvent(QMouseEvent* event)
+void ListGrid::mousePressEvent(QMouseEvent* event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton && index.isValid() &&
@@ -567,7 +567,7 @@ void PriceListGrid::mousePressEvent(QMouseEvent* event)
     QTableView::mousePressEvent(event);
 }
 
-void PriceListGrid::mouseDoubleClickEvent(QMouseEvent* event)
+void ListGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid()) {
         Q_EMIT activated();
@@ -576,13 +576,13 @@ void PriceListGrid::mouseDoubleClickEvent(QMouseEvent* event)
     QTableView::mouseDoubleClickEvent(event);
 }
 
-void PriceListGrid::focusInEvent(QFocusEvent* event)
+void ListGrid::focusInEvent(QFocusEvent* event)
 {
     QTableView::focusInEvent(event);
     Q_EMIT focusChanged(true);
 }
 
-void PriceListGrid::focusOutEvent(QFocusEvent* event)
+void ListGrid::focusOutEvent(QFocusEvent* event)
 {
     QTableView::focusOutEvent(event);
     Q_EMIT focusChanged(false);
@@ -590,12 +590,12 @@ void PriceListGrid::focusOutEvent(QFocusEvent* event)
 
 // ---- quick find
 
-bool PriceListGrid::isFindOpen() const
+bool ListGrid::isFindOpen() const
 {
     return m_findBox && m_findBox->isVisible();
 }
 
-void PriceListGrid::openFind(const QString& text)
+void ListGrid::openFind(const QString& text)
 {
     if (!m_findBox) {
         m_findBox = new QLineEdit(this);
@@ -613,7 +613,7 @@ void PriceListGrid::openFind(const QString& text)
         hint.setColor(QPalette::WindowText, Qt::black);
         m_findHint->setPalette(hint);
         m_findHint->setContentsMargins(4, 0, 4, 0);
-        connect(m_findBox, &QLineEdit::textChanged, this, &PriceListGrid::locateFindText);
+        connect(m_findBox, &QLineEdit::textChanged, this, &ListGrid::locateFindText);
     }
     placeFindBox();
     m_findBox->show();
@@ -625,7 +625,7 @@ void PriceListGrid::openFind(const QString& text)
     m_findBox->setCursorPosition(int(text.size()));
 }
 
-void PriceListGrid::closeFind()
+void ListGrid::closeFind()
 {
     if (!isFindOpen())
         return;
@@ -636,7 +636,7 @@ void PriceListGrid::closeFind()
         setFocus(Qt::OtherFocusReason);
 }
 
-void PriceListGrid::placeFindBox()
+void ListGrid::placeFindBox()
 {
     if (!m_findBox)
         return;
@@ -649,7 +649,7 @@ void PriceListGrid::placeFindBox()
     m_findHint->setGeometry(x + width + 2, frameWidth(), m_findHint->width(), height);
 }
 
-void PriceListGrid::locateFindText(const QString& text)
+void ListGrid::locateFindText(const QString& text)
 {
     if (!m_dataset || text.isEmpty())
         return;
@@ -665,14 +665,14 @@ void PriceListGrid::locateFindText(const QString& text)
     showCurrentRow();
 }
 
-void PriceListGrid::resizeEvent(QResizeEvent* event)
+void ListGrid::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);
     if (isFindOpen())
         placeFindBox();
 }
 
-bool PriceListGrid::eventFilter(QObject* watched, QEvent* event)
+bool ListGrid::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_findBox) {
         if (event->type() == QEvent::KeyPress) {
