@@ -6,7 +6,7 @@
 // The firm database is generated once into the temporary folder and reused by
 // later runs; run with --benchmark_counters_tabular=true for a table.
 #include "pricelist/PriceListNavigation.h"
-#include "store/ui/ListGrid.h"
+#include "pricelist/ui/PriceListGrid.h"
 #include "pricelist/ui/TfrmZasoby.h"
 #include "store/AppState.h"
 #include "store/Connection.h"
@@ -187,7 +187,7 @@ BENCHMARK(BM_OpenSheet)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_TitleClickSort(benchmark::State& state)
 {
     Fixture& f = Fixture::instance();
-    ListGrid* grid = f.window->itemsGrid();
+    PriceListGrid* grid = f.window->itemsGrid();
     const QStringList fields = {QStringLiteral("Katalog"), QStringLiteral("Popis")};
     int k = 0;
     for (auto _ : state) {
@@ -204,7 +204,7 @@ BENCHMARK(BM_TitleClickSort)->Unit(benchmark::kMillisecond)->Iterations(6);
 void BM_QuickFindKeystroke(benchmark::State& state)
 {
     Fixture& f = Fixture::instance();
-    ListGrid* grid = f.window->itemsGrid();
+    PriceListGrid* grid = f.window->itemsGrid();
     grid->sortByColumn(grid->datasetModel()->columnOfField(QStringLiteral("Popis")));
     const QString word = QStringLiteral("Svorka WAGO typ");
     grid->openFind(word.left(1));

@@ -5,8 +5,6 @@
 #include "offers/ui/OfferListWindow.h"
 #include "offers/ui/TfrmNabFiltr.h"
 #include "offers/ui/TfrmSoucetCen.h"
-#include "store/ui/ListGrid.h"
-#include "pricelist/ui/PriceListWindow.h"
 #include "printing/ui/PrintWindow.h"
 #include "store/AppState.h"
 #include "store/DataAccess.h"
@@ -16,7 +14,10 @@
 #include "store/OleDate.h"
 #include "store/Ui.h"
 #include "store/ui/CommandBoundary.h"
+#include "store/ui/ListGrid.h"
+#include "store/ui/TfrmNapoveda.h"
 #include "store/ui/ToolbarButton.h"
+#include "store/ui/WindowKeys.h"
 #include "store/ui/WindowPlacing.h"
 
 #include <QAction>
@@ -97,8 +98,8 @@ TfrmNabidky::TfrmNabidky(QWidget* parent) : QDialog(parent)
     bindKey("acKopirovat", QKeySequence(Qt::ALT | Qt::Key_K), &TfrmNabidky::copyOffer);
     bindKey("acTisk", QKeySequence(Qt::ALT | Qt::Key_T), &TfrmNabidky::printOffer);
     // F1, and Ctrl+Q blanks or shows the Zisk column.
-    bindPriceListKeys(this, QString::fromLatin1(kOfferListHelpTopic),
-                      [this] { applyPurchasePriceDisplay(); });
+    bindListWindowKeys(this, QString::fromLatin1(kOfferListHelpTopic),
+                       [this] { applyPurchasePriceDisplay(); });
 
     applyLayout();
     resize(1000, 600);
@@ -247,7 +248,7 @@ QWidget* TfrmNabidky::buildLegend()
     return bottom;
 }
 
-void TfrmNabidky::prepare(int mode)
+void TfrmNabidky::prepare(ListWindowMode mode)
 {
     m_mode = mode;
     m_today = toOleDate(QDate::currentDate());
@@ -392,7 +393,7 @@ void TfrmNabidky::sumList()
 
 void TfrmNabidky::showHelp()
 {
-    ShowPriceListHelp(QString::fromLatin1(kOfferListHelpTopic), this);
+    TfrmNapoveda::showTopic(QString::fromLatin1(kOfferListHelpTopic), this);
 }
 
 void TfrmNabidky::showEvent(QShowEvent* event)

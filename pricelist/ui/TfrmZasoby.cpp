@@ -1,11 +1,9 @@
 #include "pricelist/ui/TfrmZasoby.h"
 
-#include "store/ui/WindowPlacing.h"
-#include "store/ui/ToolbarButton.h"
 #include "pricelist/PriceListNavigation.h"
 #include "pricelist/Sheets.h"
 #include "pricelist/ui/FilterDialogs.h"
-#include "store/ui/ListGrid.h"
+#include "pricelist/ui/PriceListGrid.h"
 #include "pricelist/ui/PriceListWindow.h"
 #include "pricelist/ui/SheetDialogs.h"
 #include "store/AppState.h"
@@ -16,6 +14,10 @@
 #include "store/FirmProfile.h"
 #include "store/Ui.h"
 #include "store/WindowPlacements.h"
+#include "store/ui/TfrmNapoveda.h"
+#include "store/ui/ToolbarButton.h"
+#include "store/ui/WindowKeys.h"
+#include "store/ui/WindowPlacing.h"
 
 #include <QAction>
 #include <QApplication>
@@ -74,7 +76,7 @@ TfrmZasoby::TfrmZasoby(QWidget* parent) : QDialog(parent)
     m_closeGroups->setToolTip(QStringLiteral("Vypne zobrazení skupin (Alt+S)"));
     m_closeGroups->setAutoRaise(true);
     m_closeGroups->setFocusPolicy(Qt::NoFocus);
-    m_groups = new ListGrid(m_groupsPanel);
+    m_groups = new PriceListGrid(m_groupsPanel);
     m_groups->setObjectName(QStringLiteral("grSkupiny"));
     m_groups->setDataset(&db().adqSkupiny);
     m_groups->setMovesDataset(false); // the navigation moves it and loads the group's items
@@ -98,7 +100,7 @@ TfrmZasoby::TfrmZasoby(QWidget* parent) : QDialog(parent)
     m_showGroups->setToolTip(QStringLiteral("Zapne zobrazení skupin (Alt+S)"));
     m_showGroups->setFocusPolicy(Qt::NoFocus);
     m_itemsTitle = makeTitle(QStringLiteral("Položky ceníku"), "lblPolozky", itemsPanel);
-    m_items = new ListGrid(itemsPanel);
+    m_items = new PriceListGrid(itemsPanel);
     m_items->setObjectName(QStringLiteral("grZasoby"));
     m_items->setDataset(&db().adqZasoby);
     m_items->setStrikeField(QStringLiteral("Chyba"));
@@ -145,25 +147,25 @@ TfrmZasoby::TfrmZasoby(QWidget* parent) : QDialog(parent)
     layout->addLayout(bottom);
 
     // The grids report what the user does.
-    connect(m_groups, &ListGrid::currentRowMoved, this, [this](int row) {
+    connect(m_groups, &PriceListGrid::currentRowMoved, this, [this](int row) {
         runCommand([this, row] {
             priceListNavigation().SelectGroup(row);
             m_groups->showCurrentRow();
         });
     });
-    connect(m_items, &ListGrid::currentRowMoved, this, [this] { updateButtons(); });
-    connect(m_items, &ListGrid::activated, this, [this] { itemsActivated(); });
-    connect(m_groups, &ListGrid::activated, this, [this] { groupsActivated(); });
-    connect(m_items, &ListGrid::sortRequested, this,
+    connect(m_items, &PriceListGrid::currentRowMoved, this, [this] { updateButtons(); });
+    connect(m_items, &PriceListGrid::activated, this, [this] { itemsActivated(); });
+    connect(m_groups, &PriceListGrid::activated, this, [this] { groupsActivated(); });
+    connect(m_items, &PriceListGrid::sortRequested, this,
             [this](int column) { sortGrid(m_items, column); });
-    connect(m_groups, &ListGrid::sortRequested, this,
+    connect(m_groups, &PriceListGrid::sortRequested, this,
             [this](int column) { sortGrid(m_groups, column); });
-    connect(m_items, &ListGrid::focusChanged, this,
+    connect(m_items, &PriceListGrid::focusChanged, this,
             [this](bool focused) { gridFocusChanged(m_items, focused); });
-    connect(m_groups, &ListGrid::focusChanged, this,
+    connect(m_groups, &PriceListGrid::focusChanged, this,
             [this](bool focused) { gridFocusChanged(m_groups, focused); });
-    connect(m_items, &ListGrid::marksChanged, this, [this] { updateButtons(); });
-    connect(m_groups, &ListGrid::marksChanged, this, [this] { updateButtons(); });
+    connect(m_items, &PriceListGrid::marksChanged, this, [this] { updateButtons(); });
+    connect(m_groups, &PriceListGrid::marksChanged, this, [this] { updateButtons(); });
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
         if (m_busy || index < 0)
             return;
@@ -179,8 +181,8 @@ TfrmZasoby::TfrmZasoby(QWidget* parent) : QDialog(parent)
     groupsKey->setShortcut(QKeySequence(Qt::ALT | Qt::Key_S));
     connect(groupsKey, &QAction::triggered, this, &TfrmZasoby::toggleGroups);
     addAction(groupsKey);
-    bindPriceListKeys(this, QString::fromLatin1(kPriceListHelpTopic),
-                      [this] { applyPurchasePriceDisplay(); });
+    bindListWindowKeys(this, QString::fromLatin1(kPriceListHelpTopic),
+                       [this] { applyPurchasePriceDisplay(); });
 
     applyLayouts();
     resize(980, 620);
@@ -193,7 +195,7 @@ TfrmZasoby::~TfrmZasoby()
 }
 
 QToolButton* TfrmZasoby::makeButton(const QString& text, const char* name, const QString& hint,
-                                     int icon)
+                                    int icon)
 {
     return makeToolbarButton(this, text, name, hint, icon);
 }
@@ -309,10 +311,10 @@ void TfrmZasoby::runCommand(const std::function<void()>& command)
     --m_busy;
 }
 
-void TfrmZasoby::prepare(Mode mode)
+void TfrmZasoby::prepare(ListWindowMode mode)
 {
     m_mode = mode;
-    m_ok->setVisible(mode == Choose);
+    m_ok->setVisible(mode == ListWindowMode::Choose);
     if (db().adqZasoby.isOpen())
         db().adqZasoby.clearMarks();
     if (db().adqSkupiny.isOpen())
@@ -344,7 +346,7 @@ void TfrmZasoby::focusGroupsGrid()
     updateTitles();
 }
 
-void TfrmZasoby::gridFocusChanged(ListGrid* grid, bool focused)
+void TfrmZasoby::gridFocusChanged(PriceListGrid* grid, bool focused)
 {
     if (!focused)
         return;
@@ -567,7 +569,7 @@ void TfrmZasoby::toggleGroups()
 
 void TfrmZasoby::transferItem()
 {
-    if (m_mode != Choose || !m_ok->isEnabled())
+    if (m_mode != ListWindowMode::Choose || !m_ok->isEnabled())
         return;
     runCommand([this] {
         if (CanTransferCurrentItem())
@@ -577,12 +579,12 @@ void TfrmZasoby::transferItem()
 
 void TfrmZasoby::showHelp()
 {
-    ShowPriceListHelp(QString::fromLatin1(kPriceListHelpTopic), this);
+    TfrmNapoveda::showTopic(QString::fromLatin1(kPriceListHelpTopic), this);
 }
 
 void TfrmZasoby::itemsActivated()
 {
-    if (m_mode == Choose)
+    if (m_mode == ListWindowMode::Choose)
         transferItem();
     else
         editRecord();
@@ -590,13 +592,13 @@ void TfrmZasoby::itemsActivated()
 
 void TfrmZasoby::groupsActivated()
 {
-    if (m_mode == Choose)
+    if (m_mode == ListWindowMode::Choose)
         focusItemsGrid();
     else
         editRecord();
 }
 
-void TfrmZasoby::sortGrid(ListGrid* grid, int column)
+void TfrmZasoby::sortGrid(PriceListGrid* grid, int column)
 {
     runCommand([this, grid, column] {
         const QString field = grid->sortByColumn(column);

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "pricelist/PriceListNavigation.h"
+#include "store/ui/ListWindowOpening.h"
 
 #include <QDialog>
 
-class ListGrid;
+class PriceListGrid;
 class QLabel;
 class QMenu;
 class QSplitter;
@@ -22,18 +23,16 @@ struct WindowPlacement;
 class TfrmZasoby : public QDialog, public PriceListNavigation::View {
     Q_OBJECT
 public:
-    enum Mode { Browse = 0, Choose = 1 };
-
     explicit TfrmZasoby(QWidget* parent = nullptr);
     ~TfrmZasoby() override;
 
     // Before showing: the mode (OK only in choose mode), marks cleared, the items
     // grid focused.
-    void prepare(Mode mode);
-    Mode mode() const { return m_mode; }
+    void prepare(ListWindowMode mode);
+    ListWindowMode mode() const { return m_mode; }
 
-    ListGrid* groupsGrid() const { return m_groups; }
-    ListGrid* itemsGrid() const { return m_items; }
+    PriceListGrid* groupsGrid() const { return m_groups; }
+    PriceListGrid* itemsGrid() const { return m_items; }
     QTabBar* sheetTabs() const { return m_tabs; }
     // True while the user works in the groups grid (the last grid that had focus).
     bool groupsFocused() const;
@@ -88,23 +87,23 @@ private:
     void runCommand(const std::function<void()>& command);
     void itemsActivated();
     void groupsActivated();
-    void gridFocusChanged(ListGrid* grid, bool focused);
-    void sortGrid(ListGrid* grid, int column);
+    void gridFocusChanged(PriceListGrid* grid, bool focused);
+    void sortGrid(PriceListGrid* grid, int column);
     void updateTitles();
     void notAvailable();
     void moveToGroup();
     void moveToSheet();
     void bulkOperation();
 
-    Mode m_mode = Browse;
+    ListWindowMode m_mode = ListWindowMode::Browse;
     WindowPlacement* m_placement = nullptr;
     bool m_placed = false;
     bool m_groupsActive = false; // the groups grid was the last to have focus
     bool m_shownPurchasePrices = true;
     int m_busy = 0;
 
-    ListGrid* m_groups;
-    ListGrid* m_items;
+    PriceListGrid* m_groups;
+    PriceListGrid* m_items;
     QTabBar* m_tabs;
     QSplitter* m_splitter;
     QWidget* m_groupsPanel;

@@ -23,7 +23,7 @@ const QColor kMarked(128, 128, 128);
 const QColor kMarkedCurrent(0, 0, 128);
 const QColor kErrorCurrent(128, 0, 0);
 
-constexpr int kPriceDecimals = 2;
+constexpr int kAmountDecimals = 2;
 
 } // namespace
 
@@ -50,7 +50,7 @@ private:
 class ListGrid::Delegate : public QStyledItemDelegate {
 public:
     explicit Delegate(ListGrid* grid)
-        : QStyledItemDelegate(grid), m_rowStyle(&grid->m_rowStyle)
+        : QStyledItemDelegate(grid), m_grid(grid), m_rowStyle(&grid->m_rowStyle)
     {
     }
 
@@ -62,6 +62,7 @@ public:
         int decimals = -1;
         bool thousands = false;
         bool blank = false;
+        QString custom; // the field of a column the grid draws itself
     };
 
     void bind(const Dataset* dataset, const QList<DatasetColumn>& columns,
@@ -83,6 +84,8 @@ public:
             c.decimals = dc.decimals;
             c.thousands = dc.thousands;
             c.blank = blanked.contains(dc.field, Qt::CaseInsensitive);
+            if (m_grid->isCustomField(dc.field))
+                c.custom = dc.field;
         }
         m_strike = dataset && !strikeField.isEmpty() ? dataset->fieldIndex(strikeField) : -1;
     }
@@ -125,6 +128,11 @@ public:
             foreground = option.palette.color(group, QPalette::HighlightedText);
         }
         painter->fillRect(option.rect, background);
+        if (!c.custom.isEmpty()) {
+            if (!c.blank)
+                m_grid->paintCustomCell(painter, option.rect, row, c.custom, foreground);
+            return;
+        }
         if (c.blank || c.field < 0 || m_dataset->isNullAt(s, c.field))
             return;
 
@@ -225,6 +233,7 @@ private:
         return QString::fromRawData(reinterpret_cast<const QChar*>(m_buffer), out - m_buffer);
     }
 
+    const ListGrid* m_grid;
     const Dataset* m_dataset = nullptr;
     std::vector<Column> m_columns;
     int m_strike = -1;
@@ -294,23 +303,41 @@ void ListGrid::setDataset(Dataset* dataset)
     bindFields();
 }
 
+DatasetColumn ListGrid::layoutColumn(const GridLayout::Column& column) const
+{
+    DatasetColumn dc;
+    dc.field = column.fieldName;
+    dc.title = column.title;
+    dc.width = column.width;
+    dc.background = column.background;
+    dc.sortable = column.sortable;
+    dc.decimals = kAmountDecimals;
+    dc.thousands = true;
+    return dc;
+}
+
+bool ListGrid::isCustomField(const QString&) const
+{
+    return false;
+}
+
+void ListGrid::paintCustomCell(QPainter*, const QRect&, int, const QString&, const QColor&) const {}
+
+bool ListGrid::opensFind(QChar) const
+{
+    return true;
+}
+
+QString ListGrid::findText(const QString& typed) const
+{
+    return typed;
+}
+
 void ListGrid::applyLayout(const GridLayout& layout, const QString& sortField)
 {
     QList<DatasetColumn> columns;
-    for (const GridLayout::Column& c : layout.columns()) {
-        DatasetColumn dc;
-        dc.field = c.fieldName;
-        dc.title = c.title;
-        dc.width = c.width;
-        dc.background = c.background;
-        dc.sortable = c.sortable;
-        // Prices with two decimals; a VAT rate as it is ("21", "12,5").
-        dc.decimals = c.fieldName.compare(QLatin1String("SazbaDPH"), Qt::CaseInsensitive) == 0
-                          ? -1
-                          : kPriceDecimals;
-        dc.thousands = true;
-        columns << dc;
-    }
+    for (const GridLayout::Column& c : layout.columns())
+        columns << layoutColumn(c);
     setColumns(columns);
     showSortField(sortField);
 }
@@ -325,8 +352,19 @@ void ListGrid::setColumns(const QList<DatasetColumn>& columns)
         if (visual != logical)
             header->moveSection(visual, logical);
         header->resizeSection(logical, columns[logical].width);
+        header->setSectionResizeMode(logical, logical < m_frozen ? QHeaderView::Fixed
+                                                                 : QHeaderView::Interactive);
     }
     bindFields();
+}
+
+void ListGrid::setFrozenColumns(int count)
+{
+    m_frozen = qMax(0, count);
+    QHeaderView* header = horizontalHeader();
+    for (int logical = 0; logical < header->count(); ++logical)
+        header->setSectionResizeMode(logical, logical < m_frozen ? QHeaderView::Fixed
+                                                                 : QHeaderView::Interactive);
 }
 
 QList<GridLayout::Saved> ListGrid::savedLayout() const
@@ -349,12 +387,13 @@ QString ListGrid::fieldAtVisual(int visual) const
 
 QString ListGrid::firstColumnField() const
 {
-    return fieldAtVisual(0);
+    return fieldAtVisual(qMin(m_frozen, qMax(0, horizontalHeader()->count() - 1)));
 }
 
 int ListGrid::firstVisualLogical() const
 {
-    return qMax(0, horizontalHeader()->logicalIndex(0));
+    const QHeaderView* header = horizontalHeader();
+    return qMax(0, header->logicalIndex(qMin(m_frozen, qMax(0, header->count() - 1))));
 }
 
 void ListGrid::bindFields()
@@ -425,13 +464,22 @@ QString ListGrid::sortByColumn(int logicalColumn)
     if (!m_dataset || logicalColumn < 0 || logicalColumn >= m_model->columns().size() ||
         !m_model->columns()[logicalColumn].sortable)
         return QString();
-    const QString field = m_model->columns()[logicalColumn].field;
     ++m_syncing;
     m_model->sortBy(logicalColumn); // keeps the current record
-    QHeaderView* header = horizontalHeader();
-    header->moveSection(header->visualIndex(logicalColumn), 0);
     --m_syncing;
-    showSortField(field);
+    showSortedColumn(logicalColumn);
+    return m_sortField;
+}
+
+void ListGrid::showSortedColumn(int logicalColumn)
+{
+    if (!m_dataset || logicalColumn < 0 || logicalColumn >= m_model->columns().size())
+        return;
+    ++m_syncing;
+    QHeaderView* header = horizontalHeader();
+    header->moveSection(header->visualIndex(logicalColumn), qMin(m_frozen, header->count() - 1));
+    --m_syncing;
+    showSortField(m_model->columns()[logicalColumn].field);
     // The cursor goes to the first data column.
     ++m_syncing;
     const int row = m_dataset->currentRow();
@@ -443,7 +491,6 @@ QString ListGrid::sortByColumn(int logicalColumn)
     }
     horizontalScrollBar()->setValue(0);
     --m_syncing;
-    return m_sortField;
 }
 
 void ListGrid::setStrikeField(const QString& field)
@@ -466,6 +513,14 @@ void ListGrid::setBlankedField(const QString& field, bool blank)
         m_blankedFields << field;
     else
         m_blankedFields.removeAll(field);
+    bindFields();
+    m_model->titlesChanged();
+    viewport()->update();
+}
+
+void ListGrid::setBlankedFields(const QStringList& fields)
+{
+    m_blankedFields = fields;
     bindFields();
     m_model->titlesChanged();
     viewport()->update();
@@ -534,11 +589,12 @@ void ListGrid::keyPressEvent(QKeyEvent* event)
     }
     // Left and Home on the first column stay there.
     if ((key == Qt::Key_Left || key == Qt::Key_Home) && mods == Qt::NoModifier &&
-        horizontalHeader()->visualIndex(currentIndex().column()) <= 0)
+        horizontalHeader()->visualIndex(currentIndex().column()) <= m_frozen)
         return;
     const QString text = event->text();
     if (!text.isEmpty() && text.at(0).unicode() > 31 && text.at(0).unicode() != 127 &&
-        !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+        opensFind(text.at(0))) {
         openFind(text);
         return;
     }
@@ -614,6 +670,7 @@ void ListGrid::openFind(const QString& text)
         m_findHint->setPalette(hint);
         m_findHint->setContentsMargins(4, 0, 4, 0);
         connect(m_findBox, &QLineEdit::textChanged, this, &ListGrid::locateFindText);
+        connect(m_findBox, &QLineEdit::textEdited, this, &ListGrid::findEdited);
     }
     placeFindBox();
     m_findBox->show();
@@ -621,8 +678,16 @@ void ListGrid::openFind(const QString& text)
     m_findBox->raise();
     m_findHint->raise();
     m_findBox->setFocus(Qt::OtherFocusReason);
-    m_findBox->setText(text); // locates
-    m_findBox->setCursorPosition(int(text.size()));
+    const QString kept = findText(text);
+    m_findBox->setText(kept); // locates
+    m_findBox->setCursorPosition(int(kept.size()));
+}
+
+void ListGrid::findEdited(const QString& typed)
+{
+    const QString kept = findText(typed);
+    if (kept != typed)
+        m_findBox->setText(kept); // locates
 }
 
 void ListGrid::closeFind()

@@ -12,12 +12,17 @@ struct DatasetColumn;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPainter;
 
-// A list grid of the price-list window over one of the shared lists: the columns
-// of a saved layout, a click on a sortable title to sort (the column moves to the
-// front), row marks (Ctrl+click, Shift+click, Insert, Ctrl+plus, Ctrl+minus and the
-// pop-up menu), quick find by typing, and drawing straight from the list's storage
-// without building a text per cell.
+// The grid of every list over a Dataset (the price list, the address and offer
+// lists, the offer's items): the columns of a saved layout, a click on a sortable
+// title to sort (the column moves to the front), row marks (Ctrl+click,
+// Shift+click, Insert, Ctrl+plus, Ctrl+minus and the pop-up menu), the search strip
+// opened by typing, and drawing straight from the list's storage without building
+// a text per cell.
+//
+// A grid that differs (number formats, cells drawn otherwise, more keys) derives
+// from it and overrides the protected hooks.
 //
 // The grid follows the list's current row; routines that move the list call
 // showCurrentRow() (or reload() after the list was re-read).
@@ -62,6 +67,13 @@ public:
     // the current record and puts the cursor on the first column. The upper-cased
     // field, or empty when the column cannot sort.
     QString sortByColumn(int logicalColumn);
+    // The column's list was sorted by its field elsewhere: the column moves to the
+    // front (after the frozen columns), its title shows the indicator and the
+    // cursor goes to it on the current record.
+    void showSortedColumn(int logicalColumn);
+    // The first `count` columns stay in front with their width (icon columns):
+    // a sorted column moves behind them, the search strip and Left stop there.
+    void setFrozenColumns(int count);
 
     // Items drawn red and struck out (white on maroon when selected) while this
     // field of the row is set; empty for none.
@@ -79,6 +91,8 @@ public:
     void setRowStyle(std::function<RowStyle(int row)> style);
     // A column whose values and title go blank (the purchase-price display).
     void setBlankedField(const QString& field, bool blank);
+    // All columns whose values and titles go blank at once.
+    void setBlankedFields(const QStringList& fields);
     bool isBlanked(const QString& field) const;
 
     // Marks.
@@ -91,7 +105,7 @@ public:
     void openFind(const QString& text);
     void closeFind();
 
-    // The grid's title bar turns dark while the grid has focus (the window sets it).
+    // The pop-up menu (marks); a grid may add its own commands.
     QMenu* contextMenu() const { return m_menu; }
 
 Q_SIGNALS:
@@ -105,6 +119,19 @@ Q_SIGNALS:
     void focusChanged(bool focused);
 
 protected:
+    // A layout column as the grid shows it; by default numbers are amounts (two
+    // decimals, thousands separated).
+    virtual DatasetColumn layoutColumn(const GridLayout::Column& column) const;
+    // Columns whose cells the grid draws itself (paintCustomCell) instead of the
+    // value: asked once per column when the columns or the list change.
+    virtual bool isCustomField(const QString& field) const;
+    virtual void paintCustomCell(QPainter* painter, const QRect& rect, int row,
+                                 const QString& field, const QColor& foreground) const;
+    // Whether a typed character opens the search strip, and the text the strip
+    // keeps of what was typed (both: all of it).
+    virtual bool opensFind(QChar typed) const;
+    virtual QString findText(const QString& typed) const;
+
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -121,6 +148,7 @@ private:
     void placeFindBox();
     void locateFindText(const QString& text);
     int firstVisualLogical() const;
+    void findEdited(const QString& typed);
 
     Dataset* m_dataset = nullptr;
     Model* m_model;
@@ -133,6 +161,7 @@ private:
     int m_syncing = 0;
     bool m_movesDataset = true;
     int m_markAnchor = -1;
+    int m_frozen = 0;
     QLineEdit* m_findBox = nullptr;
     QLabel* m_findHint = nullptr;
 };
