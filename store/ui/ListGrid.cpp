@@ -423,6 +423,10 @@ void ListGrid::showCurrentRow()
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                      QItemSelectionModel::Rows);
         scrollTo(index);
+        // On the first column the grid shows its start, frozen columns included
+        // (a grid not yet laid out would scroll them away).
+        if (horizontalHeader()->visualIndex(column) <= m_frozen)
+            horizontalScrollBar()->setValue(0);
     } else {
         selectionModel()->clear();
     }

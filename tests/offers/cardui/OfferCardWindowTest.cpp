@@ -235,6 +235,8 @@ TEST_F(CardWindowTest, TheItemsGridShowsItsTitlesAndAClickOnOneSorts)
             const QPoint onTitle(header->sectionViewportPosition(column) + 10,
                                  header->height() / 2);
             EXPECT_EQ(grid->childAt(header->mapTo(grid, onTitle)), header->viewport());
+            // The icon columns in front are not scrolled away.
+            EXPECT_EQ(header->sectionViewportPosition(0), 0);
         }
 
         int logical = -1;
