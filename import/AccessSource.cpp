@@ -8,6 +8,12 @@
 #include <glib.h>
 #include <mdbtools.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -38,6 +44,52 @@ void rc4(const unsigned char* key, int keyLength, unsigned char* data, int lengt
 QString fileNameOf(const QString& path)
 {
     return QFileInfo(path).fileName();
+}
+
+// mdbtools loops and allocates without end on some damaged catalogs (found by
+// fuzzing). A copy of this process reads the catalog and every table's columns
+// first, with its memory and time bounded; only when it succeeds does this
+// process read the file.
+bool catalogReadsSafely(const QByteArray& path)
+{
+    constexpr int kSeconds = 8; // a sound catalog reads in well under a second
+    const pid_t pid = fork();
+    if (pid < 0)
+        return true; // no probe possible: read as usual
+    if (pid == 0) {
+#if !defined(__SANITIZE_ADDRESS__) && !(defined(__has_feature) && __has_feature(address_sanitizer))
+        const rlimit memory{rlim_t(1) << 30, rlim_t(1) << 30};
+        setrlimit(RLIMIT_AS, &memory);
+#endif
+        alarm(kSeconds);
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0)
+            dup2(null, STDERR_FILENO); // mdbtools' warnings
+        MdbHandle* mdb = mdb_open(path.constData(), MDB_NOFLAGS);
+        if (!mdb || !mdb_read_catalog(mdb, MDB_TABLE))
+            _exit(1);
+        for (unsigned int i = 0; i < mdb->num_catalog; ++i) {
+            auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+            if (entry->object_type != MDB_TABLE || !mdb_is_user_table(entry))
+                continue;
+            MdbTableDef* table = mdb_read_table(entry);
+            if (!table || !mdb_read_columns(table))
+                _exit(1);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    for (int waited = 0; waited <= (kSeconds + 1) * 100; ++waited) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (done < 0)
+            return true; // reaped elsewhere: nothing to judge by
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return false;
 }
 
 struct MdbCloser {
@@ -225,6 +277,10 @@ public:
         const qint64 pageSize = header[0x14] == 0 ? 2048 : 4096;
         if (size % pageSize != 0)
             throw ImportError(QStringLiteral("Databáze %1 je neúplná nebo poškozená.").arg(name));
+        if (!catalogReadsSafely(QFile::encodeName(path)))
+            throw ImportError(
+                QStringLiteral("Databázi %1 nelze přečíst, její seznam tabulek je poškozený.")
+                    .arg(name));
         MdbHandle* mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
         if (!mdb)
             throw ImportError(

@@ -133,6 +133,29 @@ TEST(AccessSource, PasswordAndDamageAreErrors)
     }
 }
 
+TEST(AccessSource, CatalogThatMdbtoolsCannotFinishIsAnError)
+{
+    // One byte of a catalog property length (found by fuzzing) sends mdbtools
+    // into an endless loop that allocates without bound.
+    QFile whole(samplePath(QStringLiteral("testV1997.mdb")));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    QByteArray bytes = whole.readAll();
+    ASSERT_EQ(bytes[100363], '\x01');
+    bytes[100363] = '\x4C';
+    TempFolder folder;
+    const QString path = folder.file(QStringLiteral("smycka.mdb"));
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    try {
+        openImportSource(path, ImportSourceType::Access);
+        ADD_FAILURE() << "the database opened";
+    } catch (const ImportError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("poškozený"))) << e.message().toStdString();
+    }
+}
+
 TEST(AccessSource, DateValues)
 {
     const struct {
