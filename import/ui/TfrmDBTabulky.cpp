@@ -1,8 +1,8 @@
 #include "import/ui/TfrmDBTabulky.h"
 
 #include "import/ImportDefinitions.h"
-#include "pricelist/ui/SmallDialogSupport.h"
 #include "store/Ui.h"
+#include "store/ui/SmallDialogSupport.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -3,11 +3,12 @@
 #include "import/ImportDefinitions.h"
 #include "import/ui/TfrmImportNastaveni.h"
 #include "pricelist/ui/PriceLevelDialogs.h"
-#include "pricelist/ui/SmallDialogSupport.h"
 #include "store/AppState.h"
 #include "store/DatasetModel.h"
 #include "store/Ui.h"
 #include "store/ui/CommandBoundary.h"
+#include "store/ui/SmallDialogSupport.h"
+#include "store/ui/WindowKeys.h"
 
 #include <QCloseEvent>
 #include <QFile>

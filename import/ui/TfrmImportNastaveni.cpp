@@ -10,6 +10,7 @@
 #include "store/Ui.h"
 #include "store/ui/CommandBoundary.h"
 #include "store/ui/TfrmNapoveda.h"
+#include "store/ui/WindowKeys.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

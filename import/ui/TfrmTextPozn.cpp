@@ -1,7 +1,7 @@
 #include "import/ui/TfrmTextPozn.h"
 
-#include "pricelist/ui/SmallDialogSupport.h"
 #include "store/Ui.h"
+#include "store/ui/SmallDialogSupport.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
