@@ -2,6 +2,7 @@
 
 #include "pricelist/ui/PriceLevelDialogs.h"
 #include "store/ui/AmountBox.h"
+#include "store/ui/WindowKeys.h"
 
 #include <QCheckBox>
 #include <QComboBox>

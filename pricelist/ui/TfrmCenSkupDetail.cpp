@@ -4,6 +4,7 @@
 #include "store/DataModule.h"
 #include "store/ui/AmountBox.h"
 #include "store/ui/CommandBoundary.h"
+#include "store/ui/WindowKeys.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,6 +3,7 @@
 #include "pricelist/Pricing.h"
 #include "store/Ui.h"
 #include "store/ui/AmountBox.h"
+#include "store/ui/WindowKeys.h"
 
 #include <QDoubleSpinBox>
 #include <QGridLayout>

@@ -61,7 +61,7 @@ TEST(MainWindow, MenuOstatniListsEveryFunctionInOrderAndDisablesTheMissingOnes)
     const QStringList expected = {
         "Nastavení programu",
         "Seznam uživatelů",
-        "Import dat [disabled]",
+        "Import dat",
         "Operace s ceníkem",
         "  Seznam cenových skupin",
         "  Seznam cenových hladin",

@@ -9,8 +9,8 @@
 #include "offers/ui/TfrmNabFiltr.h"
 #include "offers/ui/TfrmNabidky.h"
 #include "offers/ui/TfrmSoucetCen.h"
-#include "pricelist/ui/PriceListGrid.h"
 #include "store/DatasetModel.h"
+#include "store/ui/ListGrid.h"
 #include "tests/support/WindowFit.h"
 
 #include <QApplication>
@@ -133,7 +133,7 @@ TEST_F(OfferListWindowTest, FilterFromTheDialogNarrowsTheListAndMarksTheButton)
         w.reject();
         return w.result();
     });
-    OpenOfferList(0, true);
+    OpenOfferList(ListWindowMode::Browse, true);
     EXPECT_TRUE(
         ui.workingTexts.contains(QStringLiteral("Načítám seznam Nabídek\rprosím čekejte...")));
     EXPECT_FALSE(list().isOpen());
@@ -188,7 +188,7 @@ TEST_F(OfferListWindowTest, RowCommandsFollowTheRowsAndTheOtherMenuOffersTheTota
         w.reject();
         return w.result();
     });
-    OpenOfferList(0, true);
+    OpenOfferList(ListWindowMode::Browse, true);
     EXPECT_TRUE(ui.dialogs.isEmpty());
 }
 
@@ -223,7 +223,7 @@ TEST_F(OfferListWindowTest, LegendAndProfitColumnFollowTheirSwitches)
         w.reject();
         return w.result();
     });
-    OpenOfferList(0, true);
+    OpenOfferList(ListWindowMode::Browse, true);
     EXPECT_FALSE(firmProfile().legendShown);
 
     // The next opening hides the legend and keeps the blank column.
@@ -233,7 +233,7 @@ TEST_F(OfferListWindowTest, LegendAndProfitColumnFollowTheirSwitches)
         w.reject();
         return w.result();
     });
-    OpenOfferList(0, true);
+    OpenOfferList(ListWindowMode::Browse, true);
 }
 
 TEST_F(OfferListWindowTest, MainWindowButtonOpensTheList)
@@ -280,7 +280,7 @@ TEST_F(OfferListWindowTest, FirmChosenFromTheAddressListFiltersByItsNumber)
         w.reject();
         return w.result();
     });
-    OpenOfferList(0, true);
+    OpenOfferList(ListWindowMode::Browse, true);
     EXPECT_TRUE(ui.dialogs.isEmpty());
 }
 
@@ -306,7 +306,7 @@ TEST_F(OfferListWindowTest, TitleClickSortsTheFilteredListAndTheLayoutIsKept)
         w.reject();
         return w.result();
     });
-    OpenOfferList(0, true);
+    OpenOfferList(ListWindowMode::Browse, true);
     EXPECT_EQ(firmProfile().offerSortField, QStringLiteral("CELKEM"));
     EXPECT_EQ(firmProfile().offerId, b);
     ASSERT_FALSE(firmProfile().offerList.saved().isEmpty());
@@ -328,7 +328,7 @@ TEST_F(OfferListWindowTest, BoldDatesOfExpiredOffersFitTheirColumns)
         w.reject();
         return w.result();
     });
-    OpenOfferList(0, true);
+    OpenOfferList(ListWindowMode::Browse, true);
 }
 
 TEST(OfferFilterDialog, DatesAndAmountsAreTakenAsTyped)
