@@ -84,8 +84,8 @@ void bindValue(sqlite3_stmt* stmt, int index, const QVariant& v)
     case QMetaType::QDateTime:
     case QMetaType::QDate: {
         // Date/Time: days since 1899-12-30, the time as the fraction.
-        const QDateTime dt = v.typeId() == QMetaType::QDate ? v.toDate().startOfDay()
-                                                             : v.toDateTime();
+        const QDateTime dt =
+            v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
         static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
         const double days = double(epoch.date().daysTo(dt.date())) +
                             double(dt.time().msecsSinceStartOfDay()) / 86400000.0;
@@ -140,8 +140,8 @@ void Connection::open(const QString& path, OpenMode mode)
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db))
-                               : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString msg =
+            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close(db);
         throw DbError(QStringLiteral("Databázi \"%1\" nelze otevřít: %2").arg(path, msg), rc);
     }
@@ -203,7 +203,8 @@ void Connection::clearCache()
 void Connection::throwError(const QString& context) const
 {
     const int code = m_db ? sqlite3_extended_errcode(m_db) : SQLITE_MISUSE;
-    QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("spojení není otevřeno");
+    QString msg =
+        m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("spojení není otevřeno");
     if (!context.isEmpty())
         msg += QLatin1String("\r") + context;
     throw DbError(msg, code);
@@ -373,6 +374,12 @@ QVariant Connection::scalar(const QString& sql, const QVariantMap& params)
     }
     finishStatement(stmt);
     return result;
+}
+
+void Connection::setBusyTimeout(int milliseconds)
+{
+    if (m_db)
+        sqlite3_busy_timeout(m_db, milliseconds);
 }
 
 qint64 Connection::lastInsertId() const
