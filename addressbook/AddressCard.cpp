@@ -124,13 +124,7 @@ int AddressCard::open(Mode mode, qint64 id)
     if (mode == Mode::New)
         return 0;
 
-    struct WorkingWindow {
-        WorkingWindow()
-        {
-            ui().showWorking(true, QStringLiteral("Načítám adresu\rprosím čekejte..."));
-        }
-        ~WorkingWindow() { ui().showWorking(false); }
-    } working;
+    WorkingScope working(QStringLiteral("Načítám adresu\rprosím čekejte..."));
 
     // Another workstation may have changed the list since it was read.
     Dataset& list = db().adqAdresar;
@@ -225,16 +219,9 @@ int AddressCard::save()
 {
     if (!m_canSave)
         return -1;
-    struct WorkingWindow {
-        WorkingWindow()
-        {
-            ui().showWorking(
-                true, QStringLiteral("Prosím čekejte... probíhá ukládání adresy, případně "
-                                     "kopírování dokumentů do sdílené složky (to může nějaký "
-                                     "čas trvat)"));
-        }
-        ~WorkingWindow() { ui().showWorking(false); }
-    } working;
+    WorkingScope working(QStringLiteral("Prosím čekejte... probíhá ukládání adresy, případně "
+                                        "kopírování dokumentů do sdílené složky (to může nějaký "
+                                        "čas trvat)"));
 
     QVariantMap params;
     for (const AddressField& f : addressFields())
@@ -285,10 +272,12 @@ int AddressCard::save()
     }
 
     copyDocumentsToSharedFolder(m_documents, 1, m_id);
-    storeDocumentLinks(m_documents, 1, m_id, existing);
-    storeContacts(existing);
+    // Both steps run even when the first failed; the address counts as saved only
+    // when both succeeded.
+    bool stored = storeDocumentLinks(m_documents, 1, m_id, existing);
+    stored = storeContacts(existing) && stored;
     m_lock.release();
-    return 0;
+    return stored ? 0 : -1;
 }
 
 void copyDocumentsToSharedFolder(Dataset& documents, int kind, qint64 ownerId)
@@ -345,7 +334,7 @@ void copyDocumentsToSharedFolder(Dataset& documents, int kind, qint64 ownerId)
     }
 }
 
-void storeDocumentLinks(Dataset& documents, int kind, qint64 ownerId, bool existing)
+bool storeDocumentLinks(Dataset& documents, int kind, qint64 ownerId, bool existing)
 {
     ChildRows how;
     how.table = kind == 2 ? QStringLiteral("DokumentyNab") : QStringLiteral("Dokumenty");
@@ -361,10 +350,10 @@ void storeDocumentLinks(Dataset& documents, int kind, qint64 ownerId, bool exist
         return QVariantMap{{QStringLiteral("Popis"), documents.text(r, QStringLiteral("Popis"))},
                            {QStringLiteral("Soubor"), documents.text(r, QStringLiteral("File"))}};
     };
-    StoreChildRows(db().agenda, documents, how, existing);
+    return StoreChildRows(db().agenda, documents, how, existing);
 }
 
-void AddressCard::storeContacts(bool existing)
+bool AddressCard::storeContacts(bool existing)
 {
     ChildRows how;
     how.table = QStringLiteral("Kontakty");
@@ -391,7 +380,7 @@ void AddressCard::storeContacts(bool existing)
         }
         return p;
     };
-    StoreChildRows(db().agenda, m_contacts, how, existing);
+    return StoreChildRows(db().agenda, m_contacts, how, existing);
 }
 
 int AddressCard::storeContact(int row, const QVariantMap& values)

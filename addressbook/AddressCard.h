@@ -36,7 +36,8 @@ public:
     bool validate() const;
     // Writes the address, copies the marked documents into the shared folder and
     // brings Kontakty and Dokumenty in line with the memory tables. 0, or -1 when
-    // the address itself could not be written (nothing else is written then).
+    // the address itself could not be written (nothing else is written then) or
+    // when the documents or the contacts failed (the other step still runs).
     int save();
     // Closes without writing: releases the lock.
     void cancel() { m_lock.release(); }
@@ -72,7 +73,7 @@ public:
 
 private:
     void loadContacts(bool asCopy);
-    void storeContacts(bool existing);
+    bool storeContacts(bool existing);
 
     Mode m_mode = Mode::New;
     qint64 m_id = -1;
@@ -103,8 +104,8 @@ void loadDocumentLinks(Dataset& documents, int kind, qint64 sourceId, bool asCop
 void copyDocumentsToSharedFolder(Dataset& documents, int kind, qint64 ownerId);
 // Brings the stored links in line with the table: deletes vanished rows (existing
 // owner), inserts new ones and updates the rest. The first failure shows the
-// save failure message and ends the step.
-void storeDocumentLinks(Dataset& documents, int kind, qint64 ownerId, bool existing);
+// save failure message and ends the step; false then.
+[[nodiscard]] bool storeDocumentLinks(Dataset& documents, int kind, qint64 ownerId, bool existing);
 // Stores a link from the link dialog: `row` -1 appends one (ID -1). Returns the
 // view row.
 int storeDocumentLink(Dataset& documents, int row, const QString& popis, const QString& link,
