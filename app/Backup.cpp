@@ -21,6 +21,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <zip.h>
 
 const char* const kBackupInUse =
@@ -234,43 +235,44 @@ int Backup::CreateBackup()
         return -1;
     }
 
-    ui().showWorking(true, QStringLiteral("Probíhá vytvoření záložní kopie\rprosím čekejte..."),
-                     true);
-    IniFile ini;
-    ini.setValue(kMain, QStringLiteral("Program"), QStringLiteral("Tarvel"));
-    ini.setValue(kMain, QStringLiteral("FullPath"), path);
-    ini.setValue(kMain, QStringLiteral("AgendaFile"), s.currentFirm + QStringLiteral(".MDB"));
-    ini.setBool(kMain, QStringLiteral("Global"), sharedData);
-    ini.setBool(kMain, QStringLiteral("FRM"), sharedData);
-    ini.setValue(kMain, QStringLiteral("Name"), s.firmName);
-    ini.setValue(kMain, QStringLiteral("Creator"), s.userName);
-    ini.setValue(kMain, QStringLiteral("DateTime"),
-                 QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
-    ini.setValue(kMain, QStringLiteral("Version"), QLatin1String(AppState::ProgramVersion));
-    ini.setValue(kMain, QStringLiteral("ID"), QString::number(s.backupCounter));
-    ++s.backupCounter;
-
     QString error;
-    if (!ini.save(info))
-        error = tempFileError(info);
+    {
+        WorkingScope working(QStringLiteral("Probíhá vytvoření záložní kopie\rprosím čekejte..."),
+                             /*withCancel=*/true);
+        IniFile ini;
+        ini.setValue(kMain, QStringLiteral("Program"), QStringLiteral("Tarvel"));
+        ini.setValue(kMain, QStringLiteral("FullPath"), path);
+        ini.setValue(kMain, QStringLiteral("AgendaFile"), s.currentFirm + QStringLiteral(".MDB"));
+        ini.setBool(kMain, QStringLiteral("Global"), sharedData);
+        ini.setBool(kMain, QStringLiteral("FRM"), sharedData);
+        ini.setValue(kMain, QStringLiteral("Name"), s.firmName);
+        ini.setValue(kMain, QStringLiteral("Creator"), s.userName);
+        ini.setValue(kMain, QStringLiteral("DateTime"),
+                     QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+        ini.setValue(kMain, QStringLiteral("Version"), QLatin1String(AppState::ProgramVersion));
+        ini.setValue(kMain, QStringLiteral("ID"), QString::number(s.backupCounter));
+        ++s.backupCounter;
 
-    QStringList files{info, resolvePathCase(s.firmDatabasePath())};
-    if (sharedData) {
-        files << resolvePathCase(s.globalDatabasePath());
-        const QStringList reports =
-            QDir(s.printFolder)
-                .entryList({QStringLiteral("*.pts"), QStringLiteral("*.xls")}, QDir::Files,
-                           QDir::Name | QDir::IgnoreCase);
-        for (const QString& name : reports) {
-            if (!name.startsWith(QLatin1Char('_')))
-                files << s.printFolder + name;
+        if (!ini.save(info))
+            error = tempFileError(info);
+
+        QStringList files{info, resolvePathCase(s.firmDatabasePath())};
+        if (sharedData) {
+            files << resolvePathCase(s.globalDatabasePath());
+            const QStringList reports =
+                QDir(s.printFolder)
+                    .entryList({QStringLiteral("*.pts"), QStringLiteral("*.xls")}, QDir::Files,
+                               QDir::Name | QDir::IgnoreCase);
+            for (const QString& name : reports) {
+                if (!name.startsWith(QLatin1Char('_')))
+                    files << s.printFolder + name;
+            }
         }
+        ZipProgress state;
+        state.progress = &progress;
+        if (error.isEmpty())
+            error = writeArchive(path, files, state);
     }
-    ZipProgress state;
-    state.progress = &progress;
-    if (error.isEmpty())
-        error = writeArchive(path, files, state);
-    ui().showWorking(false);
     if (progress)
         progress(0);
 
@@ -446,7 +448,8 @@ void Backup::ListBackupFiles(const QString& folder)
     m_archives.clear();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return;
-    ui().showWorking(true, QStringLiteral("Načítám seznam záložních souborů\rprosím čekejte..."));
+    const WorkingScope working(
+        QStringLiteral("Načítám seznam záložních souborů\rprosím čekejte..."));
     const QDir dir(folder);
     const QStringList files = dir.entryList({QStringLiteral("*.zbf")}, QDir::Files, QDir::Name);
     for (const QString& name : files) {
@@ -461,7 +464,6 @@ void Backup::ListBackupFiles(const QString& folder)
                      [](const Archive& a, const Archive& b) { return a.id > b.id; });
     if (progress)
         progress(0);
-    ui().showWorking(false);
 }
 
 bool Backup::confirmRestoreChoice(const RestoreChoice& choice)
@@ -533,16 +535,24 @@ int Backup::restoreArchive(const Archive& archive, const RestoreChoice& choice)
         ui().warning(QString::fromUtf8(kBackupInUse));
         return -1;
     }
-    auto finish = [this](int rc) {
-        ui().showWorking(false);
+    // One working window for the whole restore; each step shows its own text.
+    std::optional<WorkingScope> working;
+    auto show = [&working](const QString& text) {
+        if (working)
+            working->setText(text);
+        else
+            working.emplace(text);
+    };
+    auto finish = [this, &working](int rc) {
+        working.reset();
         if (progress)
             progress(0);
         return rc;
     };
 
     if (choice.firm) {
-        ui().showWorking(true, QStringLiteral("Probíhá obnova ze záložní kopie [firma]\rprosím "
-                                              "čekejte..."));
+        show(QStringLiteral("Probíhá obnova ze záložní kopie [firma]\rprosím "
+                            "čekejte..."));
         // Only the base name of the stored value is used: the archive never chooses
         // the folder a file is written to.
         const QString entry = entryBaseName(archive.agendaFile);
@@ -561,8 +571,8 @@ int Backup::restoreArchive(const Archive& archive, const RestoreChoice& choice)
                 ui().error(missingEntry(archive.path, entry));
             return finish(-1);
         }
-        ui().showWorking(true, QStringLiteral("Probíhá obnova ze záložní kopie [firma - "
-                                              "dokončení]\rprosím čekejte..."));
+        show(QStringLiteral("Probíhá obnova ze záložní kopie [firma - "
+                            "dokončení]\rprosím čekejte..."));
         const int rc = replaceDatabase(temp, firmTarget, false);
         QFile::remove(temp);
         if (rc == 2)
@@ -572,8 +582,8 @@ int Backup::restoreArchive(const Archive& archive, const RestoreChoice& choice)
     }
 
     if (choice.global) {
-        ui().showWorking(true, QStringLiteral("Probíhá obnova ze záložní kopie [globální "
-                                              "databáze]\rprosím čekejte..."));
+        show(QStringLiteral("Probíhá obnova ze záložní kopie [globální "
+                            "databáze]\rprosím čekejte..."));
         // Extracted beside the temporary files first: an archive without the entry
         // leaves the current global database in place.
         const QString temp = s.tempFolder + kGlobalFile;
@@ -600,8 +610,8 @@ int Backup::restoreArchive(const Archive& archive, const RestoreChoice& choice)
     }
 
     if (choice.reports) {
-        ui().showWorking(true, QStringLiteral("Probíhá obnova ze záložní kopie [upravené "
-                                              "formuláře]\rprosím čekejte..."));
+        show(QStringLiteral("Probíhá obnova ze záložní kopie [upravené "
+                            "formuláře]\rprosím čekejte..."));
         if (extract(archive.path, isReportTemplate, s.printFolder) < 0)
             return finish(-1);
     }

@@ -4,14 +4,14 @@
 #include "app/FirmDatabase.h"
 #include "app/IniFile.h"
 #include "app/Login.h"
-#include "store/Paths.h"
 #include "store/AppState.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
 #include "store/DatabaseVersion.h"
 #include "store/DbError.h"
-#include "store/Locks.h"
 #include "store/FirmProfile.h"
+#include "store/Locks.h"
+#include "store/Paths.h"
 #include "store/Ui.h"
 #include "store/WindowPlacements.h"
 
@@ -94,7 +94,8 @@ void InitProgramFolders(const QString& executableFolder)
     if (!QFileInfo(res).isDir()) {
         // A system install keeps the resources in share/tarvel beside bin/.
         const QString shared =
-            QDir::cleanPath(s.programFolder + QStringLiteral("../share/tarvel/Res")) + QLatin1Char('/');
+            QDir::cleanPath(s.programFolder + QStringLiteral("../share/tarvel/Res")) +
+            QLatin1Char('/');
         if (QFileInfo(shared).isDir())
             res = shared;
     }
@@ -103,9 +104,9 @@ void InitProgramFolders(const QString& executableFolder)
     if (folder.isDir() && folder.isWritable()) {
         s.writableFolder = s.programFolder;
     } else {
-        s.writableFolder = NormalizeFolder(
-            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-            QStringLiteral("/Tarvel"));
+        s.writableFolder =
+            NormalizeFolder(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                            QStringLiteral("/Tarvel"));
         QDir().mkpath(s.writableFolder);
     }
 }
@@ -121,8 +122,8 @@ int LoadConfiguration()
     IniFile ini;
     ini.load(runIniPath());
     s.dataFolder = NormalizeFolder(ini.value(QStringLiteral("PATH"), QStringLiteral("DataPath")));
-    s.currentFirm = ini.value(QStringLiteral("CONFIG"), QStringLiteral("LastDBName"),
-                              QStringLiteral("DEMO"));
+    s.currentFirm =
+        ini.value(QStringLiteral("CONFIG"), QStringLiteral("LastDBName"), QStringLiteral("DEMO"));
     if (s.currentFirm.trimmed().isEmpty())
         s.currentFirm = QStringLiteral("DEMO");
     s.firstRun = ini.boolValue(QStringLiteral("CONFIG"), QStringLiteral("RunPrgFirst"), true);
@@ -135,13 +136,15 @@ int LoadConfiguration()
         SetDataFolder(s.dataFolder);
         if (QFileInfo(s.dataFolder).isDir())
             break;
-        ui().error(QStringLiteral("Chyba : složka ") + s.dataFolder + QStringLiteral(" již neexistuje!") +
-                   QStringLiteral("\r\r") +
-                   QStringLiteral("Pokud se jedná o síťovou složku, zkontrolujte její dostupnost."));
+        ui().error(
+            QStringLiteral("Chyba : složka ") + s.dataFolder + QStringLiteral(" již neexistuje!") +
+            QStringLiteral("\r\r") +
+            QStringLiteral("Pokud se jedná o síťovou složku, zkontrolujte její dostupnost."));
         if (ui().confirm(QStringLiteral(
                 "Datová složka není dostupná. Pokud byla přesunuta jinam (např. na server) bude "
                 "nutné zadat její nové umístění. Pokud však nebyla přesouvána a jedná se o síťovou "
-                "složku, ukončete tento program a zkontrolujte její dostupnost. Chcete nyní ukončit "
+                "složku, ukončete tento program a zkontrolujte její dostupnost. Chcete nyní "
+                "ukončit "
                 "program ?")))
             return -1;
         ask = true;
@@ -197,8 +200,8 @@ bool CopyFilesByMask(const QString& mask, const QString& targetFolder)
     if (!source.exists())
         return false;
     // "*.*" matches every file, as the shell's mask did.
-    const QStringList filters = pattern == QLatin1String("*.*") ? QStringList{QStringLiteral("*")}
-                                                                 : QStringList{pattern};
+    const QStringList filters =
+        pattern == QLatin1String("*.*") ? QStringList{QStringLiteral("*")} : QStringList{pattern};
     QDir target(targetFolder);
     if (!target.exists() && !QDir().mkpath(targetFolder))
         return false;
@@ -255,9 +258,12 @@ int runStartupSteps()
                        QStringLiteral(" Proveďte reinstalaci programu!"));
             return -1;
         }
-        ui().showWorking(true, QStringLiteral("Probíhá dokončení instalace\rprosím čekejte..."));
-        const bool copied = copyTemplate(source, global);
-        ui().showWorking(false);
+        bool copied = false;
+        {
+            const WorkingScope working(
+                QStringLiteral("Probíhá dokončení instalace\rprosím čekejte..."));
+            copied = copyTemplate(source, global);
+        }
         if (!copied)
             return -1;
     }
@@ -318,17 +324,16 @@ int RunStartup()
     try {
         return runStartupSteps();
     } catch (const DbError& e) {
-        ui().showWorking(false);
-        reportEngineError(e);
+        reportEngineError(e); // every working window is gone by now
         return -1;
     }
 }
 
 void EndProgram()
 {
-    ui().showWorking(true,
-                     QStringLiteral("Uložení uživatelského profilu...\rpočkejte prosím na dokončení"));
     try {
+        const WorkingScope working(
+            QStringLiteral("Uložení uživatelského profilu...\rpočkejte prosím na dokončení"));
         SaveConfiguration();
         if (db().agenda.isOpen())
             SaveProfile();
@@ -342,10 +347,8 @@ void EndProgram()
                                     {{QStringLiteral("IDZalohy"), app().backupCounter}});
         }
     } catch (const DbError& e) {
-        ui().showWorking(false);
-        reportEngineError(e);
+        reportEngineError(e); // the working window is gone by now
     }
-    ui().showWorking(false);
     db().closeAll();
     windows().quitApplication();
 }
@@ -365,10 +368,12 @@ void installDemoPictures()
 QString SharedDocumentFolder(int kind, qint64 id)
 {
     const AppState& s = app();
-    const QString base = s.dataFolder + QStringLiteral("Dokumenty/") + s.currentFirm + QLatin1Char('/');
-    const QString folder = kind == 2
-                               ? QString(base + QStringLiteral("Nabidky/") + QString::number(id) + QLatin1Char('/'))
-                               : QString(base + QString::number(id) + QLatin1Char('/'));
+    const QString base =
+        s.dataFolder + QStringLiteral("Dokumenty/") + s.currentFirm + QLatin1Char('/');
+    const QString folder =
+        kind == 2
+            ? QString(base + QStringLiteral("Nabidky/") + QString::number(id) + QLatin1Char('/'))
+            : QString(base + QString::number(id) + QLatin1Char('/'));
     return NormalizeFolder(resolvePathCase(folder));
 }
 

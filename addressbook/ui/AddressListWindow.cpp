@@ -80,18 +80,16 @@ int OpenAddressList(int mode, bool closeAfter, int addressId)
         g_window->setPlacement(g_placement);
     }
     TfrmAdresar* window = g_window.data();
-    ui().showWorking(true, QStringLiteral("Načítám seznam Adresáře\rprosím čekejte..."));
     try {
+        WorkingScope working(QStringLiteral("Načítám seznam Adresáře\rprosím čekejte..."));
         window->applyLayout(); // the profile of the firm now open
         list.open();
+        window->prepare(mode == int(AddressListMode::Select) ? TfrmAdresar::Select
+                                                             : TfrmAdresar::Browse);
     } catch (const DbError& e) {
-        ui().showWorking(false);
-        reportEngineError(e);
+        reportEngineError(e); // the working window is gone by now
         return kClosed;
     }
-    window->prepare(mode == int(AddressListMode::Select) ? TfrmAdresar::Select
-                                                         : TfrmAdresar::Browse);
-    ui().showWorking(false);
 
     const int result = ui().exec(*window) == QDialog::Accepted ? kConfirmed : kClosed;
 

@@ -53,22 +53,21 @@ int OpenOfferList(int mode, bool closeAfter)
         g_window->setPlacement(g_placement);
     }
     TfrmNabidky* window = g_window.data();
-    ui().showWorking(true, QStringLiteral("Načítám seznam Nabídek\rprosím čekejte..."));
     // The filter dialog lives while the list is open: its settings survive between
     // filter calls and are gone with the next opening.
-    auto filterDialog = std::make_unique<TfrmNabFiltr>(window);
-    window->setFilterDialog(filterDialog.get());
+    std::unique_ptr<TfrmNabFiltr> filterDialog;
     try {
+        WorkingScope working(QStringLiteral("Načítám seznam Nabídek\rprosím čekejte..."));
+        filterDialog = std::make_unique<TfrmNabFiltr>(window);
+        window->setFilterDialog(filterDialog.get());
         window->applyLayout(); // the profile of the firm now open
         list.open();
+        window->prepare(mode);
     } catch (const DbError& e) {
         window->setFilterDialog(nullptr);
-        ui().showWorking(false);
-        reportEngineError(e);
+        reportEngineError(e); // the working window is gone by now
         return QDialog::Rejected;
     }
-    window->prepare(mode);
-    ui().showWorking(false);
 
     const int result = ui().exec(*window);
 

@@ -32,6 +32,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -574,7 +575,8 @@ void TfrmPolozkaNab::load(const OfferItem& item, bool isNew, bool fromPriceList,
         m_focusQuantity = true;
     } else if (!isNew && fromPriceList) {
         bool found = false;
-        ui().showWorking(true, QStringLiteral("Načítám ceníkovou položku\rprosím čekejte..."));
+        std::optional<WorkingScope> working(
+            std::in_place, QStringLiteral("Načítám ceníkovou položku\rprosím čekejte..."));
         try {
             const Dataset row = db().agenda.query(
                 QStringLiteral("SELECT * FROM Zasoby WHERE ID = :ID"), {{"ID", item.cisloKarty}});
@@ -583,7 +585,7 @@ void TfrmPolozkaNab::load(const OfferItem& item, bool isNew, bool fromPriceList,
                 found = true;
             }
         } catch (const DbError& e) {
-            ui().showWorking(false);
+            working.reset();
             reportEngineError(e);
         }
         if (found) {
@@ -601,7 +603,6 @@ void TfrmPolozkaNab::load(const OfferItem& item, bool isNew, bool fromPriceList,
             m_levels = {own};
             selected = 0;
         }
-        ui().showWorking(false);
     }
 
     const double rate = isNew && !fromPriceList ? context.offerBasicRate : m_item.sazbaDPH;

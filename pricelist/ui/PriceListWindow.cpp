@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QTimer>
+#include <optional>
 
 const char* const kPriceListHelpTopic = "pgSezCen.htm";
 const char* const kItemCardHelpTopic = "pgNovaCenKarta.htm";
@@ -134,15 +135,16 @@ int OpenPriceList(int mode, bool closeAfter, int keep)
     PriceListNavigation& nav = priceListNavigation();
     nav.setView(window);
 
+    std::optional<WorkingScope> working;
     if (!g_kept) {
-        ui().showWorking(true, QStringLiteral("Načítám seznam Ceníku\rprosím čekejte..."));
         try {
+            working.emplace(QStringLiteral("Načítám seznam Ceníku\rprosím čekejte..."));
             window->applyLayouts(); // the profile of the firm now open
             CreateItemFilterWindow(window);
             db().adqZasoby.clearFilter();
             nav.Open();
         } catch (const DbError& e) {
-            ui().showWorking(false);
+            working.reset();
             reportEngineError(e);
             ReleaseItemFilterWindow();
             return QDialog::Rejected;
@@ -151,7 +153,7 @@ int OpenPriceList(int mode, bool closeAfter, int keep)
         window->itemsChanged();
     }
     window->prepare(mode == int(PriceListMode::Choose) ? TfrmZasoby::Choose : TfrmZasoby::Browse);
-    ui().showWorking(false);
+    working.reset();
 
     const int result = ui().exec(*window);
 
@@ -180,7 +182,9 @@ int EditItemCard(bool adding, bool copying)
 
     ItemCard card;
     card.reset();
-    ui().showWorking(true, QStringLiteral("Načítám položku\rprosím čekejte..."));
+    // Shown while the card loads and again while it saves; gone on every way out.
+    std::optional<WorkingScope> working(std::in_place,
+                                        QStringLiteral("Načítám položku\rprosím čekejte..."));
     if (items.isOpen())
         items.clearMarks();
 
@@ -188,7 +192,6 @@ int EditItemCard(bool adding, bool copying)
         ui().warning(QString::fromUtf8(kRefreshFailed));
         showItems();
         UpdatePriceListButtons();
-        ui().showWorking(false);
         return -1;
     }
 
@@ -211,7 +214,7 @@ int EditItemCard(bool adding, bool copying)
         showItems();
         focusItems();
         UpdatePriceListButtons();
-        ui().showWorking(false);
+        working.reset();
         return result;
     };
 
@@ -239,14 +242,14 @@ int EditItemCard(bool adding, bool copying)
             ui().warning(rateWarning);
     }
 
-    ui().showWorking(false);
+    working.reset();
     TfrmKartaZasoby dialog(card, g_window ? static_cast<QWidget*>(g_window.data())
                                           : QApplication::activeWindow());
     dialog.setReadOnly(readOnly);
     const int result = ui().exec(dialog);
 
     if (result == QDialog::Accepted && !readOnly) {
-        ui().showWorking(true, QStringLiteral("Ukládání položky\rprosím čekejte..."));
+        working.emplace(QStringLiteral("Ukládání položky\rprosím čekejte..."));
         const bool inserting = adding || copying;
         if (inserting) {
             card.sklad = priceListNavigation().activeSheetId();
@@ -334,18 +337,19 @@ int DeletePriceListItems()
         QList<qint64> ids;
         for (int row : marked)
             ids << items.integer(row, kID);
-        ui().showWorking(true, QStringLiteral("Mazání položek\rprosím čekejte..."));
-        for (qint64 id : ids) {
-            if (TestLock(recordLockPath(QString::fromLatin1(LockPart::Zasoby), id))) {
-                ui().showWorking(false);
-                ui().warning(QString::fromUtf8(kRecordInUseNoDelete));
-                result = -2;
-                break;
+        {
+            const WorkingScope working(QStringLiteral("Mazání položek\rprosím čekejte..."));
+            for (qint64 id : ids) {
+                if (TestLock(recordLockPath(QString::fromLatin1(LockPart::Zasoby), id))) {
+                    result = -2;
+                    break;
+                }
+                db().agenda.execute(QStringLiteral("DELETE FROM Zasoby WHERE ID = ") +
+                                    QString::number(id));
             }
-            db().agenda.execute(QStringLiteral("DELETE FROM Zasoby WHERE ID = ") +
-                                QString::number(id));
         }
-        ui().showWorking(false);
+        if (result == -2)
+            ui().warning(QString::fromUtf8(kRecordInUseNoDelete));
         // The list loses the deleted rows also when a lock stopped the run; the rows
         // still marked stay marked for another try.
         items.requery();
