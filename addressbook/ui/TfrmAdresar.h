@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/ui/CommandBoundary.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -35,7 +37,7 @@ public:
     void setPlacement(WindowPlacement* placement) { m_placement = placement; }
 
     // The commands, as the buttons and keys run them.
-    void confirmRow();    // OK (selection mode)
+    void confirmRow(); // OK (selection mode)
     void runCard(bool adding, bool copy);
     void addAddress();    // Přidat
     void editAddress();   // Opravit
@@ -73,4 +75,5 @@ private:
     QToolButton* m_print;
     QToolButton* m_other;
     QToolButton* m_help;
+    BusyFlag m_busy; // one command of the window at a time
 };

@@ -4,9 +4,6 @@
 
 #include "app/FirmList.h"
 #include "app/Startup.h"
-#include "store/ui/CommandBoundary.h"
-#include "store/ui/PurchasePriceAction.h"
-#include "store/ui/TfrmNapoveda.h"
 #include "app/ui/NotesPanel.h"
 #include "app/ui/TfrmNastaveni.h"
 #include "app/ui/TfrmOAplikaci.h"
@@ -15,16 +12,19 @@
 #include "store/AppState.h"
 #include "store/FirmProfile.h"
 #include "store/Ui.h"
+#include "store/ui/CommandBoundary.h"
+#include "store/ui/PurchasePriceAction.h"
+#include "store/ui/TfrmNapoveda.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QFrame>
-#include <QImage>
-#include <QPixmap>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPixmap>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -172,8 +172,7 @@ QMenu* TfrmMain::buildMenu()
     QMenu* zalohy = menu->addMenu(QStringLiteral("Zálohování"));
     zalohy->setObjectName(QStringLiteral("mnuZalohovani"));
     QAction* backup = add(zalohy, QStringLiteral("Vytvoření zálohy"), "acZalohaVytvor", true);
-    QAction* restore =
-        add(zalohy, QStringLiteral("Obnovení dat ze zálohy"), "acZalohaObnov", true);
+    QAction* restore = add(zalohy, QStringLiteral("Obnovení dat ze zálohy"), "acZalohaObnov", true);
     connect(backup, &QAction::triggered, this, [] {
         runCommand([] { OpenBackupDialog(Backup::Page::Create, TfrmZalohovani::run); });
     });
@@ -261,7 +260,7 @@ void TfrmMain::setModuleAction(Module module, std::function<void()> action)
 void TfrmMain::runModule(Module module)
 {
     const int i = int(module);
-    m_busy[i].run([this, i] {
+    runCommand(m_busy[i], [this, i] {
         if (m_moduleActions[i])
             m_moduleActions[i]();
         else
@@ -286,7 +285,7 @@ void TfrmMain::openSettings()
 
 void TfrmMain::endProgram()
 {
-    m_busyKonec.run([] { EndProgram(); });
+    runCommand(m_busyKonec, [] { EndProgram(); });
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)

@@ -312,7 +312,7 @@ void TfrmNabidky::afterListChange()
 
 void TfrmNabidky::sortColumn(int column)
 {
-    runButtonCommand(nullptr, [this, column] {
+    runCommand(m_busy, [this, column] {
         const QString field = m_grid->sortByColumn(column);
         if (field.isEmpty())
             return;
@@ -330,22 +330,22 @@ void TfrmNabidky::runCard(bool isNew, bool copy)
 
 void TfrmNabidky::addOffer()
 {
-    runButtonCommand(m_add, [this] { runCard(true, false); });
+    runCommand(m_busy, m_add, [this] { runCard(true, false); });
 }
 
 void TfrmNabidky::editOffer()
 {
-    runButtonCommand(m_edit, [this] { runCard(false, false); });
+    runCommand(m_busy, m_edit, [this] { runCard(false, false); });
 }
 
 void TfrmNabidky::copyOffer()
 {
-    runButtonCommand(m_copy, [this] { runCard(false, true); });
+    runCommand(m_busy, m_copy, [this] { runCard(false, true); });
 }
 
 void TfrmNabidky::deleteOffer()
 {
-    runButtonCommand(m_delete, [this] {
+    runCommand(m_busy, m_delete, [this] {
         offerList().deleteOffers();
         afterListChange();
     });
@@ -353,7 +353,7 @@ void TfrmNabidky::deleteOffer()
 
 void TfrmNabidky::refreshList()
 {
-    runButtonCommand(m_refresh, [this] {
+    runCommand(m_busy, m_refresh, [this] {
         offerList().refresh(); // a row gone elsewhere leaves the list on its first row
         afterListChange();
     });
@@ -361,7 +361,7 @@ void TfrmNabidky::refreshList()
 
 void TfrmNabidky::filterList()
 {
-    runButtonCommand(m_filter, [this] {
+    runCommand(m_busy, m_filter, [this] {
         if (!m_filterDialog)
             return;
         m_filterDialog->restart();
@@ -374,7 +374,7 @@ void TfrmNabidky::filterList()
 
 void TfrmNabidky::printOffer()
 {
-    runButtonCommand(m_print, [this] {
+    runCommand(m_busy, m_print, [this] {
         OpenPrintWindow(1);
         afterListChange();
     });
@@ -382,7 +382,7 @@ void TfrmNabidky::printOffer()
 
 void TfrmNabidky::sumList()
 {
-    runButtonCommand(m_other, [this] {
+    runCommand(m_busy, m_other, [this] {
         const OfferSums sums = offerList().sum();
         TfrmSoucetCen window(sums, this);
         ui().exec(window);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/ui/CommandBoundary.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -78,6 +80,7 @@ private:
     QToolButton* m_print;
     QToolButton* m_other;
     QToolButton* m_help;
+    BusyFlag m_busy; // one command of the window at a time
     QAction* m_sum;
     QAction* m_exportXml;
     QCheckBox* m_legendCheck;

@@ -1,7 +1,5 @@
 #include "pricelist/ui/TfrmZasoby.h"
 
-#include "store/ui/WindowPlacing.h"
-#include "store/ui/ToolbarButton.h"
 #include "pricelist/PriceListNavigation.h"
 #include "pricelist/Sheets.h"
 #include "pricelist/ui/FilterDialogs.h"
@@ -16,6 +14,8 @@
 #include "store/FirmProfile.h"
 #include "store/Ui.h"
 #include "store/WindowPlacements.h"
+#include "store/ui/ToolbarButton.h"
+#include "store/ui/WindowPlacing.h"
 
 #include <QAction>
 #include <QApplication>
@@ -146,7 +146,8 @@ TfrmZasoby::TfrmZasoby(QWidget* parent) : QDialog(parent)
 
     // The grids report what the user does.
     connect(m_groups, &PriceListGrid::currentRowMoved, this, [this](int row) {
-        runCommand([this, row] {
+        // Also while a command re-reads the groups: not a command of its own.
+        ::runCommand([this, row] {
             priceListNavigation().SelectGroup(row);
             m_groups->showCurrentRow();
         });
@@ -165,14 +166,14 @@ TfrmZasoby::TfrmZasoby(QWidget* parent) : QDialog(parent)
     connect(m_items, &PriceListGrid::marksChanged, this, [this] { updateButtons(); });
     connect(m_groups, &PriceListGrid::marksChanged, this, [this] { updateButtons(); });
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
-        if (m_busy || index < 0)
+        if (index < 0)
             return;
-        runCommand([index] { priceListNavigation().ChangeSheetTab(index); });
+        runCommand(m_busy, [index] { priceListNavigation().ChangeSheetTab(index); });
     });
     connect(m_closeGroups, &QToolButton::clicked, this,
-            [this] { runCommand([] { priceListNavigation().ShowGroupPanel(false); }); });
+            [this] { runCommand(m_busy, [] { priceListNavigation().ShowGroupPanel(false); }); });
     connect(m_showGroups, &QToolButton::clicked, this,
-            [this] { runCommand([] { priceListNavigation().ShowGroupPanel(true); }); });
+            [this] { runCommand(m_busy, [] { priceListNavigation().ShowGroupPanel(true); }); });
 
     auto* groupsKey = new QAction(this);
     groupsKey->setObjectName(QStringLiteral("acSkupiny"));
@@ -193,7 +194,7 @@ TfrmZasoby::~TfrmZasoby()
 }
 
 QToolButton* TfrmZasoby::makeButton(const QString& text, const char* name, const QString& hint,
-                                     int icon)
+                                    int icon)
 {
     return makeToolbarButton(this, text, name, hint, icon);
 }
@@ -295,18 +296,6 @@ QMenu* TfrmZasoby::buildOtherMenu()
     connect(reprice, &QAction::triggered, this, &TfrmZasoby::bulkOperation);
     connect(bulk, &QAction::triggered, this, &TfrmZasoby::bulkOperation);
     return menu;
-}
-
-void TfrmZasoby::runCommand(const std::function<void()>& command)
-{
-    ++m_busy;
-    try {
-        command();
-    } catch (const DbError& e) {
-        ui().showWorking(false);
-        reportEngineError(e);
-    }
-    --m_busy;
 }
 
 void TfrmZasoby::prepare(Mode mode)
@@ -411,19 +400,17 @@ void TfrmZasoby::storeLayouts()
 
 void TfrmZasoby::sheetTabsChanged()
 {
-    ++m_busy;
+    const BusyFlag::Raise redrawing(m_busy); // the tab bar's signals are not the user's
     while (m_tabs->count() > 0)
         m_tabs->removeTab(m_tabs->count() - 1);
     for (const PriceListNavigation::SheetTab& tab : priceListNavigation().sheetTabs())
         m_tabs->addTab(tab.caption);
-    --m_busy;
 }
 
 void TfrmZasoby::activeTabChanged()
 {
-    ++m_busy;
+    const BusyFlag::Raise redrawing(m_busy);
     m_tabs->setCurrentIndex(priceListNavigation().activeTab());
-    --m_busy;
 }
 
 void TfrmZasoby::groupPanelChanged(bool shown)
@@ -469,19 +456,19 @@ void TfrmZasoby::addRecord()
 
 void TfrmZasoby::addItem()
 {
-    runCommand([] { EditItemCard(true, false); });
+    runCommand(m_busy, [] { EditItemCard(true, false); });
 }
 
 void TfrmZasoby::addGroup()
 {
-    runCommand([] {
+    runCommand(m_busy, [] {
         EditGroupCard(true, false, false, priceListNavigation().activeSheetId(), db().adqSkupiny);
     });
 }
 
 void TfrmZasoby::addSheet()
 {
-    runCommand([] {
+    runCommand(m_busy, [] {
         if (ChooseSheet(2, true) == QDialog::Accepted)
             priceListNavigation().ActivateChosenSheet();
         else
@@ -495,12 +482,12 @@ void TfrmZasoby::editRecord()
     if (!m_edit->isEnabled())
         return;
     if (groupsFocused())
-        runCommand([] {
+        runCommand(m_busy, [] {
             EditGroupCard(false, false, false, priceListNavigation().activeSheetId(),
                           db().adqSkupiny);
         });
     else
-        runCommand([] { EditItemCard(false, false); });
+        runCommand(m_busy, [] { EditItemCard(false, false); });
 }
 
 void TfrmZasoby::copyRecord()
@@ -508,12 +495,12 @@ void TfrmZasoby::copyRecord()
     if (!m_copy->isEnabled())
         return;
     if (groupsFocused())
-        runCommand([] {
+        runCommand(m_busy, [] {
             EditGroupCard(false, true, false, priceListNavigation().activeSheetId(),
                           db().adqSkupiny);
         });
     else
-        runCommand([] { EditItemCard(false, true); });
+        runCommand(m_busy, [] { EditItemCard(false, true); });
 }
 
 void TfrmZasoby::deleteRecord()
@@ -521,25 +508,25 @@ void TfrmZasoby::deleteRecord()
     if (!m_delete->isEnabled())
         return;
     if (groupsFocused()) {
-        runCommand([this] {
+        runCommand(m_busy, [this] {
             DeleteGroup();
             priceListNavigation().GroupsRequeried();
             m_items->reload();
             updateButtons();
         });
     } else {
-        runCommand([] { DeletePriceListItems(); });
+        runCommand(m_busy, [] { DeletePriceListItems(); });
     }
 }
 
 void TfrmZasoby::refreshList()
 {
-    runCommand([] { RefreshPriceList(); });
+    runCommand(m_busy, [] { RefreshPriceList(); });
 }
 
 void TfrmZasoby::applyFilter()
 {
-    runCommand([this] {
+    runCommand(m_busy, [this] {
         ApplyItemFilter(db().adqZasoby);
         m_items->reload();
         updateButtons();
@@ -548,7 +535,7 @@ void TfrmZasoby::applyFilter()
 
 void TfrmZasoby::chooseSheet()
 {
-    runCommand([] {
+    runCommand(m_busy, [] {
         if (ChooseSheet(1, true) == QDialog::Accepted)
             priceListNavigation().ActivateChosenSheet();
         else
@@ -559,7 +546,7 @@ void TfrmZasoby::chooseSheet()
 
 void TfrmZasoby::toggleGroups()
 {
-    runCommand([] {
+    runCommand(m_busy, [] {
         PriceListNavigation& nav = priceListNavigation();
         nav.ShowGroupPanel(!nav.groupsShown());
     });
@@ -569,7 +556,7 @@ void TfrmZasoby::transferItem()
 {
     if (m_mode != Choose || !m_ok->isEnabled())
         return;
-    runCommand([this] {
+    runCommand(m_busy, [this] {
         if (CanTransferCurrentItem())
             accept();
     });
@@ -598,7 +585,7 @@ void TfrmZasoby::groupsActivated()
 
 void TfrmZasoby::sortGrid(PriceListGrid* grid, int column)
 {
-    runCommand([this, grid, column] {
+    runCommand(m_busy, [this, grid, column] {
         const QString field = grid->sortByColumn(column);
         if (field.isEmpty())
             return;
@@ -617,7 +604,7 @@ void TfrmZasoby::notAvailable()
 
 void TfrmZasoby::moveToGroup()
 {
-    runCommand([this] {
+    runCommand(m_busy, [this] {
         const int kind = CheckMarkedSelection(false);
         if (kind == 1)
             ui().information(QStringLiteral("Tuto operaci nelze provádět se skupinou."));
@@ -628,7 +615,7 @@ void TfrmZasoby::moveToGroup()
 
 void TfrmZasoby::moveToSheet()
 {
-    runCommand([this] {
+    runCommand(m_busy, [this] {
         if (CheckMarkedSelection(false) > 0)
             notAvailable();
     });
@@ -636,7 +623,7 @@ void TfrmZasoby::moveToSheet()
 
 void TfrmZasoby::bulkOperation()
 {
-    runCommand([this] {
+    runCommand(m_busy, [this] {
         if (CheckMarkedSelection(true) > 0)
             notAvailable();
     });

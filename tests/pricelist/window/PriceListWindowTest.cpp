@@ -10,6 +10,7 @@
 #include "store/DatasetModel.h"
 #include "store/ui/TfrmNapoveda.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+#include <stdexcept>
 
 using Kind = Ui::MessageKind;
 
@@ -312,4 +314,38 @@ TEST_F(PriceListWindowTest, AWindowKeptOpenIsShownAgainAsItWasAndFinishedLater)
     EXPECT_EQ(OpenPriceList(0, true, 2), 0);
     EXPECT_FALSE(db().adqZasoby.isOpen());
     EXPECT_TRUE(ui.dialogs.isEmpty());
+}
+
+TEST_F(PriceListWindowTest, ACommandFailingWithAnyErrorIsReportedAndTheSheetTabsStillWork)
+{
+    const qint64 second =
+        insert(QStringLiteral("INSERT INTO Sklady (Nazev, Poradi) VALUES ('List 2', 2)"));
+    insert(QStringLiteral("INSERT INTO Skupiny (Sklad, Nazev, Kod, Zakladni) VALUES (%1, "
+                          "'# Nezařazeno #', '', True)")
+               .arg(second));
+    firmProfile().groupsShown = false;
+
+    bool escaped = false;
+    qint64 activeAfterClick = 0;
+    ui.dialogs.enqueue([&](QDialog& d) {
+        showActive(d);
+        // The item card fails with an error that is not the engine's.
+        ui.dialogs.enqueue([](QDialog&) -> int { throw std::runtime_error("bad_alloc"); });
+        try {
+            d.findChild<QAction*>(QStringLiteral("acPridatPolozku"))->trigger();
+        } catch (const std::exception&) {
+            escaped = true;
+        }
+        auto* tabs = d.findChild<QTabBar*>();
+        EXPECT_EQ(tabs->count(), 2);
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        activeAfterClick = priceListNavigation().activeSheetId();
+        return int(QDialog::Rejected);
+    });
+    OpenPriceList(0, false, 0);
+    EXPECT_FALSE(escaped);
+    EXPECT_EQ(
+        ui.texts(Kind::Error),
+        QStringList{QStringLiteral("Při provádění příkazu došlo k neočekávané chybě:\rbad_alloc")});
+    EXPECT_EQ(activeAfterClick, second);
 }
