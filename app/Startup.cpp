@@ -1,17 +1,19 @@
 #include "app/Startup.h"
 
+#include "app/Backup.h"
+
 #include "app/AppWindows.h"
 #include "app/FirmDatabase.h"
 #include "app/IniFile.h"
 #include "app/Login.h"
-#include "store/Paths.h"
 #include "store/AppState.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
 #include "store/DatabaseVersion.h"
 #include "store/DbError.h"
-#include "store/Locks.h"
 #include "store/FirmProfile.h"
+#include "store/Locks.h"
+#include "store/Paths.h"
 #include "store/Ui.h"
 #include "store/WindowPlacements.h"
 
@@ -94,7 +96,8 @@ void InitProgramFolders(const QString& executableFolder)
     if (!QFileInfo(res).isDir()) {
         // A system install keeps the resources in share/tarvel beside bin/.
         const QString shared =
-            QDir::cleanPath(s.programFolder + QStringLiteral("../share/tarvel/Res")) + QLatin1Char('/');
+            QDir::cleanPath(s.programFolder + QStringLiteral("../share/tarvel/Res")) +
+            QLatin1Char('/');
         if (QFileInfo(shared).isDir())
             res = shared;
     }
@@ -103,9 +106,9 @@ void InitProgramFolders(const QString& executableFolder)
     if (folder.isDir() && folder.isWritable()) {
         s.writableFolder = s.programFolder;
     } else {
-        s.writableFolder = NormalizeFolder(
-            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-            QStringLiteral("/Tarvel"));
+        s.writableFolder =
+            NormalizeFolder(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                            QStringLiteral("/Tarvel"));
         QDir().mkpath(s.writableFolder);
     }
 }
@@ -121,8 +124,8 @@ int LoadConfiguration()
     IniFile ini;
     ini.load(runIniPath());
     s.dataFolder = NormalizeFolder(ini.value(QStringLiteral("PATH"), QStringLiteral("DataPath")));
-    s.currentFirm = ini.value(QStringLiteral("CONFIG"), QStringLiteral("LastDBName"),
-                              QStringLiteral("DEMO"));
+    s.currentFirm =
+        ini.value(QStringLiteral("CONFIG"), QStringLiteral("LastDBName"), QStringLiteral("DEMO"));
     if (s.currentFirm.trimmed().isEmpty())
         s.currentFirm = QStringLiteral("DEMO");
     s.firstRun = ini.boolValue(QStringLiteral("CONFIG"), QStringLiteral("RunPrgFirst"), true);
@@ -135,13 +138,15 @@ int LoadConfiguration()
         SetDataFolder(s.dataFolder);
         if (QFileInfo(s.dataFolder).isDir())
             break;
-        ui().error(QStringLiteral("Chyba : složka ") + s.dataFolder + QStringLiteral(" již neexistuje!") +
-                   QStringLiteral("\r\r") +
-                   QStringLiteral("Pokud se jedná o síťovou složku, zkontrolujte její dostupnost."));
+        ui().error(
+            QStringLiteral("Chyba : složka ") + s.dataFolder + QStringLiteral(" již neexistuje!") +
+            QStringLiteral("\r\r") +
+            QStringLiteral("Pokud se jedná o síťovou složku, zkontrolujte její dostupnost."));
         if (ui().confirm(QStringLiteral(
                 "Datová složka není dostupná. Pokud byla přesunuta jinam (např. na server) bude "
                 "nutné zadat její nové umístění. Pokud však nebyla přesouvána a jedná se o síťovou "
-                "složku, ukončete tento program a zkontrolujte její dostupnost. Chcete nyní ukončit "
+                "složku, ukončete tento program a zkontrolujte její dostupnost. Chcete nyní "
+                "ukončit "
                 "program ?")))
             return -1;
         ask = true;
@@ -197,8 +202,8 @@ bool CopyFilesByMask(const QString& mask, const QString& targetFolder)
     if (!source.exists())
         return false;
     // "*.*" matches every file, as the shell's mask did.
-    const QStringList filters = pattern == QLatin1String("*.*") ? QStringList{QStringLiteral("*")}
-                                                                 : QStringList{pattern};
+    const QStringList filters =
+        pattern == QLatin1String("*.*") ? QStringList{QStringLiteral("*")} : QStringList{pattern};
     QDir target(targetFolder);
     if (!target.exists() && !QDir().mkpath(targetFolder))
         return false;
@@ -240,12 +245,10 @@ int runStartupSteps()
     if (LoadConfiguration() != 0)
         return -1;
 
-    if (TestLock(exclusiveLockPath())) {
-        ui().warning(QStringLiteral(
-            "Na některé stanici v síti nyní probíhá operace, která vyžaduje jedinečný přístup "
-            "(např. zálohování). Počkejte na dokončení a zkuste program znovu spustit."));
+    if (exclusiveOperationElsewhere())
         return -1;
-    }
+    // Files of backups and restores that were killed half-way.
+    RemoveStaleBackupFiles();
 
     const QString global = resolvePathCase(s.globalDatabasePath());
     if (!QFileInfo(global).isFile()) {
@@ -326,8 +329,8 @@ int RunStartup()
 
 void EndProgram()
 {
-    ui().showWorking(true,
-                     QStringLiteral("Uložení uživatelského profilu...\rpočkejte prosím na dokončení"));
+    ui().showWorking(
+        true, QStringLiteral("Uložení uživatelského profilu...\rpočkejte prosím na dokončení"));
     try {
         SaveConfiguration();
         if (db().agenda.isOpen())
@@ -365,10 +368,12 @@ void installDemoPictures()
 QString SharedDocumentFolder(int kind, qint64 id)
 {
     const AppState& s = app();
-    const QString base = s.dataFolder + QStringLiteral("Dokumenty/") + s.currentFirm + QLatin1Char('/');
-    const QString folder = kind == 2
-                               ? QString(base + QStringLiteral("Nabidky/") + QString::number(id) + QLatin1Char('/'))
-                               : QString(base + QString::number(id) + QLatin1Char('/'));
+    const QString base =
+        s.dataFolder + QStringLiteral("Dokumenty/") + s.currentFirm + QLatin1Char('/');
+    const QString folder =
+        kind == 2
+            ? QString(base + QStringLiteral("Nabidky/") + QString::number(id) + QLatin1Char('/'))
+            : QString(base + QString::number(id) + QLatin1Char('/'));
     return NormalizeFolder(resolvePathCase(folder));
 }
 

@@ -3,14 +3,13 @@
 //   tarvel-cli [--data DIR] [--firm NAME] COMMAND [ARGS]
 //
 // Every failure prints the program's own message to stderr and exits 1.
+#include "addressbook/AddressList.h"
 #include "app/AppWindows.h"
 #include "app/Backup.h"
 #include "app/FirmDatabase.h"
 #include "app/FirmList.h"
 #include "app/IniFile.h"
-#include "store/Paths.h"
 #include "app/Startup.h"
-#include "addressbook/AddressList.h"
 #include "printing/OfferPrintData.h"
 #include "printing/PrintJob.h"
 #include "printing/ReportEngine.h"
@@ -19,13 +18,15 @@
 #include "store/DataModule.h"
 #include "store/DatabaseVersion.h"
 #include "store/DbError.h"
+#include "store/Locks.h"
+#include "store/Paths.h"
 #include "store/PostalCodes.h"
 #include "store/Ui.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLocale>
 #include <cstdio>
 #include <memory>
@@ -99,8 +100,13 @@ bool openGlobal()
     try {
         db().global.open(path);
     } catch (const DbError& e) {
-        fail(QStringLiteral("Při pokusu o připojení hlavní databáze došlo k následující chybě:\r\r") +
+        fail(QStringLiteral(
+                 "Při pokusu o připojení hlavní databáze došlo k následující chybě:\r\r") +
              e.message());
+        return false;
+    }
+    if (exclusiveOperationElsewhere()) {
+        db().global.close();
         return false;
     }
     return CheckGlobalVersion() == 0;
@@ -234,9 +240,9 @@ int commandPrint(const QStringList& args)
             fail(QStringLiteral("Zadejte číslo nabídky (--offer)."));
             return 1;
         }
-        const Dataset offers = db().agenda.query(
-            QStringLiteral("SELECT * FROM Nabidky WHERE Doklad = :Doklad"),
-            {{QStringLiteral("Doklad"), offer}});
+        const Dataset offers =
+            db().agenda.query(QStringLiteral("SELECT * FROM Nabidky WHERE Doklad = :Doklad"),
+                              {{QStringLiteral("Doklad"), offer}});
         if (FillOfferPrintData(offers, 0, tables) != 0) {
             fail(QStringLiteral("Nabídka ") + offer + QStringLiteral(" neexistuje."));
             return 1;
@@ -249,9 +255,9 @@ int commandPrint(const QStringList& args)
         addressList().open();
         addressList().fillPrintList();
     } else if (code == 5) {
-        const Dataset notes = db().global.query(
-            QStringLiteral("SELECT Nazev, Detail FROM Poznamky WHERE ID = :ID"),
-            {{QStringLiteral("ID"), note.toLongLong()}});
+        const Dataset notes =
+            db().global.query(QStringLiteral("SELECT Nazev, Detail FROM Poznamky WHERE ID = :ID"),
+                              {{QStringLiteral("ID"), note.toLongLong()}});
         if (notes.rowCount() == 0) {
             fail(QStringLiteral("Poznámka ") + note + QStringLiteral(" neexistuje."));
             return 1;
@@ -341,6 +347,10 @@ int commandRestore(QStringList args)
         choice.firm = true;
     QDir().mkpath(app().tempFolder);
     Backup::Archive archive;
+    if (!QFileInfo(path).isFile()) {
+        fail(QStringLiteral("Soubor ") + path + QStringLiteral(" neexistuje."));
+        return 1;
+    }
     if (!Backup::readArchiveInfo(path, archive)) {
         fail(QStringLiteral("Soubor ") + path + QStringLiteral(" není záložní soubor programu."));
         return 1;
@@ -350,7 +360,7 @@ int commandRestore(QStringList args)
              QStringLiteral(" neobsahuje společná data."));
         return 1;
     }
-    if (BeginExclusiveOperation() != 0)
+    if (BeginExclusiveOperation(kRestoreInUse) != 0)
         return 1;
     Backup backup;
     const int rc = backup.restoreArchive(archive, choice);
@@ -396,8 +406,7 @@ int main(int argc, char** argv)
     const bool known = command == QLatin1String("init") || command == QLatin1String("firms") ||
                        command == QLatin1String("open") ||
                        (command == QLatin1String("import-psc") && args.size() == 1) ||
-                       command == QLatin1String("print") ||
-                       command == QLatin1String("backup") ||
+                       command == QLatin1String("print") || command == QLatin1String("backup") ||
                        (command == QLatin1String("restore") && !args.isEmpty());
     if (!known)
         return usage();
