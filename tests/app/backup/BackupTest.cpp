@@ -509,6 +509,27 @@ TEST_F(BackupFixture, RestoreChecksTheWholeArchiveBeforeReplacingAnything)
     }
 }
 
+TEST_F(BackupFixture, DamagedArchiveIsReportedInASentenceAndChangesNothing)
+{
+    const QString path = makeBackup(false);
+    QByteArray bytes = readFile(path);
+    bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x5a); // inside the firm's data
+    writeFile(path, bytes);
+    const QByteArray demo = readFile(data("DEMO.MDB"));
+    ui.clear();
+    Backup::Archive archive;
+    ASSERT_TRUE(Backup::readArchiveInfo(path, archive));
+    Backup backup;
+    EXPECT_NE(backup.restoreArchive(archive, {true, false, false}), 0);
+    const QStringList errors = ui.texts(Ui::MessageKind::Error);
+    ASSERT_EQ(errors.size(), 1) << ui.texts().join("\n").toStdString();
+    // The ZIP library's own words ("CRC error", "Zlib error") inside a sentence.
+    EXPECT_TRUE(errors[0].startsWith("Záložní soubor " + path +
+                                     " nelze přečíst - je poškozený nebo neúplný ("))
+        << errors[0].toStdString();
+    EXPECT_EQ(readFile(data("DEMO.MDB")), demo);
+}
+
 TEST_F(BackupFixture, RestoreRenamesOverTheDatabaseAndKeepsOtherProcessesOut)
 {
     const QString archivePath = makeBackup(true);
@@ -553,7 +574,7 @@ TEST_F(BackupFixture, RestoreRenamesOverTheDatabaseAndKeepsOtherProcessesOut)
         }
     }
     ::close(watch);
-    EXPECT_EQ(events, (QStringList{"replaced DEMO.MDB", "replaced Global.MDB"}));
+    EXPECT_EQ(events.join(", ").toStdString(), "replaced DEMO.MDB, replaced Global.MDB");
 }
 
 TEST_F(BackupFixture, WalDatabaseIsArchivedWithItsCommittedLog)
@@ -607,7 +628,8 @@ TEST_F(BackupFixture, FilesOfAKilledBackupOrRestoreGoAtTheNextStart)
         ui.clear();
         ASSERT_EQ(RunStartup(), 0) << ui.texts().join("\n").toStdString();
         db().closeAll();
-        EXPECT_EQ(allFiles(prg.tmp().path()), before);
+        EXPECT_EQ(allFiles(prg.tmp().path()).join("\n").toStdString(),
+                  before.join("\n").toStdString());
     }
 }
 
