@@ -1,8 +1,9 @@
 #include "app/Startup.h"
 
-#include "app/Backup.h"
+#include "import/ImportDefinitions.h"
 
 #include "app/AppWindows.h"
+#include "app/Backup.h"
 #include "app/FirmDatabase.h"
 #include "app/IniFile.h"
 #include "app/Login.h"
@@ -363,6 +364,24 @@ void installDemoPictures()
     // The pictures only illustrate the demonstration: a failed copy leaves the
     // items without them and is not worth stopping for.
     CopyFilesByMask(pictures + QStringLiteral("*.*"), NormalizeFolder(target));
+    installDemoImportSamples();
+}
+
+void installDemoImportSamples()
+{
+    const QString samples = resourcePath(QStringLiteral("IMPORT/"));
+    const QString demo = resolvePathCase(app().dataFolder + QStringLiteral("DEMO.MDB"));
+    if (!QFileInfo(samples).isDir() || !QFileInfo(demo).isFile())
+        return;
+    const QString target = NormalizeFolder(
+        resolvePathCase(app().dataFolder + QStringLiteral("DOKUMENTY/DEMO/IMPORT/")));
+    // Like the pictures, the samples only illustrate the demonstration.
+    try {
+        Connection firm(QStringLiteral("DemoImport"));
+        firm.open(demo);
+        installDemoImportFiles(firm, samples, target);
+    } catch (const DbError&) {
+    }
 }
 
 QString SharedDocumentFolder(int kind, qint64 id)

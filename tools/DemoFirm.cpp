@@ -1,5 +1,8 @@
 #include "tools/DemoFirm.h"
 
+#include "import/ImportDefinitions.h"
+#include "import/ImportSettings.h"
+
 #include "offers/ItemPricing.h"
 #include "offers/OfferItem.h"
 #include "offers/OfferTotals.h"
@@ -139,6 +142,7 @@ void buildDemoFirm(Connection& firm)
     buildDemoPriceList(firm);
     buildDemoAddresses(firm);
     buildDemoOffers(firm);
+    buildDemoImportDefinitions(firm);
 }
 
 // ---------------------------------------------------------------- price list
@@ -1730,4 +1734,89 @@ void buildDemoOffers(Connection& firm)
         for (int r = 0; r < items.rowCount(); ++r)
             insertOfferItem(firm, offerId, readOfferItem(items, r));
     }
+}
+
+// ---------------------------------------------------------------- import definitions
+
+namespace {
+
+void InsertDemoImportDefinition(Connection& firm, int kind, const QString& name,
+                                const QString& description, const QString& text)
+{
+    firm.execute(QStringLiteral("INSERT INTO Import (TypOperace, Nastaveni, Nazev, Popis) VALUES "
+                                "(:TypOperace, :Nastaveni, :Nazev, :Popis)"),
+                 {{QStringLiteral("TypOperace"), kind},
+                  {QStringLiteral("Nastaveni"), text},
+                  {QStringLiteral("Nazev"), name},
+                  {QStringLiteral("Popis"), description}});
+}
+
+} // namespace
+
+void buildDemoImportDefinitions(Connection& firm)
+{
+    const QString token = QString::fromLatin1(kDemoImportFolderToken);
+    const QVariant sheet =
+        firm.scalar(QStringLiteral("SELECT Sklad FROM Skupiny WHERE Kod = 'KAB'"));
+    // New items of the supplier wait in a group of their own.
+    firm.execute(QStringLiteral("INSERT INTO Skupiny (Sklad, Nazev, Kod, Zakladni) VALUES "
+                                "(:Sklad, 'Novinky dodavatele', 'NOV', 0)"),
+                 {{QStringLiteral("Sklad"), sheet}});
+    const qint64 group = firm.lastInsertId();
+
+    ImportDefinitionSettings items;
+    items.setDefaults(ImportKind::PriceList);
+    items.sourceType = ImportSourceType::Text;
+    items.fileName = token + QStringLiteral("ELEKTRO_CENIK.csv");
+    items.compare = true;
+    items.referenceChoice = 0; // Katalogu
+    items.createNew = true;
+    items.sheetNew = sheet.toLongLong();
+    items.groupNew = group;
+    const auto column = [](const char* name) {
+        return ImportFieldRow{true, 0, QLatin1String(name), {}, 0};
+    };
+    items.items[FKatalog] = column("Katalog");
+    items.items[FPopis] = column("Nazev");
+    items.items[FTextMJ] = column("MJ");
+    items.items[FSazbaDPH] = column("DPH");
+    items.items[FNakCena] = column("NakupCena");
+    items.items[FProdCena] = column("CenaSDPH");
+    items.prodCenaTypCeny = 1; // the supplier's prices are with VAT
+    items.onlyNew = true;
+    items.checkCenSkup = true;
+    items.cenSkupina = QStringLiteral("DROBNE");
+    items.checkTypCeny = true;
+    items.typCeny = 1;
+    settleReferencePair(items);
+    InsertDemoImportDefinition(firm, ImportKind::PriceList,
+                               QStringLiteral("Ceník dodavatele ELEKTRO-MAT"),
+                               QStringLiteral("Aktualizace ceníku podle katalogových čísel "
+                                              "dodavatele, nové položky do skupiny \"Novinky "
+                                              "dodavatele\" s cenovou skupinou DROBNE."),
+                               SaveImportSettings(items));
+
+    ImportDefinitionSettings addresses;
+    addresses.setDefaults(ImportKind::Addresses);
+    addresses.sourceType = ImportSourceType::Text;
+    addresses.fileName = token + QStringLiteral("ADRESY.csv");
+    addresses.compare = true;
+    addresses.referenceChoice = 0; // IČO
+    addresses.createNew = true;
+    addresses.addresses[ANazev] = column("Firma");
+    addresses.addresses[AUlice] = column("Ulice");
+    addresses.addresses[AMisto] = column("Obec");
+    addresses.addresses[APsc] = column("PSC");
+    addresses.addresses[AICO] = column("ICO");
+    addresses.addresses[ADIC] = column("DIC");
+    addresses.addresses[ATelefon] = column("Telefon");
+    addresses.addresses[AEmail] = column("Email");
+    addresses.onlyNewAddresses = true;
+    addresses.checkCenHlad = true;
+    addresses.cenHlad = QStringLiteral("FIRMY");
+    settleReferencePair(addresses);
+    InsertDemoImportDefinition(firm, ImportKind::Addresses, QStringLiteral("Adresář z účetnictví"),
+                               QStringLiteral("Synchronizace adresáře podle IČO, nové firmy s "
+                                              "cenovou hladinou FIRMY."),
+                               SaveImportSettings(addresses));
 }

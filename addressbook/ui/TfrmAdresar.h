@@ -1,9 +1,11 @@
 #pragma once
 
+#include "store/ui/ListWindowOpening.h"
+
 #include <QDialog>
 #include <functional>
 
-class PriceListGrid;
+class ListGrid;
 class QToolButton;
 struct WindowPlacement;
 
@@ -15,14 +17,12 @@ struct WindowPlacement;
 class TfrmAdresar : public QDialog {
     Q_OBJECT
 public:
-    enum Mode { Browse = 0, Select = 1 };
-
     explicit TfrmAdresar(QWidget* parent = nullptr);
 
     // Before showing: the mode (OK only when selecting), the grid on the list's row.
-    void prepare(Mode mode);
-    Mode mode() const { return m_mode; }
-    PriceListGrid* grid() const { return m_grid; }
+    void prepare(ListWindowMode mode);
+    ListWindowMode mode() const { return m_mode; }
+    ListGrid* grid() const { return m_grid; }
 
     // UpdateAddressListButtons: the row commands only while the list has rows.
     void updateButtons();
@@ -35,7 +35,7 @@ public:
     void setPlacement(WindowPlacement* placement) { m_placement = placement; }
 
     // The commands, as the buttons and keys run them.
-    void confirmRow();    // OK (selection mode)
+    void confirmRow(); // OK (selection mode)
     void runCard(bool adding, bool copy);
     void addAddress();    // Přidat
     void editAddress();   // Opravit
@@ -58,11 +58,11 @@ private:
     void sortColumn(int column);
     void notAvailable();
 
-    Mode m_mode = Browse;
+    ListWindowMode m_mode = ListWindowMode::Browse;
     WindowPlacement* m_placement = nullptr;
     bool m_placed = false;
 
-    PriceListGrid* m_grid;
+    ListGrid* m_grid;
     QToolButton* m_ok;
     QToolButton* m_close;
     QToolButton* m_add;

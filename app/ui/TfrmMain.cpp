@@ -4,27 +4,28 @@
 
 #include "app/FirmList.h"
 #include "app/Startup.h"
-#include "store/ui/CommandBoundary.h"
-#include "store/ui/PurchasePriceAction.h"
-#include "store/ui/TfrmNapoveda.h"
 #include "app/ui/NotesPanel.h"
 #include "app/ui/TfrmNastaveni.h"
 #include "app/ui/TfrmOAplikaci.h"
 #include "app/ui/TfrmUzivatele.h"
 #include "app/ui/TfrmZalohovani.h"
+#include "import/ui/TfrmImportMain.h"
 #include "store/AppState.h"
 #include "store/FirmProfile.h"
 #include "store/Ui.h"
+#include "store/ui/CommandBoundary.h"
+#include "store/ui/PurchasePriceAction.h"
+#include "store/ui/TfrmNapoveda.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QFrame>
-#include <QImage>
-#include <QPixmap>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPixmap>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -156,7 +157,9 @@ QMenu* TfrmMain::buildMenu()
     connect(settings, &QAction::triggered, this, &TfrmMain::openSettings);
     QAction* users = add(menu, QStringLiteral("Seznam uživatelů"), "acUzivatele", true);
     connect(users, &QAction::triggered, this, [] { runCommand([] { OpenUserList(0); }); });
-    add(menu, QStringLiteral("Import dat"), "acImport", false);
+    QAction* import = add(menu, QStringLiteral("Import dat"), "acImport", true);
+    connect(import, &QAction::triggered, this,
+            [this] { runCommand([this] { OpenImport(this); }); });
     QMenu* cenik = menu->addMenu(QStringLiteral("Operace s ceníkem"));
     cenik->setObjectName(QStringLiteral("mnuOperaceCenik"));
     QAction* groups = add(cenik, QStringLiteral("Seznam cenových skupin"), "acCenSkupiny", true);
@@ -172,8 +175,7 @@ QMenu* TfrmMain::buildMenu()
     QMenu* zalohy = menu->addMenu(QStringLiteral("Zálohování"));
     zalohy->setObjectName(QStringLiteral("mnuZalohovani"));
     QAction* backup = add(zalohy, QStringLiteral("Vytvoření zálohy"), "acZalohaVytvor", true);
-    QAction* restore =
-        add(zalohy, QStringLiteral("Obnovení dat ze zálohy"), "acZalohaObnov", true);
+    QAction* restore = add(zalohy, QStringLiteral("Obnovení dat ze zálohy"), "acZalohaObnov", true);
     connect(backup, &QAction::triggered, this, [] {
         runCommand([] { OpenBackupDialog(Backup::Page::Create, TfrmZalohovani::run); });
     });

@@ -3,6 +3,7 @@
 #include "pricelist/PriceLevels.h"
 #include "pricelist/ui/PriceLevelDialogs.h"
 #include "store/DataModule.h"
+#include "store/ui/WindowKeys.h"
 
 namespace {
 QList<DatasetColumn> levelColumns()

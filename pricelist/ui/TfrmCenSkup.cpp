@@ -3,6 +3,7 @@
 #include "pricelist/PriceGroups.h"
 #include "pricelist/ui/PriceLevelDialogs.h"
 #include "store/DataModule.h"
+#include "store/ui/WindowKeys.h"
 
 namespace {
 QList<DatasetColumn> groupColumns()

@@ -3,6 +3,7 @@
 #include "pricelist/ui/PriceLevelDialogs.h"
 #include "store/DataModule.h"
 #include "store/ui/CommandBoundary.h"
+#include "store/ui/WindowKeys.h"
 
 #include <QCheckBox>
 #include <QComboBox>

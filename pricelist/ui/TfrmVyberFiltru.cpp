@@ -2,7 +2,7 @@
 
 #include "pricelist/NamedSettings.h"
 #include "pricelist/ui/FilterDialogs.h"
-#include "pricelist/ui/SmallDialogSupport.h"
+#include "store/ui/SmallDialogSupport.h"
 #include "store/DataAccess.h"
 #include "store/Dataset.h"
 #include "store/DatasetModel.h"

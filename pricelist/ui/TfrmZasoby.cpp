@@ -1,7 +1,5 @@
 #include "pricelist/ui/TfrmZasoby.h"
 
-#include "store/ui/WindowPlacing.h"
-#include "store/ui/ToolbarButton.h"
 #include "pricelist/PriceListNavigation.h"
 #include "pricelist/Sheets.h"
 #include "pricelist/ui/FilterDialogs.h"
@@ -16,6 +14,10 @@
 #include "store/FirmProfile.h"
 #include "store/Ui.h"
 #include "store/WindowPlacements.h"
+#include "store/ui/TfrmNapoveda.h"
+#include "store/ui/ToolbarButton.h"
+#include "store/ui/WindowKeys.h"
+#include "store/ui/WindowPlacing.h"
 
 #include <QAction>
 #include <QApplication>
@@ -179,8 +181,8 @@ TfrmZasoby::TfrmZasoby(QWidget* parent) : QDialog(parent)
     groupsKey->setShortcut(QKeySequence(Qt::ALT | Qt::Key_S));
     connect(groupsKey, &QAction::triggered, this, &TfrmZasoby::toggleGroups);
     addAction(groupsKey);
-    bindPriceListKeys(this, QString::fromLatin1(kPriceListHelpTopic),
-                      [this] { applyPurchasePriceDisplay(); });
+    bindListWindowKeys(this, QString::fromLatin1(kPriceListHelpTopic),
+                       [this] { applyPurchasePriceDisplay(); });
 
     applyLayouts();
     resize(980, 620);
@@ -193,7 +195,7 @@ TfrmZasoby::~TfrmZasoby()
 }
 
 QToolButton* TfrmZasoby::makeButton(const QString& text, const char* name, const QString& hint,
-                                     int icon)
+                                    int icon)
 {
     return makeToolbarButton(this, text, name, hint, icon);
 }
@@ -309,10 +311,10 @@ void TfrmZasoby::runCommand(const std::function<void()>& command)
     --m_busy;
 }
 
-void TfrmZasoby::prepare(Mode mode)
+void TfrmZasoby::prepare(ListWindowMode mode)
 {
     m_mode = mode;
-    m_ok->setVisible(mode == Choose);
+    m_ok->setVisible(mode == ListWindowMode::Choose);
     if (db().adqZasoby.isOpen())
         db().adqZasoby.clearMarks();
     if (db().adqSkupiny.isOpen())
@@ -567,7 +569,7 @@ void TfrmZasoby::toggleGroups()
 
 void TfrmZasoby::transferItem()
 {
-    if (m_mode != Choose || !m_ok->isEnabled())
+    if (m_mode != ListWindowMode::Choose || !m_ok->isEnabled())
         return;
     runCommand([this] {
         if (CanTransferCurrentItem())
@@ -577,12 +579,12 @@ void TfrmZasoby::transferItem()
 
 void TfrmZasoby::showHelp()
 {
-    ShowPriceListHelp(QString::fromLatin1(kPriceListHelpTopic), this);
+    TfrmNapoveda::showTopic(QString::fromLatin1(kPriceListHelpTopic), this);
 }
 
 void TfrmZasoby::itemsActivated()
 {
-    if (m_mode == Choose)
+    if (m_mode == ListWindowMode::Choose)
         transferItem();
     else
         editRecord();
@@ -590,7 +592,7 @@ void TfrmZasoby::itemsActivated()
 
 void TfrmZasoby::groupsActivated()
 {
-    if (m_mode == Choose)
+    if (m_mode == ListWindowMode::Choose)
         focusItemsGrid();
     else
         editRecord();
