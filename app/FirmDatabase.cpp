@@ -1,7 +1,6 @@
 #include "app/FirmDatabase.h"
 
 #include "app/AppWindows.h"
-#include "store/Paths.h"
 #include "pricelist/Sheets.h"
 #include "store/AppState.h"
 #include "store/ChangeStamps.h"
@@ -10,8 +9,10 @@
 #include "store/DatabaseVersion.h"
 #include "store/DbError.h"
 #include "store/FileLock.h"
-#include "store/FirmSettings.h"
 #include "store/FirmProfile.h"
+#include "store/FirmSettings.h"
+#include "store/Locks.h"
+#include "store/Paths.h"
 #include "store/Ui.h"
 
 #include <QFileInfo>
@@ -29,7 +30,8 @@ void ensureFirstSheet()
     if (!sheets.isEmpty())
         return;
     if (c.execute(QStringLiteral("INSERT INTO Sklady (Poradi, Nazev) VALUES(:Poradi, :Nazev)"),
-                  {{QStringLiteral("Poradi"), 1}, {QStringLiteral("Nazev"), QStringLiteral("List 1")}}) < 1) {
+                  {{QStringLiteral("Poradi"), 1},
+                   {QStringLiteral("Nazev"), QStringLiteral("List 1")}}) < 1) {
         ui().error(saveFailedMessage(QStringLiteral("Sklady")));
         return;
     }
@@ -56,7 +58,8 @@ int OpenFirmDatabase()
     try {
         db().agenda.close();
         db().agenda.open(path);
-        if (CheckFirmVersion() != 0) {
+        // Checked with the connection open: a restore that starts later sees it.
+        if (exclusiveOperationElsewhere() || CheckFirmVersion() != 0) {
             ui().showWorking(false);
             db().agenda.close();
             return -1;
@@ -65,8 +68,8 @@ int OpenFirmDatabase()
         ensureFirstSheet();
         LoadFirmProfile();
         LoadSettings();
-        const Dataset name = db().agenda.query(
-            QStringLiteral("SELECT * FROM Nastaveni WHERE IDHodnoty = 1"));
+        const Dataset name =
+            db().agenda.query(QStringLiteral("SELECT * FROM Nastaveni WHERE IDHodnoty = 1"));
         s.firmName = name.isEmpty() ? QString() : name.text(0, QStringLiteral("Hodnota"));
         windows().showFirmName(s.firmName);
     } catch (const DbError& e) {

@@ -3,6 +3,7 @@
 #include "import/ImportDefinitions.h"
 
 #include "app/AppWindows.h"
+#include "app/Backup.h"
 #include "app/FirmDatabase.h"
 #include "app/IniFile.h"
 #include "app/Login.h"
@@ -245,12 +246,10 @@ int runStartupSteps()
     if (LoadConfiguration() != 0)
         return -1;
 
-    if (TestLock(exclusiveLockPath())) {
-        ui().warning(QStringLiteral(
-            "Na některé stanici v síti nyní probíhá operace, která vyžaduje jedinečný přístup "
-            "(např. zálohování). Počkejte na dokončení a zkuste program znovu spustit."));
+    if (exclusiveOperationElsewhere())
         return -1;
-    }
+    // Files of backups and restores that were killed half-way.
+    RemoveStaleBackupFiles();
 
     const QString global = resolvePathCase(s.globalDatabasePath());
     if (!QFileInfo(global).isFile()) {

@@ -21,6 +21,7 @@
 #include "store/DataModule.h"
 #include "store/DatabaseVersion.h"
 #include "store/DbError.h"
+#include "store/Locks.h"
 #include "store/Paths.h"
 #include "store/PostalCodes.h"
 #include "store/Ui.h"
@@ -116,6 +117,10 @@ bool openGlobal()
         fail(QStringLiteral(
                  "Při pokusu o připojení hlavní databáze došlo k následující chybě:\r\r") +
              e.message());
+        return false;
+    }
+    if (exclusiveOperationElsewhere()) {
+        db().global.close();
         return false;
     }
     return CheckGlobalVersion() == 0;
@@ -356,6 +361,10 @@ int commandRestore(QStringList args)
         choice.firm = true;
     QDir().mkpath(app().tempFolder);
     Backup::Archive archive;
+    if (!QFileInfo(path).isFile()) {
+        fail(QStringLiteral("Soubor ") + path + QStringLiteral(" neexistuje."));
+        return 1;
+    }
     if (!Backup::readArchiveInfo(path, archive)) {
         fail(QStringLiteral("Soubor ") + path + QStringLiteral(" není záložní soubor programu."));
         return 1;
@@ -365,7 +374,7 @@ int commandRestore(QStringList args)
              QStringLiteral(" neobsahuje společná data."));
         return 1;
     }
-    if (BeginExclusiveOperation() != 0)
+    if (BeginExclusiveOperation(kRestoreInUse) != 0)
         return 1;
     Backup backup;
     const int rc = backup.restoreArchive(archive, choice);
