@@ -6,6 +6,7 @@
 #include "addressbook/ui/TfrmOdkaz.h"
 
 #include "store/DatasetModel.h"
+#include "tests/support/Widgets.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -14,10 +15,6 @@
 #include <QTableView>
 
 namespace {
-template <class T> T* child(QWidget& w, const char* name)
-{
-    return w.findChild<T*>(QLatin1String(name));
-}
 } // namespace
 
 using CardWindows = CardFixture;
