@@ -4,6 +4,7 @@
 #include "app/IniFile.h"
 #include "app/Startup.h"
 #include "store/AppState.h"
+#include "store/Columns.h"
 #include "store/Connection.h"
 #include "store/DataModule.h"
 #include "store/FileLock.h"
@@ -247,7 +248,7 @@ int Backup::CreateBackup()
     ini.setValue(kMain, QStringLiteral("DateTime"),
                  QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
     ini.setValue(kMain, QStringLiteral("Version"), QLatin1String(AppState::ProgramVersion));
-    ini.setValue(kMain, QStringLiteral("ID"), QString::number(s.backupCounter));
+    ini.setValue(kMain, Col::ID, QString::number(s.backupCounter));
     ++s.backupCounter;
 
     QString error;
@@ -485,7 +486,8 @@ int Backup::RestoreBackup(int row)
     return restoreArchive(archive, choice);
 }
 
-int Backup::replaceDatabase(const QString& source, const QString& target, bool fatalDelete)
+Backup::ReplaceResult Backup::replaceDatabase(const QString& source, const QString& target,
+                                              DeleteFailure deleteFailure)
 {
     // The engine's journal files of the replaced database would be applied to the
     // restored file on its next opening.
@@ -499,24 +501,24 @@ int Backup::replaceDatabase(const QString& source, const QString& target, bool f
     if (!in.copy(part)) {
         ui().error(in.errorString());
         QFile::remove(part);
-        return 1;
+        return ReplaceResult::Failed;
     }
     if (!removeFile(target)) {
         QFile::remove(part);
-        if (fatalDelete) {
+        if (deleteFailure == DeleteFailure::Fatal) {
             ui().error(QStringLiteral("Fatální chyba: nelze přepsat soubor ") + target);
-            return 2;
+            return ReplaceResult::Fatal;
         }
         ui().error(QStringLiteral("Chyba : nelze přepsat soubor ") + target);
-        return 1;
+        return ReplaceResult::Failed;
     }
     removeJournals();
     if (std::rename(nativePath(part).constData(), nativePath(target).constData()) != 0 ||
         !QFileInfo::exists(target)) {
         ui().error(QStringLiteral("Fatální chyba : nelze vytvořit soubor ") + target);
-        return 2;
+        return ReplaceResult::Fatal;
     }
-    return 0;
+    return ReplaceResult::Replaced;
 }
 
 int Backup::restoreArchive(const Archive& archive, const RestoreChoice& choice)
@@ -563,11 +565,11 @@ int Backup::restoreArchive(const Archive& archive, const RestoreChoice& choice)
         }
         ui().showWorking(true, QStringLiteral("Probíhá obnova ze záložní kopie [firma - "
                                               "dokončení]\rprosím čekejte..."));
-        const int rc = replaceDatabase(temp, firmTarget, false);
+        const ReplaceResult rc = replaceDatabase(temp, firmTarget, DeleteFailure::Recoverable);
         QFile::remove(temp);
-        if (rc == 2)
+        if (rc == ReplaceResult::Fatal)
             m_mustEnd = true;
-        if (rc != 0)
+        if (rc != ReplaceResult::Replaced)
             return finish(-1);
     }
 
@@ -591,11 +593,11 @@ int Backup::restoreArchive(const Archive& archive, const RestoreChoice& choice)
                 ui().error(missingEntry(archive.path, kGlobalFile));
             return finish(-1);
         }
-        const int rc = replaceDatabase(temp, globalTarget, true);
+        const ReplaceResult rc = replaceDatabase(temp, globalTarget, DeleteFailure::Fatal);
         QFile::remove(temp);
-        if (rc == 2)
+        if (rc == ReplaceResult::Fatal)
             m_mustEnd = true;
-        if (rc != 0)
+        if (rc != ReplaceResult::Replaced)
             return finish(-1);
     }
 

@@ -97,10 +97,16 @@ private:
     // number of files written, -1 after the ZIP error was shown.
     int extract(const QString& archivePath, const std::function<bool(const QString&)>& matches,
                 const QString& targetFolder, const QString& targetName = QString());
+    // What replaceDatabase did: put the file in place; failed with nothing changed
+    // (message shown); or failed after the target was touched, so that the program
+    // must end (message shown).
+    enum class ReplaceResult { Replaced, Failed, Fatal };
+    // Whether a target that cannot be deleted ends the program.
+    enum class DeleteFailure { Recoverable, Fatal };
     // Puts `source` in place of `target` (a database file): copied beside it under
     // a temporary name first, so that a failed copy leaves the current file as it is.
-    // 0 on success; 1 failed (message shown, nothing changed); 2 fatal.
-    int replaceDatabase(const QString& source, const QString& target, bool fatalDelete);
+    ReplaceResult replaceDatabase(const QString& source, const QString& target,
+                                  DeleteFailure deleteFailure);
 
     QString m_lastArchive;
     bool m_lastSucceeded = false;

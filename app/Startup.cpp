@@ -4,14 +4,15 @@
 #include "app/FirmDatabase.h"
 #include "app/IniFile.h"
 #include "app/Login.h"
-#include "store/Paths.h"
 #include "store/AppState.h"
+#include "store/Columns.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
 #include "store/DatabaseVersion.h"
 #include "store/DbError.h"
-#include "store/Locks.h"
 #include "store/FirmProfile.h"
+#include "store/Locks.h"
+#include "store/Paths.h"
 #include "store/Ui.h"
 #include "store/WindowPlacements.h"
 
@@ -94,7 +95,8 @@ void InitProgramFolders(const QString& executableFolder)
     if (!QFileInfo(res).isDir()) {
         // A system install keeps the resources in share/tarvel beside bin/.
         const QString shared =
-            QDir::cleanPath(s.programFolder + QStringLiteral("../share/tarvel/Res")) + QLatin1Char('/');
+            QDir::cleanPath(s.programFolder + QStringLiteral("../share/tarvel/Res")) +
+            QLatin1Char('/');
         if (QFileInfo(shared).isDir())
             res = shared;
     }
@@ -103,9 +105,9 @@ void InitProgramFolders(const QString& executableFolder)
     if (folder.isDir() && folder.isWritable()) {
         s.writableFolder = s.programFolder;
     } else {
-        s.writableFolder = NormalizeFolder(
-            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-            QStringLiteral("/Tarvel"));
+        s.writableFolder =
+            NormalizeFolder(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                            QStringLiteral("/Tarvel"));
         QDir().mkpath(s.writableFolder);
     }
 }
@@ -121,8 +123,8 @@ int LoadConfiguration()
     IniFile ini;
     ini.load(runIniPath());
     s.dataFolder = NormalizeFolder(ini.value(QStringLiteral("PATH"), QStringLiteral("DataPath")));
-    s.currentFirm = ini.value(QStringLiteral("CONFIG"), QStringLiteral("LastDBName"),
-                              QStringLiteral("DEMO"));
+    s.currentFirm =
+        ini.value(QStringLiteral("CONFIG"), QStringLiteral("LastDBName"), QStringLiteral("DEMO"));
     if (s.currentFirm.trimmed().isEmpty())
         s.currentFirm = QStringLiteral("DEMO");
     s.firstRun = ini.boolValue(QStringLiteral("CONFIG"), QStringLiteral("RunPrgFirst"), true);
@@ -135,13 +137,15 @@ int LoadConfiguration()
         SetDataFolder(s.dataFolder);
         if (QFileInfo(s.dataFolder).isDir())
             break;
-        ui().error(QStringLiteral("Chyba : složka ") + s.dataFolder + QStringLiteral(" již neexistuje!") +
-                   QStringLiteral("\r\r") +
-                   QStringLiteral("Pokud se jedná o síťovou složku, zkontrolujte její dostupnost."));
+        ui().error(
+            QStringLiteral("Chyba : složka ") + s.dataFolder + QStringLiteral(" již neexistuje!") +
+            QStringLiteral("\r\r") +
+            QStringLiteral("Pokud se jedná o síťovou složku, zkontrolujte její dostupnost."));
         if (ui().confirm(QStringLiteral(
                 "Datová složka není dostupná. Pokud byla přesunuta jinam (např. na server) bude "
                 "nutné zadat její nové umístění. Pokud však nebyla přesouvána a jedná se o síťovou "
-                "složku, ukončete tento program a zkontrolujte její dostupnost. Chcete nyní ukončit "
+                "složku, ukončete tento program a zkontrolujte její dostupnost. Chcete nyní "
+                "ukončit "
                 "program ?")))
             return -1;
         ask = true;
@@ -197,8 +201,8 @@ bool CopyFilesByMask(const QString& mask, const QString& targetFolder)
     if (!source.exists())
         return false;
     // "*.*" matches every file, as the shell's mask did.
-    const QStringList filters = pattern == QLatin1String("*.*") ? QStringList{QStringLiteral("*")}
-                                                                 : QStringList{pattern};
+    const QStringList filters =
+        pattern == QLatin1String("*.*") ? QStringList{QStringLiteral("*")} : QStringList{pattern};
     QDir target(targetFolder);
     if (!target.exists() && !QDir().mkpath(targetFolder))
         return false;
@@ -326,8 +330,8 @@ int RunStartup()
 
 void EndProgram()
 {
-    ui().showWorking(true,
-                     QStringLiteral("Uložení uživatelského profilu...\rpočkejte prosím na dokončení"));
+    ui().showWorking(
+        true, QStringLiteral("Uložení uživatelského profilu...\rpočkejte prosím na dokončení"));
     try {
         SaveConfiguration();
         if (db().agenda.isOpen())
@@ -338,7 +342,7 @@ void EndProgram()
             if (!config.isEmpty())
                 db().global.execute(QStringLiteral("UPDATE KonfigTab SET IDZalohy = :IDZalohy "
                                                    "WHERE ID = ") +
-                                        QString::number(config.integer(0, QStringLiteral("ID"))),
+                                        QString::number(config.integer(0, Col::ID)),
                                     {{QStringLiteral("IDZalohy"), app().backupCounter}});
         }
     } catch (const DbError& e) {
@@ -365,10 +369,12 @@ void installDemoPictures()
 QString SharedDocumentFolder(int kind, qint64 id)
 {
     const AppState& s = app();
-    const QString base = s.dataFolder + QStringLiteral("Dokumenty/") + s.currentFirm + QLatin1Char('/');
-    const QString folder = kind == 2
-                               ? QString(base + QStringLiteral("Nabidky/") + QString::number(id) + QLatin1Char('/'))
-                               : QString(base + QString::number(id) + QLatin1Char('/'));
+    const QString base =
+        s.dataFolder + QStringLiteral("Dokumenty/") + s.currentFirm + QLatin1Char('/');
+    const QString folder =
+        kind == 2
+            ? QString(base + QStringLiteral("Nabidky/") + QString::number(id) + QLatin1Char('/'))
+            : QString(base + QString::number(id) + QLatin1Char('/'));
     return NormalizeFolder(resolvePathCase(folder));
 }
 

@@ -3,29 +3,30 @@
 //   tarvel-cli [--data DIR] [--firm NAME] COMMAND [ARGS]
 //
 // Every failure prints the program's own message to stderr and exits 1.
+#include "addressbook/AddressList.h"
 #include "app/AppWindows.h"
 #include "app/Backup.h"
 #include "app/FirmDatabase.h"
 #include "app/FirmList.h"
 #include "app/IniFile.h"
-#include "store/Paths.h"
 #include "app/Startup.h"
-#include "addressbook/AddressList.h"
 #include "printing/OfferPrintData.h"
 #include "printing/PrintJob.h"
 #include "printing/ReportEngine.h"
 #include "printing/ReportRegistry.h"
 #include "store/AppState.h"
+#include "store/Columns.h"
 #include "store/DataModule.h"
 #include "store/DatabaseVersion.h"
 #include "store/DbError.h"
+#include "store/Paths.h"
 #include "store/PostalCodes.h"
 #include "store/Ui.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLocale>
 #include <cstdio>
 #include <memory>
@@ -99,7 +100,8 @@ bool openGlobal()
     try {
         db().global.open(path);
     } catch (const DbError& e) {
-        fail(QStringLiteral("Při pokusu o připojení hlavní databáze došlo k následující chybě:\r\r") +
+        fail(QStringLiteral(
+                 "Při pokusu o připojení hlavní databáze došlo k následující chybě:\r\r") +
              e.message());
         return false;
     }
@@ -234,9 +236,9 @@ int commandPrint(const QStringList& args)
             fail(QStringLiteral("Zadejte číslo nabídky (--offer)."));
             return 1;
         }
-        const Dataset offers = db().agenda.query(
-            QStringLiteral("SELECT * FROM Nabidky WHERE Doklad = :Doklad"),
-            {{QStringLiteral("Doklad"), offer}});
+        const Dataset offers =
+            db().agenda.query(QStringLiteral("SELECT * FROM Nabidky WHERE Doklad = :Doklad"),
+                              {{QStringLiteral("Doklad"), offer}});
         if (FillOfferPrintData(offers, 0, tables) != 0) {
             fail(QStringLiteral("Nabídka ") + offer + QStringLiteral(" neexistuje."));
             return 1;
@@ -249,9 +251,9 @@ int commandPrint(const QStringList& args)
         addressList().open();
         addressList().fillPrintList();
     } else if (code == 5) {
-        const Dataset notes = db().global.query(
-            QStringLiteral("SELECT Nazev, Detail FROM Poznamky WHERE ID = :ID"),
-            {{QStringLiteral("ID"), note.toLongLong()}});
+        const Dataset notes =
+            db().global.query(QStringLiteral("SELECT Nazev, Detail FROM Poznamky WHERE ID = :ID"),
+                              {{Col::ID, note.toLongLong()}});
         if (notes.rowCount() == 0) {
             fail(QStringLiteral("Poznámka ") + note + QStringLiteral(" neexistuje."));
             return 1;
@@ -276,7 +278,7 @@ void saveBackupCounter()
     if (!config.isEmpty())
         db().global.execute(
             QStringLiteral("UPDATE KonfigTab SET IDZalohy = :IDZalohy WHERE ID = ") +
-                QString::number(config.integer(0, QStringLiteral("ID"))),
+                QString::number(config.integer(0, Col::ID)),
             {{QStringLiteral("IDZalohy"), app().backupCounter}});
 }
 
@@ -396,8 +398,7 @@ int main(int argc, char** argv)
     const bool known = command == QLatin1String("init") || command == QLatin1String("firms") ||
                        command == QLatin1String("open") ||
                        (command == QLatin1String("import-psc") && args.size() == 1) ||
-                       command == QLatin1String("print") ||
-                       command == QLatin1String("backup") ||
+                       command == QLatin1String("print") || command == QLatin1String("backup") ||
                        (command == QLatin1String("restore") && !args.isEmpty());
     if (!known)
         return usage();

@@ -69,7 +69,7 @@ int OpenAddressList(int mode, bool closeAfter, int addressId)
                 list.close();
             return -1;
         }
-        const int result = EditAddressCardOf(addressId, false, false, true);
+        const int result = EditAddressCardOf(addressId, CardMode::View);
         if (closeAfter)
             list.close();
         return result;

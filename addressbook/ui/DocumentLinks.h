@@ -1,6 +1,7 @@
 #pragma once
 
 #include "addressbook/ui/TfrmOdkaz.h"
+#include "store/Columns.h"
 #include "store/DatasetModel.h"
 #include "store/Shell.h"
 #include "store/Ui.h"
@@ -45,7 +46,7 @@ template <class Card> bool EditDocumentLink(Card& card, int kind, qint64 owner, 
     if (d.eof())
         return false;
     const int row = d.currentRow();
-    TfrmOdkaz dialog(kind, owner, false, d.text(row, QStringLiteral("Popis")),
+    TfrmOdkaz dialog(kind, owner, false, d.text(row, Col::Popis),
                      d.text(row, QStringLiteral("File")), parent);
     if (ui().exec(dialog) != QDialog::Accepted)
         return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/CardMode.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -35,8 +37,8 @@ public:
     void setPlacement(WindowPlacement* placement) { m_placement = placement; }
 
     // The commands, as the buttons and keys run them.
-    void confirmRow();    // OK (selection mode)
-    void runCard(bool adding, bool copy);
+    void confirmRow(); // OK (selection mode)
+    void runCard(CardMode mode);
     void addAddress();    // Přidat
     void editAddress();   // Opravit
     void copyAddress();   // Kopírovat

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "offers/BulkOperations.h"
 #include "offers/OfferItem.h"
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class Dataset;
 class QWidget;
@@ -32,9 +34,9 @@ bool EditOfferItemDialog(OfferItem& item, bool isNew, bool fromPriceList,
 bool AdjustPriceByPercent(const QString& priceName, double price, double* newPrice,
                           QWidget* parent = nullptr);
 
-// The bulk dialog TfrmSlevaKarta for kind 1 discount, 2 margin, 3 rabat: the mode
-// (1 set, 2 add, 3 clear) with `value` (two decimals), or -1 when cancelled.
-int AskBulkValue(int kind, double* value, QWidget* parent = nullptr);
+// The bulk dialog TfrmSlevaKarta for a discount, margin or rabat: the mode (set,
+// add, clear) with `value` (two decimals), nothing when cancelled.
+std::optional<BulkMode> AskBulkValue(BulkKind kind, double* value, QWidget* parent = nullptr);
 
 // The information window "Informace" with `lines`.
 void ShowInformationWindow(const QStringList& lines, QWidget* parent = nullptr);

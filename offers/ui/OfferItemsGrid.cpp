@@ -1,5 +1,6 @@
 #include "offers/ui/OfferItemsGrid.h"
 
+#include "pricelist/PriceListColumns.h"
 #include "store/Dataset.h"
 #include "store/DatasetModel.h"
 
@@ -51,7 +52,7 @@ public:
         m_karta = d ? d->fieldIndex(QStringLiteral("CisloKarty")) : -1;
         m_naklad = d ? d->fieldIndex(QStringLiteral("Nakladova")) : -1;
         m_zamek = d ? d->fieldIndex(QStringLiteral("IgnorHr")) : -1;
-        m_level = columnOfField(QStringLiteral("CenHladina"));
+        m_level = columnOfField(Col::CenHladina);
     }
     void setBlanked(const QStringList& fields) { m_blanked = fields; }
     bool isCost(int row) const { return m_naklad >= 0 && dataset()->boolean(row, m_naklad); }

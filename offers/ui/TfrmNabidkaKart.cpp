@@ -9,6 +9,7 @@
 #include "offers/ui/OfferItemDialogs.h"
 #include "offers/ui/OfferItemsGrid.h"
 #include "offers/ui/TemplateWindows.h"
+#include "pricelist/PriceListColumns.h"
 #include "pricelist/ui/PriceLevelDialogs.h"
 #include "pricelist/ui/PriceListWindow.h"
 #include "pricelist/ui/SmallDialogSupport.h"
@@ -499,9 +500,9 @@ QWidget* TfrmNabidkaKart::buildItemsPanel()
     connect(btnVyjmoutPol, &QPushButton::clicked, this, &TfrmNabidkaKart::removeItem);
     connect(btnPolNahoru, &QPushButton::clicked, this, [this] { moveItem(-1); });
     connect(btnPolDolu, &QPushButton::clicked, this, [this] { moveItem(+1); });
-    connect(btnMarze, &QPushButton::clicked, this, [this] { bulkValue(2); });
-    connect(btnRabat, &QPushButton::clicked, this, [this] { bulkValue(3); });
-    connect(btnSleva, &QPushButton::clicked, this, [this] { bulkValue(1); });
+    connect(btnMarze, &QPushButton::clicked, this, [this] { bulkValue(BulkKind::Margin); });
+    connect(btnRabat, &QPushButton::clicked, this, [this] { bulkValue(BulkKind::Rabat); });
+    connect(btnSleva, &QPushButton::clicked, this, [this] { bulkValue(BulkKind::Discount); });
 
     grPolozky = new OfferItemsGrid(panel);
     grPolozky->setObjectName(QStringLiteral("grPolozky"));
@@ -621,9 +622,9 @@ void TfrmNabidkaKart::bindKeys()
         if (btnVyberAdresu->isEnabled())
             chooseAddress();
     });
-    key(QStringLiteral("F5"), [this] { bulkValue(2); });
-    key(QStringLiteral("F6"), [this] { bulkValue(3); });
-    key(QStringLiteral("F7"), [this] { bulkValue(1); });
+    key(QStringLiteral("F5"), [this] { bulkValue(BulkKind::Margin); });
+    key(QStringLiteral("F6"), [this] { bulkValue(BulkKind::Rabat); });
+    key(QStringLiteral("F7"), [this] { bulkValue(BulkKind::Discount); });
     key(QStringLiteral("Alt+P"), [this] { addItem(); });
     key(QStringLiteral("F2"), [this] { addItem(); });
     key(QStringLiteral("Alt+C"), [this] { addItemsFromPriceList(); });
@@ -812,7 +813,7 @@ void TfrmNabidkaKart::chooseAddress()
     QString message;
     bool chosen = false;
     if (result == 1 && addresses.isOpen() && !addresses.eof()) {
-        message = m_card.linkAddress(addresses.integer(QStringLiteral("ID")), &chosen);
+        message = m_card.linkAddress(addresses.integer(Col::ID), &chosen);
     }
     addresses.close();
     if (!chosen)
@@ -871,7 +872,7 @@ void TfrmNabidkaKart::choosePriceLevel()
     if (ChoosePriceLevel(1, m_card.ownLevel(), false, false) == QDialog::Accepted) {
         Dataset& levels = db().adqCenHlad;
         if (levels.isOpen() && !levels.eof()) {
-            m_card.setOwnLevel(levels.text(QStringLiteral("Zkratka")));
+            m_card.setOwnLevel(levels.text(Col::Zkratka));
             showEffectiveLevel();
             levels.close();
             askLevelQuestion(m_card.levelQuestion());
@@ -1001,9 +1002,9 @@ void TfrmNabidkaKart::updatePurchaseDisplay()
     const bool shown = app().purchasePricesShown;
     grPolozky->setBlankedFields(
         shown ? QStringList()
-              : QStringList{QStringLiteral("NakCena"), QStringLiteral("NakCenaPol"),
-                            QStringLiteral("ZiskMJ"), QStringLiteral("ZiskPol"),
-                            QStringLiteral("Marze"), QStringLiteral("Rabat")});
+              : QStringList{Col::NakCena, QStringLiteral("NakCenaPol"), QStringLiteral("ZiskMJ"),
+                            QStringLiteral("ZiskPol"), QStringLiteral("Marze"),
+                            QStringLiteral("Rabat")});
     for (QWidget* w : m_purchaseWidgets)
         w->setVisible(shown);
 }
@@ -1101,15 +1102,14 @@ void TfrmNabidkaKart::setItemLocks(bool locked)
     grPolozky->viewport()->update();
 }
 
-void TfrmNabidkaKart::bulkValue(int kind)
+void TfrmNabidkaKart::bulkValue(BulkKind kind)
 {
     double value = 0;
-    const int mode = AskBulkValue(kind, &value, this);
-    if (mode < 0)
+    const std::optional<BulkMode> mode = AskBulkValue(kind, &value, this);
+    if (!mode)
         return;
     bool cancelled = false;
-    const QStringList lines =
-        BulkSetItemValue(m_card.items(), BulkMode(mode), BulkKind(kind), value, &cancelled);
+    const QStringList lines = BulkSetItemValue(m_card.items(), *mode, kind, value, &cancelled);
     if (cancelled)
         return;
     m_card.setModified(true);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/CardMode.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -56,7 +58,7 @@ protected:
 private:
     QWidget* buildToolbar();
     QWidget* buildLegend();
-    void runCard(bool isNew, bool copy);
+    void runCard(CardMode mode);
     void sortColumn(int column);
     void applyPurchasePriceDisplay();
     void afterListChange();

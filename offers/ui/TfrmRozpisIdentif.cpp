@@ -2,6 +2,7 @@
 
 #include "offers/IdentifierBreakdown.h"
 #include "offers/ui/OfferItemDialogs.h"
+#include "pricelist/PriceListColumns.h"
 #include "pricelist/ui/PriceListGrid.h"
 #include "pricelist/ui/SmallDialogSupport.h"
 #include "store/AppState.h"
@@ -28,7 +29,7 @@ namespace {
 
 const char* const kHelpTopic = "pgRozpisIdentif.htm";
 // The amount columns (a footer each), from the third column on.
-const QStringList kAmountFields = {QStringLiteral("NakCena"), QStringLiteral("ProdBDPH"),
+const QStringList kAmountFields = {Col::NakCena, QStringLiteral("ProdBDPH"),
                                    QStringLiteral("ProdSDPH"), QStringLiteral("Zisk")};
 const int kFirstAmountColumn = 2;
 

@@ -1,7 +1,6 @@
 #include "pricelist/ui/TfrmZasoby.h"
 
-#include "store/ui/WindowPlacing.h"
-#include "store/ui/ToolbarButton.h"
+#include "pricelist/PriceListColumns.h"
 #include "pricelist/PriceListNavigation.h"
 #include "pricelist/Sheets.h"
 #include "pricelist/ui/FilterDialogs.h"
@@ -16,6 +15,8 @@
 #include "store/FirmProfile.h"
 #include "store/Ui.h"
 #include "store/WindowPlacements.h"
+#include "store/ui/ToolbarButton.h"
+#include "store/ui/WindowPlacing.h"
 
 #include <QAction>
 #include <QApplication>
@@ -193,7 +194,7 @@ TfrmZasoby::~TfrmZasoby()
 }
 
 QToolButton* TfrmZasoby::makeButton(const QString& text, const char* name, const QString& hint,
-                                     int icon)
+                                    int icon)
 {
     return makeToolbarButton(this, text, name, hint, icon);
 }
@@ -390,7 +391,7 @@ void TfrmZasoby::updateButtons()
 void TfrmZasoby::applyPurchasePriceDisplay()
 {
     m_shownPurchasePrices = app().purchasePricesShown;
-    m_items->setBlankedField(QStringLiteral("NakCena"), !m_shownPurchasePrices);
+    m_items->setBlankedField(Col::NakCena, !m_shownPurchasePrices);
 }
 
 void TfrmZasoby::applyLayouts()
@@ -469,13 +470,14 @@ void TfrmZasoby::addRecord()
 
 void TfrmZasoby::addItem()
 {
-    runCommand([] { EditItemCard(true, false); });
+    runCommand([] { EditItemCard(CardMode::New); });
 }
 
 void TfrmZasoby::addGroup()
 {
     runCommand([] {
-        EditGroupCard(true, false, false, priceListNavigation().activeSheetId(), db().adqSkupiny);
+        EditGroupCard(CardMode::New, GroupCardOrigin::PriceList,
+                      priceListNavigation().activeSheetId(), db().adqSkupiny);
     });
 }
 
@@ -496,11 +498,11 @@ void TfrmZasoby::editRecord()
         return;
     if (groupsFocused())
         runCommand([] {
-            EditGroupCard(false, false, false, priceListNavigation().activeSheetId(),
-                          db().adqSkupiny);
+            EditGroupCard(CardMode::Edit, GroupCardOrigin::PriceList,
+                          priceListNavigation().activeSheetId(), db().adqSkupiny);
         });
     else
-        runCommand([] { EditItemCard(false, false); });
+        runCommand([] { EditItemCard(CardMode::Edit); });
 }
 
 void TfrmZasoby::copyRecord()
@@ -509,11 +511,11 @@ void TfrmZasoby::copyRecord()
         return;
     if (groupsFocused())
         runCommand([] {
-            EditGroupCard(false, true, false, priceListNavigation().activeSheetId(),
-                          db().adqSkupiny);
+            EditGroupCard(CardMode::Copy, GroupCardOrigin::PriceList,
+                          priceListNavigation().activeSheetId(), db().adqSkupiny);
         });
     else
-        runCommand([] { EditItemCard(false, true); });
+        runCommand([] { EditItemCard(CardMode::Copy); });
 }
 
 void TfrmZasoby::deleteRecord()

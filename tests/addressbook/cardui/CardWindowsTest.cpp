@@ -32,14 +32,14 @@ TEST_F(CardWindows, EditAddressCardSavesWhatTheWindowEditedAndCancelWritesNothin
         card.edit("Zprava")->setText("Volat předem");
         return int(QDialog::Accepted);
     };
-    EXPECT_EQ(EditAddressCardOf(id, false, false, false), 0);
+    EXPECT_EQ(EditAddressCardOf(id, CardMode::Edit), 0);
     EXPECT_EQ(rows("SELECT Nazev, Zprava FROM Adresar"), QStringList{"Beta|Volat předem"});
 
     ui.dialogs << [](QDialog& d) {
         static_cast<TfrmAdrKart&>(d).edit("Nazev")->setText("Gama");
         return int(QDialog::Rejected);
     };
-    EXPECT_EQ(EditAddressCardOf(id, false, false, false), 0);
+    EXPECT_EQ(EditAddressCardOf(id, CardMode::Edit), 0);
     EXPECT_EQ(rows("SELECT Nazev FROM Adresar"), QStringList{"Beta"});
 }
 

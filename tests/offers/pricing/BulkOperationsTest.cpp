@@ -25,7 +25,7 @@ OfferItem freeItem(const char* popis, double nakCena, double prodCena, double sl
     item.sazbaDPH = 21;
     item.pocetMJ = 2;
     item.ignorHr = locked;
-    RecalculateOfferItem(item, 0);
+    RecalculateOfferItem(item, ItemRecalc::Standard);
     return item;
 }
 
@@ -187,7 +187,7 @@ struct LevelsToItems : FirmFixture {
     {
         OfferItem item = NewOfferItemFromPriceList(priceListItem(id), 0, level);
         item.pocetMJ = 2;
-        RecalculateOfferItem(item, 0);
+        RecalculateOfferItem(item, ItemRecalc::Standard);
         return appendItem(items, item);
     }
 };
@@ -197,7 +197,7 @@ TEST_F(LevelsToItems, OffersLevelOverAllItemsListsWhatItCannotChangeAndKeepsMark
     const int socketRow = addFromPriceList(socket);
     OfferItem discounted = readOfferItem(items, socketRow);
     discounted.sleva = 5;
-    RecalculateOfferItem(discounted, 1);
+    RecalculateOfferItem(discounted, ItemRecalc::AfterDiscount);
     writeOfferItem(items, socketRow, discounted);
     const int switchRow = addFromPriceList(switchId);
     const int clampRow = addFromPriceList(clamp);

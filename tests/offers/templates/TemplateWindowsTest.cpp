@@ -101,7 +101,7 @@ TEST_F(TemplateWindows, CardRefusesAnEmptyCodeAndIsReadOnlyWhileLockedElsewhere)
         okEnabled = child<QPushButton>(dialog, "btnOK")->isEnabled();
         return int(QDialog::Rejected);
     });
-    EXPECT_EQ(EditTemplateCard(false), 0);
+    EXPECT_EQ(EditTemplateCard(CardMode::Edit), 0);
     EXPECT_FALSE(okEnabled);
     EXPECT_EQ(ui.texts(Kind::Information), QStringList{QString::fromUtf8(kRecordInUse)});
 }

@@ -310,13 +310,13 @@ TEST_F(FilterDialogs, NewNameIsOnlyAskedFor)
         return d.result();
     };
     QString name;
-    EXPECT_EQ(EditSettingName(true, name), QDialog::Accepted);
+    EXPECT_EQ(EditSettingName(CardMode::New, name), QDialog::Accepted);
     EXPECT_EQ(name, "Nový ceník");
     ui.dialogs << [&](QDialog& d) {
         child<QLineEdit>(d, "edtNazev")->setText("rozepsáno");
         return int(QDialog::Rejected);
     };
-    EXPECT_EQ(EditSettingName(true, name), QDialog::Rejected);
+    EXPECT_EQ(EditSettingName(CardMode::New, name), QDialog::Rejected);
     EXPECT_EQ(name, "rozepsáno"); // the typed text in either outcome
     EXPECT_EQ(db().agenda.scalar("SELECT Nazev FROM Filtry WHERE ID = " + QString::number(existing))
                   .toString(),
@@ -335,7 +335,7 @@ TEST_F(FilterDialogs, RenameOfARowDeletedMeanwhileReportsTheFailedWrite)
         return d.result();
     };
     QString name;
-    EXPECT_EQ(EditSettingName(false, name), QDialog::Accepted);
+    EXPECT_EQ(EditSettingName(CardMode::Edit, name), QDialog::Accepted);
     EXPECT_EQ(ui.texts(Ui::MessageKind::Error),
               QStringList{"Při ukládání záznamu došlo k chybě: metoda \"Execute\" selhala."});
 }

@@ -62,7 +62,7 @@ TEST_F(IdentifierCard, NewCodeIsCheckedTypedInUpperCaseAndMustBeFree)
         child<QPushButton>(d, "btnOK")->click();
         return d.result();
     };
-    EXPECT_EQ(EditIdentifier(true, list), QDialog::Accepted);
+    EXPECT_EQ(EditIdentifier(CardMode::New, list), QDialog::Accepted);
     EXPECT_EQ(ui.texts(Ui::MessageKind::Information),
               (QStringList{"Musíte zadat zkratku.", "Zkratka nesmí obsahovat znak \"_\".",
                            "Zkratka \"KABEL\" již v seznamu existuje, zadejte jinou."}));
@@ -89,7 +89,7 @@ TEST_F(IdentifierCard, EditKeepsItsOwnCodeAndRefusesAnotherOnesInAnyCase)
         child<QPushButton>(d, "btnOK")->click();
         return d.result();
     };
-    EXPECT_EQ(EditIdentifier(false, list), QDialog::Accepted);
+    EXPECT_EQ(EditIdentifier(CardMode::Edit, list), QDialog::Accepted);
     EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_FALSE(isLockHeldHere(lock));
     EXPECT_FALSE(QFile::exists(lock));
@@ -102,7 +102,7 @@ TEST_F(IdentifierCard, EditKeepsItsOwnCodeAndRefusesAnotherOnesInAnyCase)
         return d.result();
     };
     ui.dialogs << [&](QDialog&) { return int(QDialog::Rejected); };
-    EXPECT_EQ(EditIdentifier(false, list), QDialog::Rejected);
+    EXPECT_EQ(EditIdentifier(CardMode::Edit, list), QDialog::Rejected);
     EXPECT_EQ(ui.texts(), QStringList{"Zkratka \"A\" již v seznamu existuje, zadejte jinou."});
     EXPECT_EQ(identifierCodes(), (QStringList{"a", "B"}));
     EXPECT_FALSE(QFile::exists(lock));
@@ -123,7 +123,7 @@ TEST_F(IdentifierCard, IdentifierEditedElsewhereOpensReadOnly)
         child<QPushButton>(d, "btnOK")->click();
         return d.result();
     };
-    EXPECT_EQ(EditIdentifier(false, list), QDialog::Rejected);
+    EXPECT_EQ(EditIdentifier(CardMode::Edit, list), QDialog::Rejected);
     EXPECT_FALSE(okEnabled);
     EXPECT_EQ(ui.texts(), QStringList{kInUse});
     EXPECT_EQ(identifierCodes(), QStringList{"KABEL"});
@@ -144,7 +144,7 @@ TEST_F(IdentifierCard, RowDeletedByAnotherUserIsNotEdited)
     const qint64 id = addIdentifier("KABEL");
     Dataset& list = openIdentifierList();
     db().agenda.execute("DELETE FROM SezIdentif WHERE ID = " + QString::number(id));
-    EXPECT_EQ(EditIdentifier(false, list), QDialog::Rejected);
+    EXPECT_EQ(EditIdentifier(CardMode::Edit, list), QDialog::Rejected);
     EXPECT_EQ(ui.texts(Ui::MessageKind::Warning),
               QStringList{"Při obnově tabulky došlo k chybě, požadovaný záznam byl pravděpodobně "
                           "smazán jiným uživatelem."});

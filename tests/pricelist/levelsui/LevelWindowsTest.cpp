@@ -223,7 +223,7 @@ TEST_F(LevelWindows, GroupCardBuildsItsLevelListAndRefusesAFourthFixedLevel)
         child<QPushButton>(card, "btnOK")->click();
         return card.result();
     };
-    EXPECT_EQ(EditPriceGroup(true), 0);
+    EXPECT_EQ(EditPriceGroup(CardMode::New), 0);
     EXPECT_EQ(seen,
               (QStringList{"1", "0", "1", "1", "0", "SL/F1", "5,00/[fixní]", "sleva/[fixní]",
                            "nákupní/[fixní]", "na desetníky/nezaokrouhlovat", "bez daně/s daní"}));

@@ -53,7 +53,7 @@ TEST_F(EditItemCardTest, ANewItemGoesToTheBasicGroupWhileGroupsAreHidden)
         return pressOk(d);
     });
 
-    EXPECT_EQ(EditItemCard(true, false), 0);
+    EXPECT_EQ(EditItemCard(CardMode::New), 0);
 
     const qint64 id = db().adqZasoby.integer(QStringLiteral("ID"));
     EXPECT_EQ(field(id, QStringLiteral("Popis")).toString(), QStringLiteral("Svorka WAGO"));
@@ -81,7 +81,7 @@ TEST_F(EditItemCardTest, ANewOrCopiedItemGoesToTheCurrentGroupWhileGroupsAreShow
         child<QLineEdit>(d, "edtPopis")->setText(QStringLiteral("Kabel CYKY 3x1,5"));
         return pressOk(d);
     });
-    EXPECT_EQ(EditItemCard(false, true), 0);
+    EXPECT_EQ(EditItemCard(CardMode::Copy), 0);
 
     const qint64 copy = db().adqZasoby.integer(QStringLiteral("ID"));
     EXPECT_NE(copy, original);
@@ -104,7 +104,7 @@ TEST_F(EditItemCardTest, TheCardHoldsTheItemsLockUntilItCloses)
         child<QLineEdit>(d, "edtKatalog")->setText(QStringLiteral("JB16"));
         return pressOk(d);
     });
-    EXPECT_EQ(EditItemCard(false, false), 0);
+    EXPECT_EQ(EditItemCard(CardMode::Edit), 0);
     EXPECT_TRUE(heldWhileOpen);
     EXPECT_FALSE(isLockHeldHere(lock));
     EXPECT_EQ(field(id, QStringLiteral("Katalog")).toString(), QStringLiteral("JB16"));
@@ -115,7 +115,7 @@ TEST_F(EditItemCardTest, TheCardHoldsTheItemsLockUntilItCloses)
         child<QLineEdit>(d, "edtKatalog")->setText(QStringLiteral("X"));
         return int(QDialog::Rejected);
     });
-    EXPECT_EQ(EditItemCard(false, false), 0);
+    EXPECT_EQ(EditItemCard(CardMode::Edit), 0);
     EXPECT_FALSE(isLockHeldHere(lock));
     EXPECT_EQ(field(id, QStringLiteral("Katalog")).toString(), QStringLiteral("JB16"));
 }
@@ -133,7 +133,7 @@ TEST_F(EditItemCardTest, AnItemEditedElsewhereOpensReadOnly)
         cardOf(d).accept(); // even a forced OK saves nothing
         return int(QDialog::Accepted);
     });
-    EXPECT_EQ(EditItemCard(false, false), 0);
+    EXPECT_EQ(EditItemCard(CardMode::Edit), 0);
     EXPECT_FALSE(okEnabled);
     EXPECT_EQ(ui.texts(Kind::Information), QStringList{QString::fromUtf8(kRecordInUse)});
     EXPECT_EQ(field(id, QStringLiteral("Popis")).toString(), QStringLiteral("Jistič 16A"));
@@ -148,7 +148,7 @@ TEST_F(EditItemCardTest, AnItemDeletedElsewhereDoesNotOpen)
     deleteElsewhere(a);
     ui.dialogs.enqueue([](QDialog&) { return int(QDialog::Accepted); });
 
-    EXPECT_EQ(EditItemCard(false, false), -1);
+    EXPECT_EQ(EditItemCard(CardMode::Edit), -1);
     EXPECT_EQ(ui.texts(Kind::Warning), QStringList{QString::fromUtf8(kRefreshFailed)});
     EXPECT_EQ(ui.dialogs.size(), 1); // no card
     EXPECT_EQ(db().adqZasoby.rowCount(), 1);
@@ -171,7 +171,7 @@ TEST_F(EditItemCardTest, AnItemNotRecalculatedOpensRecomputedAndIsSavedClean)
         shownGross = child<QDoubleSpinBox>(d, "curPrCena2")->value();
         return pressOk(d);
     });
-    EXPECT_EQ(EditItemCard(false, false), 0);
+    EXPECT_EQ(EditItemCard(CardMode::Edit), 0);
     EXPECT_DOUBLE_EQ(shownGross, 121.0);
     EXPECT_DOUBLE_EQ(field(id, QStringLiteral("PrCenaSDPH")).toDouble(), 121.0);
     EXPECT_EQ(field(id, QStringLiteral("Chyba")).toInt(), 0);
@@ -193,7 +193,7 @@ TEST_F(EditItemCardTest, ARateNotInTheSettingsIsKeptWithAWarning)
         selected = box->currentText();
         return pressOk(d);
     });
-    EXPECT_EQ(EditItemCard(false, false), 0);
+    EXPECT_EQ(EditItemCard(CardMode::Edit), 0);
     EXPECT_EQ(ui.texts(Kind::Warning),
               QStringList{QStringLiteral("Upozornění: sazba DPH na kartě neodpovídá aktuálně "
                                          "nastavené sazbě v programu!")});
@@ -214,7 +214,7 @@ TEST_F(EditItemCardTest, AnEmptyDescriptionKeepsTheCardOpen)
         child<QLineEdit>(d, "edtPopis")->setText(QStringLiteral("Vypínač"));
         return pressOk(d);
     });
-    EXPECT_EQ(EditItemCard(true, false), 0);
+    EXPECT_EQ(EditItemCard(CardMode::New), 0);
     EXPECT_NE(firstTry, int(QDialog::Accepted));
     EXPECT_EQ(ui.texts(Kind::Information),
               QStringList{QStringLiteral("Musíte vyplnit popis položky.")});
@@ -235,7 +235,7 @@ TEST_F(EditItemCardTest, TheItemFilterRestsWhileTheCardIsOpen)
         rowsDuringCard = db().adqZasoby.rowCount();
         return pressOk(d);
     });
-    EXPECT_EQ(EditItemCard(false, false), 0);
+    EXPECT_EQ(EditItemCard(CardMode::Edit), 0);
     EXPECT_EQ(rowsDuringCard, 2);
     EXPECT_EQ(items.filter(), QStringLiteral("Popis LIKE '*Kabel*'"));
     EXPECT_EQ(items.rowCount(), 1);
@@ -284,7 +284,7 @@ TEST_F(EditItemCardTest, PricePageReactsAndHidesPurchasePricesOnCtrlQ)
         d.hide();
         return pressOk(d);
     });
-    EXPECT_EQ(EditItemCard(false, false), 0);
+    EXPECT_EQ(EditItemCard(CardMode::Edit), 0);
     EXPECT_DOUBLE_EQ(field(id, QStringLiteral("NakCena")).toDouble(), 80.0);
     EXPECT_DOUBLE_EQ(field(id, QStringLiteral("Marze")).toDouble(), 25.0);
     EXPECT_EQ(field(id, QStringLiteral("SDPH")).toInt(), 1);
@@ -353,7 +353,7 @@ TEST_F(EditItemCardTest, APriceGroupBringsItsLevelsToThePanelAndCancellingRemove
         d.hide();
         return int(QDialog::Rejected);
     });
-    EXPECT_EQ(EditItemCard(false, false), 0);
+    EXPECT_EQ(EditItemCard(CardMode::Edit), 0);
     EXPECT_TRUE(ui.dialogs.isEmpty());
 }
 
@@ -394,7 +394,7 @@ TEST_F(EditItemCardTest, APictureIsCopiedUnderAShortenedNameAndAMissingFileIsRep
         d.hide();
         return pressOk(d);
     });
-    EXPECT_EQ(EditItemCard(false, false), 0);
+    EXPECT_EQ(EditItemCard(CardMode::Edit), 0);
     EXPECT_EQ(ui.texts(Kind::Warning).size(), 1);
     EXPECT_TRUE(
         ui.texts(Kind::Warning)
