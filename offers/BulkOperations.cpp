@@ -164,15 +164,16 @@ QStringList BulkSetItemValue(Dataset& items, BulkMode mode, BulkKind kind, doubl
     return linesOrNothing(lines, 2);
 }
 
-QStringList ApplyLevelToItems(Dataset& items, bool keepItemLevels, bool allItems,
+QStringList ApplyLevelToItems(Dataset& items, LevelSource source, ItemScope scope,
                               const QString& effectiveLevel)
 {
+    const bool keepItemLevels = source == LevelSource::ItemLevel;
     if (items.rowCount() == 0)
         return {};
 
     // Every item is visited; the user's marks come back afterwards in their order.
     std::vector<int> savedMarks;
-    if (allItems) {
+    if (scope == ItemScope::All) {
         for (const int row : items.markedRows())
             savedMarks.push_back(items.storageRow(row));
         items.clearMarks();

@@ -705,7 +705,7 @@ QString OfferCard::clearLevelQuestion()
 QStringList OfferCard::applyLevelToAllItems()
 {
     m_modified = true;
-    return ApplyLevelToItems(m_items, false, true, effectiveLevel());
+    return ApplyLevelToItems(m_items, LevelSource::OfferLevel, ItemScope::All, effectiveLevel());
 }
 
 OfferTotals OfferCard::totals() const

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "store/Columns.h"
-
 #include <QString>
 #include <QVariantMap>
 
@@ -12,8 +10,8 @@ class Dataset;
 
 // Message texts of failed writes.
 QString saveFailedMessage(const QString& table = QString());
-extern const char* const kNotFoundAfterInsert; // "Chyba: nelze nalézt nově vložený záznam!"
-extern const char* const kRefreshFailed;       // the refresh warning
+extern const char* const kNotFoundAfterInsert;       // "Chyba: nelze nalézt nově vložený záznam!"
+extern const char* const kRefreshFailed;             // the refresh warning
 
 // Runs a parameterised INSERT and reads the new key with "SELECT @@IDENTITY".
 // Returns the new ID, or -1 after showing the save failure message (naming
@@ -31,7 +29,7 @@ int RequeryAndRelocate(Dataset& list);
 // The value of `field` in the row to select after the current row is removed:
 // -1 with fewer than two rows, else the next row's value or, on the last row,
 // the previous row's. The position is unchanged.
-qint64 NextRecordID(Dataset& list, const QString& field = Col::ID);
+qint64 NextRecordID(Dataset& list, const QString& field = QStringLiteral("ID"));
 // Refresh before editing or deleting: RequeryAndRelocate, and on -1 the refresh
 // warning. True when the row is still there.
 bool refreshBeforeEdit(Dataset& list);

@@ -833,7 +833,7 @@ void TfrmNabidkaKart::chooseAddress()
         ui().information(message);
     if (m_card.levelFromAddress() && m_card.items().rowCount() > 0 &&
         ui().confirm(m_card.addressLevelQuestion()))
-        runLevelUpdate(false, true);
+        runLevelUpdate(LevelSource::OfferLevel, ItemScope::All);
 }
 
 void TfrmNabidkaKart::showAddressDetail()
@@ -855,7 +855,7 @@ void TfrmNabidkaKart::showEffectiveLevel()
 void TfrmNabidkaKart::askLevelQuestion(const QString& question)
 {
     if (ui().confirm(question))
-        runLevelUpdate(false, true);
+        runLevelUpdate(LevelSource::OfferLevel, ItemScope::All);
 }
 
 void TfrmNabidkaKart::levelFromAddressToggled(bool checked)
@@ -889,11 +889,11 @@ void TfrmNabidkaKart::clearPriceLevel()
     askLevelQuestion(OfferCard::clearLevelQuestion());
 }
 
-void TfrmNabidkaKart::runLevelUpdate(bool keepItemLevels, bool allItems)
+void TfrmNabidkaKart::runLevelUpdate(LevelSource source, ItemScope scope)
 {
     const QStringList lines =
-        keepItemLevels || !allItems
-            ? ApplyLevelToItems(m_card.items(), keepItemLevels, allItems, m_card.effectiveLevel())
+        source == LevelSource::ItemLevel || scope == ItemScope::MarkedOrAll
+            ? ApplyLevelToItems(m_card.items(), source, scope, m_card.effectiveLevel())
             : m_card.applyLevelToAllItems();
     m_card.setModified(true);
     reloadItems();
@@ -909,7 +909,7 @@ void TfrmNabidkaKart::applyCurrentLevel()
         LevelLine(m_card.effectiveLevel()) + QStringLiteral("\r\r") +
         ScopeLine(m_card.items().markedCount()) + QStringLiteral("\r\r\rPokračovat ?");
     if (ui().confirm(question))
-        runLevelUpdate(false, false);
+        runLevelUpdate(LevelSource::OfferLevel, ItemScope::MarkedOrAll);
 }
 
 void TfrmNabidkaKart::updateAllPrices()
@@ -921,7 +921,7 @@ void TfrmNabidkaKart::updateAllPrices()
                        "prodejní cena\r\r") +
         ScopeLine(m_card.items().markedCount()) + QStringLiteral("\r\r\rPokračovat ?");
     if (ui().confirm(question))
-        runLevelUpdate(true, false);
+        runLevelUpdate(LevelSource::ItemLevel, ItemScope::MarkedOrAll);
 }
 
 void TfrmNabidkaKart::chooseTemplate()
@@ -1043,7 +1043,7 @@ void TfrmNabidkaKart::addItem()
 {
     OfferItem item;
     item.poradi = m_card.nextPoradi();
-    if (!EditOfferItemDialog(item, true, false, itemContext(m_card), this))
+    if (!EditOfferItemDialog(item, CardMode::New, ItemOrigin::Free, itemContext(m_card), this))
         return;
     m_card.storeItem(-1, item);
     reloadItems();
@@ -1057,7 +1057,8 @@ void TfrmNabidkaKart::addItemsFromPriceList()
            QDialog::Accepted) {
         OfferItem item;
         item.poradi = m_card.nextPoradi();
-        if (EditOfferItemDialog(item, true, true, itemContext(m_card), this)) {
+        if (EditOfferItemDialog(item, CardMode::New, ItemOrigin::PriceList, itemContext(m_card),
+                                this)) {
             m_card.storeItem(-1, item);
             reloadItems();
         }
@@ -1072,7 +1073,9 @@ void TfrmNabidkaKart::editItem()
         return;
     const int row = items.currentRow();
     OfferItem item = readOfferItem(items, row);
-    if (!EditOfferItemDialog(item, false, item.cisloKarty != 0, itemContext(m_card), this))
+    if (!EditOfferItemDialog(item, CardMode::Edit,
+                             item.cisloKarty != 0 ? ItemOrigin::PriceList : ItemOrigin::Free,
+                             itemContext(m_card), this))
         return;
     m_card.storeItem(row, item);
     reloadItems();

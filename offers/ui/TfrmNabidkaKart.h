@@ -92,7 +92,7 @@ private:
     void reloadItems();
     void reloadDocuments();
     void askLevelQuestion(const QString& question);
-    void runLevelUpdate(bool keepItemLevels, bool allItems);
+    void runLevelUpdate(LevelSource source, ItemScope scope);
     void storeTextsToCard();
     void markChanged();
 

@@ -551,9 +551,11 @@ void TfrmPolozkaNab::fillLevels(int selected)
     --m_updating;
 }
 
-void TfrmPolozkaNab::load(const OfferItem& item, bool isNew, bool fromPriceList,
+void TfrmPolozkaNab::load(const OfferItem& item, CardMode mode, ItemOrigin origin,
                           const OfferItemContext& context, const Dataset* zasoby, int priceListRow)
 {
+    const bool isNew = mode == CardMode::New;
+    const bool fromPriceList = origin == ItemOrigin::PriceList;
     m_isNew = isNew;
     m_fromPriceList = fromPriceList;
     m_focusQuantity = false;

@@ -65,7 +65,7 @@ protected:
     }
 
     // Runs the dialog through EditOfferItemDialog with `body` as the user.
-    bool run(OfferItem& item, bool isNew, bool fromPriceList,
+    bool run(OfferItem& item, CardMode mode, ItemOrigin origin,
              const std::function<void(TfrmPolozkaNab&)>& body)
     {
         ui.dialogs << [body](QDialog& d) {
@@ -75,7 +75,7 @@ protected:
             body(dynamic_cast<TfrmPolozkaNab&>(d));
             return d.result();
         };
-        return EditOfferItemDialog(item, isNew, fromPriceList, context);
+        return EditOfferItemDialog(item, mode, origin, context);
     }
 
     TempFolder tmp;
@@ -108,7 +108,7 @@ TEST_F(ItemDialog, TypedMarginDiscountAndQuantityRecomputeThePrices)
 {
     OfferItem item;
     item.poradi = 4;
-    const bool ok = run(item, true, false, [](TfrmPolozkaNab& d) {
+    const bool ok = run(item, CardMode::New, ItemOrigin::Free, [](TfrmPolozkaNab& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Položka nabídky"));
         EXPECT_EQ(entries(child<QComboBox>(d, "cbxSazbaDPH")), (QStringList{"0", "21", "12"}));
         EXPECT_EQ(child<QComboBox>(d, "cbxSazbaDPH")->currentIndex(), 1);
@@ -170,7 +170,7 @@ TEST_F(ItemDialog, PriceListItemTakesTheOfferLevelAndTheComboAppliesAnother)
     context.effectiveLevel = QStringLiteral("vo"); // the group writes it VO
     OfferItem item;
     item.poradi = 2;
-    const bool ok = run(item, true, true, [](TfrmPolozkaNab& d) {
+    const bool ok = run(item, CardMode::New, ItemOrigin::PriceList, [](TfrmPolozkaNab& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Položka nabídky z ceníku"));
         auto* levels = child<QComboBox>(d, "cbxCenHlad");
         EXPECT_TRUE(levels->isEnabled());
@@ -215,7 +215,7 @@ TEST_F(ItemDialog, ExistingItemKeepsALevelThePriceListNoLongerOffers)
     stored.rabat = 16.23;
     stored.poradi = 3;
     OfferItem item = stored;
-    const bool ok = run(item, false, true, [](TfrmPolozkaNab& d) {
+    const bool ok = run(item, CardMode::Edit, ItemOrigin::PriceList, [](TfrmPolozkaNab& d) {
         auto* levels = child<QComboBox>(d, "cbxCenHlad");
         EXPECT_EQ(entries(levels), (QStringList{"<základní prodejní>", "VO", "AKCE"}));
         EXPECT_EQ(levels->currentText(), QStringLiteral("AKCE"));
@@ -247,7 +247,7 @@ TEST_F(ItemDialog, ExistingItemKeepsALevelThePriceListNoLongerOffers)
     // The price-list item deleted since: untouched, the stored values survive.
     db().agenda.execute("DELETE FROM Zasoby");
     item = stored;
-    ASSERT_TRUE(run(item, false, true, [](TfrmPolozkaNab& d) {
+    ASSERT_TRUE(run(item, CardMode::Edit, ItemOrigin::PriceList, [](TfrmPolozkaNab& d) {
         EXPECT_EQ(child<QComboBox>(d, "cbxCenHlad")->currentText(), QStringLiteral("AKCE"));
         child<QPushButton>(d, "btnOK")->click();
     }));
@@ -261,7 +261,7 @@ TEST_F(ItemDialog, DescriptionIsRequiredAndCostItemLocksTheItem)
 {
     OfferItem item;
     bool stayedOpen = false, focusOnDescription = false;
-    const bool ok = run(item, true, false, [&](TfrmPolozkaNab& d) {
+    const bool ok = run(item, CardMode::New, ItemOrigin::Free, [&](TfrmPolozkaNab& d) {
         auto* cost = child<QCheckBox>(d, "chckNakladPol");
         auto* lock = child<QCheckBox>(d, "chckIgnorovatHr");
         cost->click();
@@ -292,7 +292,7 @@ TEST_F(ItemDialog, DescriptionIsRequiredAndCostItemLocksTheItem)
 TEST_F(ItemDialog, FunctionKeysAndCtrlQ)
 {
     OfferItem item;
-    run(item, true, false, [&](TfrmPolozkaNab& d) {
+    run(item, CardMode::New, ItemOrigin::Free, [&](TfrmPolozkaNab& d) {
         auto* popis = child<QLineEdit>(d, "edtPopis");
         const QList<QPair<Qt::Key, const char*>> keys = {
             {Qt::Key_F5, "curMarze"},   {Qt::Key_F6, "curRabat"},     {Qt::Key_F7, "curSleva"},
@@ -323,7 +323,7 @@ TEST_F(ItemDialog, PercentCalculatorReplacesTheSalePriceAndRecomputes)
     item.nakCena = 50;
     item.prodCena = 200;
     item.sleva = 5;
-    const bool ok = run(item, false, false, [&](TfrmPolozkaNab& d) {
+    const bool ok = run(item, CardMode::Edit, ItemOrigin::Free, [&](TfrmPolozkaNab& d) {
         ui.dialogs << [](QDialog& calc) {
             auto* percent = calc.findChild<AmountBox*>("curProcento");
             calc.show();

@@ -216,7 +216,8 @@ TEST_F(LevelsToItems, OffersLevelOverAllItemsListsWhatItCannotChangeAndKeepsMark
     items.setMarked(freeRow, true);
     items.setCurrentRow(freeRow);
 
-    const QStringList lines = ApplyLevelToItems(items, false, true, QStringLiteral("vo"));
+    const QStringList lines =
+        ApplyLevelToItems(items, LevelSource::OfferLevel, ItemScope::All, QStringLiteral("vo"));
     EXPECT_EQ(
         lines,
         QStringList({kNotUpdatedHeader, QString(),
@@ -262,7 +263,8 @@ TEST_F(LevelsToItems, OwnLevelsFollowTheChangedPriceList)
     items.setMarked(socketRow, true);
     items.setMarked(clampRow, true);
 
-    const QStringList lines = ApplyLevelToItems(items, true, false, QStringLiteral("MO"));
+    const QStringList lines = ApplyLevelToItems(items, LevelSource::ItemLevel,
+                                                ItemScope::MarkedOrAll, QStringLiteral("MO"));
     EXPECT_EQ(lines, QStringList({kNotUpdatedHeader, QString(),
                                   QStringLiteral("• Svorka (ID %1) - hladina \"XX\" na položce v "
                                                  "ceníku neexistuje")
@@ -279,7 +281,8 @@ TEST_F(LevelsToItems, OwnLevelsFollowTheChangedPriceList)
     // Without any item nothing happens.
     Dataset none(offerItemFields());
     ui.workingTexts.clear();
-    EXPECT_TRUE(ApplyLevelToItems(none, false, true, QString()).isEmpty());
+    EXPECT_TRUE(
+        ApplyLevelToItems(none, LevelSource::OfferLevel, ItemScope::All, QString()).isEmpty());
     EXPECT_TRUE(ui.workingTexts.isEmpty());
 }
 
