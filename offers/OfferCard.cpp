@@ -202,6 +202,7 @@ void OfferCard::reset()
 
 int OfferCard::open(Mode mode)
 {
+    Q_ASSERT(mode != Mode::View); // an offer has no view-only card
     m_mode = mode;
     m_id = -1;
     m_returnId = -1;

@@ -246,7 +246,7 @@ int EditItemCard(CardMode mode)
 
     if (result == QDialog::Accepted && !readOnly) {
         ui().showWorking(true, QStringLiteral("Ukládání položky\rprosím čekejte..."));
-        const bool inserting = adding || copying;
+        const bool inserting = mode != CardMode::Edit;
         if (inserting) {
             card.sklad = priceListNavigation().activeSheetId();
             card.skupina = groupForNewItem();

@@ -123,7 +123,7 @@ TEST_F(CardWindows, ContactDialogNeedsASurname)
 TEST_F(CardWindows, LinkDialogProposesTheNameAndShowsTheSharedFolder)
 {
     const QString file = writeFile(tmp.file("docs/report.final.pdf"));
-    TfrmOdkaz adding(1, 4, true, QString(), QString());
+    TfrmOdkaz adding(1, 4, CardMode::New, QString(), QString());
     ui.fileAnswers << file;
     adding.chooseFile();
     EXPECT_EQ(adding.popis(), "report.final");
@@ -132,7 +132,7 @@ TEST_F(CardWindows, LinkDialogProposesTheNameAndShowsTheSharedFolder)
     adding.accept();
     EXPECT_EQ(adding.result(), QDialog::Accepted);
 
-    TfrmOdkaz editing(2, 9, false, "Nabídka", "%SDILENA_SLOZKA%n.pdf");
+    TfrmOdkaz editing(2, 9, CardMode::Edit, "Nabídka", "%SDILENA_SLOZKA%n.pdf");
     EXPECT_EQ(editing.windowTitle(), "Opravit odkaz na dokument");
     EXPECT_TRUE(child<QCheckBox>(editing, "chckZkopirovat")->isHidden());
     EXPECT_FALSE(child<QPushButton>(editing, "btnVyberSoubor")->isEnabled());
