@@ -6,7 +6,6 @@
 #include "addressbook/AddressList.h"
 #include "addressbook/ui/TfrmAdresar.h"
 #include "bench/BenchSupport.h"
-#include "pricelist/ui/PriceListGrid.h"
 #include "store/AppState.h"
 #include "store/Connection.h"
 #include "store/DataModule.h"
@@ -15,6 +14,7 @@
 #include "store/FirmProfile.h"
 #include "store/Schema.h"
 #include "store/Ui.h"
+#include "store/ui/ListGrid.h"
 
 #include <QApplication>
 #include <QDir>
@@ -81,7 +81,7 @@ private:
         window = new TfrmAdresar;
         window->resize(1000, 650);
         addressList().open();
-        window->prepare(TfrmAdresar::Browse);
+        window->prepare(ListWindowMode::Browse);
         window->show();
         QApplication::processEvents();
     }
@@ -104,7 +104,7 @@ void BM_OpenList(benchmark::State& state)
         QApplication::processEvents();
         state.ResumeTiming();
         addressList().open();
-        f.window->prepare(TfrmAdresar::Browse);
+        f.window->prepare(ListWindowMode::Browse);
         paint(f.window);
     }
     state.counters["rows"] = AddressList::query().rowCount();
@@ -115,7 +115,7 @@ BENCHMARK(BM_OpenList)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_QuickFindKeystroke(benchmark::State& state)
 {
     Fixture& f = Fixture::instance();
-    PriceListGrid* grid = f.window->grid();
+    ListGrid* grid = f.window->grid();
     const QString word = QStringLiteral("Montáže 12");
     grid->openFind(word.left(1));
     int n = 1;

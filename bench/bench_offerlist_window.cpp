@@ -6,7 +6,6 @@
 #include "bench/BenchSupport.h"
 #include "offers/OfferList.h"
 #include "offers/ui/TfrmNabidky.h"
-#include "pricelist/ui/PriceListGrid.h"
 #include "store/AppState.h"
 #include "store/Connection.h"
 #include "store/DataModule.h"
@@ -14,6 +13,7 @@
 #include "store/OleDate.h"
 #include "store/Schema.h"
 #include "store/Ui.h"
+#include "store/ui/ListGrid.h"
 
 #include <QApplication>
 #include <QDir>
@@ -96,7 +96,7 @@ private:
         window = new TfrmNabidky;
         window->resize(1000, 650);
         offerList().open();
-        window->prepare(0);
+        window->prepare(ListWindowMode::Browse);
         window->show();
         QApplication::processEvents();
     }
@@ -119,7 +119,7 @@ void BM_OpenList(benchmark::State& state)
         QApplication::processEvents();
         state.ResumeTiming();
         offerList().open();
-        f.window->prepare(0);
+        f.window->prepare(ListWindowMode::Browse);
         paint(f.window);
     }
     state.counters["rows"] = OfferList::query().rowCount();

@@ -8,8 +8,7 @@
 #include "store/DbError.h"
 #include "store/Ui.h"
 
-#include <QApplication>
-#include <QPointer>
+#include "store/ui/ListWindowOpening.h"
 
 const char* const kAddressListHelpTopic = "pgSezAdr.htm";
 const char* const kAddressGoneMessage =
@@ -17,16 +16,7 @@ const char* const kAddressGoneMessage =
 
 namespace {
 
-QPointer<TfrmAdresar> g_window;
-WindowPlacement* g_placement = nullptr;
-
-QWidget* mainWindow()
-{
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->objectName() == QLatin1String("frmMain"))
-            return top;
-    return nullptr;
-}
+ListWindowHolder<TfrmAdresar> g_window;
 
 // The window's result as the callers read it: 1 confirmed, 2 closed.
 constexpr int kConfirmed = 1;
@@ -36,23 +26,20 @@ constexpr int kClosed = 2;
 
 TfrmAdresar* addressListWindow()
 {
-    return g_window.data();
+    return g_window.window();
 }
 
 void setAddressListPlacement(WindowPlacement* placement)
 {
-    g_placement = placement;
-    if (g_window)
-        g_window->setPlacement(placement);
+    g_window.setPlacement(placement);
 }
 
 void UpdateAddressListButtons()
 {
-    if (g_window)
-        g_window->updateButtons();
+    g_window.updateButtons();
 }
 
-int OpenAddressList(int mode, bool closeAfter, int addressId)
+int OpenAddressList(ListWindowMode mode, bool closeAfter, int addressId)
 {
     AddressList& list = addressList();
     if (addressId > 0) {
@@ -75,25 +62,17 @@ int OpenAddressList(int mode, bool closeAfter, int addressId)
         return result;
     }
 
-    if (!g_window) {
-        g_window = new TfrmAdresar(mainWindow());
-        g_window->setPlacement(g_placement);
-    }
-    TfrmAdresar* window = g_window.data();
-    ui().showWorking(true, QStringLiteral("Načítám seznam Adresáře\rprosím čekejte..."));
-    try {
-        window->applyLayout(); // the profile of the firm now open
-        list.open();
-    } catch (const DbError& e) {
-        ui().showWorking(false);
-        reportEngineError(e);
+    TfrmAdresar& window = g_window.ensure();
+    const std::optional<int> opened = openListWindow(
+        window, QStringLiteral("Načítám seznam Adresáře\rprosím čekejte..."),
+        [&window, &list] {
+            window.applyLayout(); // the profile of the firm now open
+            list.open();
+        },
+        [&window, mode] { window.prepare(mode); });
+    if (!opened)
         return kClosed;
-    }
-    window->prepare(mode == int(AddressListMode::Select) ? TfrmAdresar::Select
-                                                         : TfrmAdresar::Browse);
-    ui().showWorking(false);
-
-    const int result = ui().exec(*window) == QDialog::Accepted ? kConfirmed : kClosed;
+    const int result = *opened == QDialog::Accepted ? kConfirmed : kClosed;
 
     list.remember();
     if (closeAfter)

@@ -9,11 +9,12 @@
 #include "addressbook/ui/TfrmKontakt.h"
 #include "addressbook/ui/TfrmOdkaz.h"
 #include "pricelist/ui/PriceLevelDialogs.h"
-#include "pricelist/ui/SmallDialogSupport.h"
 #include "store/DataModule.h"
 #include "store/DatasetModel.h"
 #include "store/Ui.h"
+#include "store/ui/SmallDialogSupport.h"
 #include "store/ui/TfrmNapoveda.h"
+#include "store/ui/WindowKeys.h"
 
 #include <QFileIconProvider>
 #include <QFileInfo>

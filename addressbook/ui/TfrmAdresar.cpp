@@ -9,14 +9,15 @@
 
 #include "addressbook/AddressList.h"
 #include "addressbook/ui/AddressListWindow.h"
-#include "pricelist/ui/PriceListGrid.h"
-#include "pricelist/ui/PriceListWindow.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
 #include "store/DbError.h"
 #include "store/FirmProfile.h"
 #include "store/Ui.h"
 #include "store/WindowPlacements.h"
+#include "store/ui/ListGrid.h"
+#include "store/ui/TfrmNapoveda.h"
+#include "store/ui/WindowKeys.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -34,7 +35,7 @@ TfrmAdresar::TfrmAdresar(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Adresář firem"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
 
-    m_grid = new PriceListGrid(this);
+    m_grid = new ListGrid(this);
     m_grid->setObjectName(QStringLiteral("grAdresar"));
     m_grid->setDataset(&AddressList::query());
 
@@ -44,10 +45,10 @@ TfrmAdresar::TfrmAdresar(QWidget* parent) : QDialog(parent)
     layout->addWidget(buildToolbar());
     layout->addWidget(m_grid, 1);
 
-    connect(m_grid, &PriceListGrid::currentRowMoved, this, [this] { updateButtons(); });
-    connect(m_grid, &PriceListGrid::activated, this, [this] { activated(); });
-    connect(m_grid, &PriceListGrid::sortRequested, this, [this](int c) { sortColumn(c); });
-    connect(m_grid, &PriceListGrid::marksChanged, this, [this] { updateButtons(); });
+    connect(m_grid, &ListGrid::currentRowMoved, this, [this] { updateButtons(); });
+    connect(m_grid, &ListGrid::activated, this, [this] { activated(); });
+    connect(m_grid, &ListGrid::sortRequested, this, [this](int c) { sortColumn(c); });
+    connect(m_grid, &ListGrid::marksChanged, this, [this] { updateButtons(); });
 
     auto bindKey = [this](const char* name, const QKeySequence& key, void (TfrmAdresar::*slot)()) {
         auto* action = new QAction(this);
@@ -62,7 +63,7 @@ TfrmAdresar::TfrmAdresar(QWidget* parent) : QDialog(parent)
     bindKey("acObnovit", QKeySequence(Qt::Key_F5), &TfrmAdresar::refreshList);
     // F1 and Ctrl+Q as in the other lists; the address list shows no purchase prices,
     // so the switch only changes the program-wide display.
-    bindPriceListKeys(this, QString::fromLatin1(kAddressListHelpTopic), [] {});
+    bindListWindowKeys(this, QString::fromLatin1(kAddressListHelpTopic), [] {});
 
     applyLayout();
     resize(980, 560);
@@ -133,10 +134,10 @@ QWidget* TfrmAdresar::buildToolbar()
     return bar;
 }
 
-void TfrmAdresar::prepare(Mode mode)
+void TfrmAdresar::prepare(ListWindowMode mode)
 {
     m_mode = mode;
-    m_ok->setVisible(mode == Select);
+    m_ok->setVisible(mode == ListWindowMode::Choose);
     m_grid->reload();
     m_grid->setFocus(Qt::OtherFocusReason);
     updateButtons();
@@ -161,7 +162,7 @@ void TfrmAdresar::storeLayout()
 
 void TfrmAdresar::activated()
 {
-    if (m_mode == Select)
+    if (m_mode == ListWindowMode::Choose)
         confirmRow();
     else
         editAddress();
@@ -185,7 +186,7 @@ void TfrmAdresar::notAvailable()
 
 void TfrmAdresar::confirmRow()
 {
-    if (m_mode != Select || !m_ok->isEnabled() || !addressList().hasRows())
+    if (m_mode != ListWindowMode::Choose || !m_ok->isEnabled() || !addressList().hasRows())
         return;
     accept();
 }
@@ -249,7 +250,7 @@ void TfrmAdresar::exportXml()
 
 void TfrmAdresar::showHelp()
 {
-    ShowPriceListHelp(QString::fromLatin1(kAddressListHelpTopic), this);
+    TfrmNapoveda::showTopic(QString::fromLatin1(kAddressListHelpTopic), this);
 }
 
 void TfrmAdresar::showEvent(QShowEvent* event)

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "store/CardMode.h"
+#include "store/ui/ListWindowOpening.h"
 
 #include <QDialog>
 #include <functional>
 
-class PriceListGrid;
+class ListGrid;
 class QToolButton;
 struct WindowPlacement;
 
@@ -17,14 +18,12 @@ struct WindowPlacement;
 class TfrmAdresar : public QDialog {
     Q_OBJECT
 public:
-    enum Mode { Browse = 0, Select = 1 };
-
     explicit TfrmAdresar(QWidget* parent = nullptr);
 
     // Before showing: the mode (OK only when selecting), the grid on the list's row.
-    void prepare(Mode mode);
-    Mode mode() const { return m_mode; }
-    PriceListGrid* grid() const { return m_grid; }
+    void prepare(ListWindowMode mode);
+    ListWindowMode mode() const { return m_mode; }
+    ListGrid* grid() const { return m_grid; }
 
     // UpdateAddressListButtons: the row commands only while the list has rows.
     void updateButtons();
@@ -60,11 +59,11 @@ private:
     void sortColumn(int column);
     void notAvailable();
 
-    Mode m_mode = Browse;
+    ListWindowMode m_mode = ListWindowMode::Browse;
     WindowPlacement* m_placement = nullptr;
     bool m_placed = false;
 
-    PriceListGrid* m_grid;
+    ListGrid* m_grid;
     QToolButton* m_ok;
     QToolButton* m_close;
     QToolButton* m_add;

@@ -1,8 +1,8 @@
 #include "addressbook/ui/TfrmOdkaz.h"
 
 #include "addressbook/AddressCard.h"
-#include "pricelist/ui/PriceLevelDialogs.h"
 #include "store/Ui.h"
+#include "store/ui/WindowKeys.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

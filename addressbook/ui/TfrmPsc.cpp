@@ -2,9 +2,9 @@
 
 #include "addressbook/PostalCodes.h"
 #include "addressbook/ui/PostalCodeWindows.h"
-#include "pricelist/ui/PriceLevelDialogs.h"
 #include "store/DataModule.h"
 #include "store/Dataset.h"
+#include "store/ui/WindowKeys.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pricelist/ui/CodeListWindow.h"
+#include "store/ui/CodeListWindow.h"
 
 class QLineEdit;
 

@@ -1,6 +1,6 @@
 #include "addressbook/ui/TfrmPscDetail.h"
 
-#include "pricelist/ui/PriceLevelDialogs.h"
+#include "store/ui/WindowKeys.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

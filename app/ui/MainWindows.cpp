@@ -26,15 +26,16 @@ MainWindows::MainWindows(TfrmMain* main) : m_main(main)
     setPriceGroupChooser(ChoosePriceGroup);
     // "Ceník": the price list for browsing; its lists are closed again afterwards.
     m_main->setModuleAction(TfrmMain::Module::Cenik, [] {
-        OpenPriceList(int(PriceListMode::Browse), true, int(PriceListKeep::Normal));
+        OpenPriceList(ListWindowMode::Browse, true, PriceListKeep::Normal);
     });
     setPriceListPlacement(&currentWindowPlacements().priceList);
     // "Adresář": the address list for browsing; its query is closed again afterwards.
     m_main->setModuleAction(TfrmMain::Module::Adresar,
-                            [] { OpenAddressList(int(AddressListMode::Browse), true, 0); });
+                            [] { OpenAddressList(ListWindowMode::Browse, true, 0); });
     setAddressListPlacement(&currentWindowPlacements().addressList);
     // "Nabídky": the offer list for browsing; its query is closed again afterwards.
-    m_main->setModuleAction(TfrmMain::Module::Nabidky, [] { OpenOfferList(0, true); });
+    m_main->setModuleAction(TfrmMain::Module::Nabidky,
+                            [] { OpenOfferList(ListWindowMode::Browse, true); });
     setOfferListPlacement(&currentWindowPlacements().offerList);
 }
 

@@ -1,6 +1,6 @@
 #include "app/ui/TfrmKartaPozn.h"
 
-#include "pricelist/ui/SmallDialogSupport.h"
+#include "store/ui/SmallDialogSupport.h"
 #include "store/Ui.h"
 #include "store/ui/RichTextEditor.h"
 

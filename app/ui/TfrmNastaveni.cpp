@@ -2,7 +2,7 @@
 
 #include "app/AppWindows.h"
 #include "offers/ui/TemplateWindows.h"
-#include "pricelist/ui/SmallDialogSupport.h"
+#include "store/ui/SmallDialogSupport.h"
 #include "store/AppState.h"
 #include "store/Columns.h"
 #include "store/DataModule.h"

@@ -2,7 +2,7 @@
 
 #include "app/Users.h"
 #include "app/ui/TfrmDetailUzivatele.h"
-#include "pricelist/ui/SmallDialogSupport.h"
+#include "store/ui/SmallDialogSupport.h"
 #include "store/Dataset.h"
 #include "store/DatasetModel.h"
 #include "store/Ui.h"

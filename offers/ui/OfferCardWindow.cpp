@@ -37,7 +37,7 @@ int EditOfferCard(CardMode mode)
     UpdateOfferListButtons();
     // A price-list window kept open for choosing items closes with the card.
     if (priceListKept)
-        OpenPriceList(int(PriceListMode::Choose), false, int(PriceListKeep::Finish));
+        OpenPriceList(ListWindowMode::Choose, false, PriceListKeep::Finish);
     if (saved && card.printAfterSave())
         OpenPrintWindow(1, QStringLiteral("TypSest=1"));
     return result;

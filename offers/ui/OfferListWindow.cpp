@@ -8,74 +8,54 @@
 #include "store/FirmProfile.h"
 #include "store/Ui.h"
 
-#include <QApplication>
-#include <QPointer>
+#include "store/ui/ListWindowOpening.h"
+
 #include <memory>
 
 namespace {
 
-QPointer<TfrmNabidky> g_window;
-WindowPlacement* g_placement = nullptr;
-
-QWidget* mainWindow()
-{
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->objectName() == QLatin1String("frmMain"))
-            return top;
-    return nullptr;
-}
+ListWindowHolder<TfrmNabidky> g_window;
 
 } // namespace
 
 TfrmNabidky* offerListWindow()
 {
-    return g_window.data();
+    return g_window.window();
 }
 
 void setOfferListPlacement(WindowPlacement* placement)
 {
-    g_placement = placement;
-    if (g_window)
-        g_window->setPlacement(placement);
+    g_window.setPlacement(placement);
 }
 
 void UpdateOfferListButtons()
 {
-    if (g_window)
-        g_window->updateButtons();
+    g_window.updateButtons();
 }
 
-int OpenOfferList(int mode, bool closeAfter)
+int OpenOfferList(ListWindowMode mode, bool closeAfter)
 {
     OfferList& list = offerList();
-    if (!g_window) {
-        g_window = new TfrmNabidky(mainWindow());
-        g_window->setPlacement(g_placement);
-    }
-    TfrmNabidky* window = g_window.data();
-    ui().showWorking(true, QStringLiteral("Načítám seznam Nabídek\rprosím čekejte..."));
+    TfrmNabidky& window = g_window.ensure();
     // The filter dialog lives while the list is open: its settings survive between
     // filter calls and are gone with the next opening.
-    auto filterDialog = std::make_unique<TfrmNabFiltr>(window);
-    window->setFilterDialog(filterDialog.get());
-    try {
-        window->applyLayout(); // the profile of the firm now open
-        list.open();
-    } catch (const DbError& e) {
-        window->setFilterDialog(nullptr);
-        ui().showWorking(false);
-        reportEngineError(e);
+    auto filterDialog = std::make_unique<TfrmNabFiltr>(&window);
+    window.setFilterDialog(filterDialog.get());
+    const std::optional<int> opened = openListWindow(
+        window, QStringLiteral("Načítám seznam Nabídek\rprosím čekejte..."),
+        [&window, &list] {
+            window.applyLayout(); // the profile of the firm now open
+            list.open();
+        },
+        [&window, mode] { window.prepare(mode); }, [&window] { window.setFilterDialog(nullptr); });
+    if (!opened)
         return QDialog::Rejected;
-    }
-    window->prepare(mode);
-    ui().showWorking(false);
-
-    const int result = ui().exec(*window);
+    const int result = *opened;
 
     list.remember();
-    firmProfile().legendShown = window->legendShown();
+    firmProfile().legendShown = window.legendShown();
     if (closeAfter)
         list.close();
-    window->setFilterDialog(nullptr);
+    window.setFilterDialog(nullptr);
     return result;
 }

@@ -1,7 +1,7 @@
 #include "offers/ui/TfrmInformace.h"
 
 #include "offers/ui/OfferItemDialogs.h"
-#include "pricelist/ui/SmallDialogSupport.h"
+#include "store/ui/SmallDialogSupport.h"
 #include "store/Ui.h"
 
 #include <QHBoxLayout>

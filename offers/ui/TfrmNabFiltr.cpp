@@ -37,7 +37,7 @@ const QString kFirmPrompt = QStringLiteral("vyberte z adresáře firem >>>");
 
 bool chooseFromAddressList(qint64& id, QString& name)
 {
-    if (OpenAddressList(int(AddressListMode::Select), false, 0) != 1) {
+    if (OpenAddressList(ListWindowMode::Choose, false, 0) != 1) {
         addressList().close();
         return false;
     }

@@ -12,7 +12,6 @@
 #include "pricelist/PriceListColumns.h"
 #include "pricelist/ui/PriceLevelDialogs.h"
 #include "pricelist/ui/PriceListWindow.h"
-#include "pricelist/ui/SmallDialogSupport.h"
 #include "store/AppState.h"
 #include "store/DataModule.h"
 #include "store/DatasetModel.h"
@@ -22,6 +21,7 @@
 #include "store/Ui.h"
 #include "store/ui/PurchasePriceAction.h"
 #include "store/ui/RichTextEditor.h"
+#include "store/ui/SmallDialogSupport.h"
 #include "store/ui/TfrmNapoveda.h"
 
 #include <QAction>
@@ -35,7 +35,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -513,13 +512,12 @@ QWidget* TfrmNabidkaKart::buildItemsPanel()
     connect(grPolozky, &OfferItemsGrid::moveRequested, this, &TfrmNabidkaKart::moveItem);
     connect(grPolozky, &OfferItemsGrid::lockRequested, this, &TfrmNabidkaKart::setItemLocks);
     connect(grPolozky, &OfferItemsGrid::marksChanged, this, [this] { updateMarks(); });
-    connect(grPolozky, &OfferItemsGrid::sortRequested, this, [this](const QString& field) {
-        m_card.sortItems(field);
-        const int column = grPolozky->datasetModel()->columnOfField(field);
-        QHeaderView* header = grPolozky->horizontalHeader();
-        if (column >= 0)
-            header->moveSection(header->visualIndex(column), 3);
+    // A click on a sortable title (Popis, Katalog, # Pořadí) sorts the items and
+    // numbers them in the new order.
+    connect(grPolozky, &OfferItemsGrid::sortRequested, this, [this](int column) {
+        m_card.sortItems(grPolozky->datasetModel()->column(column).field);
         reloadItems();
+        grPolozky->showSortedColumn(column);
     });
 
     auto* buttons = new QHBoxLayout;
@@ -808,7 +806,7 @@ void TfrmNabidkaKart::chooseAddress()
         showEffectiveLevel();
         edtAdrNazev->setFocus();
     }
-    const int result = OpenAddressList(int(AddressListMode::Select), false, 0);
+    const int result = OpenAddressList(ListWindowMode::Choose, false, 0);
     Dataset& addresses = db().adqAdresar;
     QString message;
     bool chosen = false;
@@ -839,7 +837,7 @@ void TfrmNabidkaKart::chooseAddress()
 void TfrmNabidkaKart::showAddressDetail()
 {
     if (m_card.addressLinked())
-        OpenAddressList(int(AddressListMode::Browse), false, int(m_card.addressId()));
+        OpenAddressList(ListWindowMode::Browse, false, int(m_card.addressId()));
 }
 
 void TfrmNabidkaKart::showEffectiveLevel()
@@ -1053,8 +1051,7 @@ void TfrmNabidkaKart::addItemsFromPriceList()
 {
     // The price list stays open in choose mode until it is closed without a choice.
     m_priceListKept = true;
-    while (OpenPriceList(int(PriceListMode::Choose), false, int(PriceListKeep::Keep)) ==
-           QDialog::Accepted) {
+    while (OpenPriceList(ListWindowMode::Choose, false, PriceListKeep::Keep) == QDialog::Accepted) {
         OfferItem item;
         item.poradi = m_card.nextPoradi();
         if (EditOfferItemDialog(item, CardMode::New, ItemOrigin::PriceList, itemContext(m_card),

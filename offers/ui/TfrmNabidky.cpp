@@ -5,8 +5,6 @@
 #include "offers/ui/OfferListWindow.h"
 #include "offers/ui/TfrmNabFiltr.h"
 #include "offers/ui/TfrmSoucetCen.h"
-#include "pricelist/ui/PriceListGrid.h"
-#include "pricelist/ui/PriceListWindow.h"
 #include "printing/ui/PrintWindow.h"
 #include "store/AppState.h"
 #include "store/DataAccess.h"
@@ -16,7 +14,10 @@
 #include "store/OleDate.h"
 #include "store/Ui.h"
 #include "store/ui/CommandBoundary.h"
+#include "store/ui/ListGrid.h"
+#include "store/ui/TfrmNapoveda.h"
 #include "store/ui/ToolbarButton.h"
+#include "store/ui/WindowKeys.h"
 #include "store/ui/WindowPlacing.h"
 
 #include <QAction>
@@ -50,7 +51,7 @@ TfrmNabidky::TfrmNabidky(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Seznam nabídek"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
 
-    m_grid = new PriceListGrid(this);
+    m_grid = new ListGrid(this);
     m_grid->setObjectName(QStringLiteral("grNabidky"));
     m_grid->setDataset(&OfferList::query());
     // Colours by state, bold while expired; the columns are found once per paint
@@ -60,12 +61,12 @@ TfrmNabidky::TfrmNabidky(QWidget* parent) : QDialog(parent)
         const int state = q.fieldIndex(QStringLiteral("IDStav"));
         const int valid = q.fieldIndex(QStringLiteral("DatPlatnosti"));
         if (state < 0 || valid < 0)
-            return PriceListGrid::RowStyle();
+            return ListGrid::RowStyle();
         const qint64 st = q.isNull(row, state) ? -1 : q.integer(row, state);
         const bool hasValidity = !q.isNull(row, valid);
         const OfferRowStyle s =
             offerRowStyle(st, hasValidity, hasValidity ? q.number(row, valid) : 0, m_today);
-        PriceListGrid::RowStyle style;
+        ListGrid::RowStyle style;
         style.text = s.text;
         style.highlight = s.highlight;
         style.bold = s.bold;
@@ -80,10 +81,10 @@ TfrmNabidky::TfrmNabidky(QWidget* parent) : QDialog(parent)
     layout->addWidget(m_grid, 1);
     layout->addWidget(buildLegend());
 
-    connect(m_grid, &PriceListGrid::currentRowMoved, this, [this] { updateButtons(); });
-    connect(m_grid, &PriceListGrid::activated, this, [this] { editOffer(); });
-    connect(m_grid, &PriceListGrid::sortRequested, this, [this](int c) { sortColumn(c); });
-    connect(m_grid, &PriceListGrid::marksChanged, this, [this] { updateButtons(); });
+    connect(m_grid, &ListGrid::currentRowMoved, this, [this] { updateButtons(); });
+    connect(m_grid, &ListGrid::activated, this, [this] { editOffer(); });
+    connect(m_grid, &ListGrid::sortRequested, this, [this](int c) { sortColumn(c); });
+    connect(m_grid, &ListGrid::marksChanged, this, [this] { updateButtons(); });
 
     auto bindKey = [this](const char* name, const QKeySequence& key, void (TfrmNabidky::*slot)()) {
         auto* action = new QAction(this);
@@ -97,8 +98,8 @@ TfrmNabidky::TfrmNabidky(QWidget* parent) : QDialog(parent)
     bindKey("acKopirovat", QKeySequence(Qt::ALT | Qt::Key_K), &TfrmNabidky::copyOffer);
     bindKey("acTisk", QKeySequence(Qt::ALT | Qt::Key_T), &TfrmNabidky::printOffer);
     // F1, and Ctrl+Q blanks or shows the Zisk column.
-    bindPriceListKeys(this, QString::fromLatin1(kOfferListHelpTopic),
-                      [this] { applyPurchasePriceDisplay(); });
+    bindListWindowKeys(this, QString::fromLatin1(kOfferListHelpTopic),
+                       [this] { applyPurchasePriceDisplay(); });
 
     applyLayout();
     resize(1000, 600);
@@ -247,7 +248,7 @@ QWidget* TfrmNabidky::buildLegend()
     return bottom;
 }
 
-void TfrmNabidky::prepare(int mode)
+void TfrmNabidky::prepare(ListWindowMode mode)
 {
     m_mode = mode;
     m_today = toOleDate(QDate::currentDate());
@@ -392,7 +393,7 @@ void TfrmNabidky::sumList()
 
 void TfrmNabidky::showHelp()
 {
-    ShowPriceListHelp(QString::fromLatin1(kOfferListHelpTopic), this);
+    TfrmNapoveda::showTopic(QString::fromLatin1(kOfferListHelpTopic), this);
 }
 
 void TfrmNabidky::showEvent(QShowEvent* event)

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "store/CardMode.h"
+#include "store/ui/ListWindowOpening.h"
 
 #include <QDialog>
 #include <functional>
 
-class PriceListGrid;
+class ListGrid;
 class QAction;
 class QCheckBox;
 class QFrame;
@@ -24,9 +25,9 @@ public:
     explicit TfrmNabidky(QWidget* parent = nullptr);
 
     // Before showing: the mode, the grid on the list's row, the legend setting.
-    void prepare(int mode);
-    int mode() const { return m_mode; }
-    PriceListGrid* grid() const { return m_grid; }
+    void prepare(ListWindowMode mode);
+    ListWindowMode mode() const { return m_mode; }
+    ListGrid* grid() const { return m_grid; }
     // The filter dialog of this opening (owned by OpenOfferList).
     void setFilterDialog(TfrmNabFiltr* dialog) { m_filterDialog = dialog; }
 
@@ -63,13 +64,13 @@ private:
     void applyPurchasePriceDisplay();
     void afterListChange();
 
-    int m_mode = 0;
+    ListWindowMode m_mode = ListWindowMode::Browse;
     WindowPlacement* m_placement = nullptr;
     bool m_placed = false;
     double m_today = 0; // days since 30.12.1899, for the expired rows
     TfrmNabFiltr* m_filterDialog = nullptr;
 
-    PriceListGrid* m_grid;
+    ListGrid* m_grid;
     QToolButton* m_close;
     QToolButton* m_add;
     QToolButton* m_edit;

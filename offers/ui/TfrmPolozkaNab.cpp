@@ -2,7 +2,7 @@
 
 #include "offers/ui/AmountBox.h"
 #include "pricelist/ui/IdentifierDialogs.h"
-#include "pricelist/ui/SmallDialogSupport.h"
+#include "store/ui/SmallDialogSupport.h"
 #include "store/AppState.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"

@@ -3,8 +3,8 @@
 #include "offers/IdentifierBreakdown.h"
 #include "offers/ui/OfferItemDialogs.h"
 #include "pricelist/PriceListColumns.h"
-#include "pricelist/ui/PriceListGrid.h"
-#include "pricelist/ui/SmallDialogSupport.h"
+#include "store/ui/ListGrid.h"
+#include "store/ui/SmallDialogSupport.h"
 #include "store/AppState.h"
 #include "store/DataAccess.h"
 #include "store/Dataset.h"
@@ -77,7 +77,7 @@ TfrmRozpisIdentif::TfrmRozpisIdentif(Dataset& breakdown, QWidget* parent)
         connect(prices, &PurchasePriceAction::displayChanged, this,
                 [this] { applyPurchasePriceDisplay(); });
 
-    m_grid = new PriceListGrid(this);
+    m_grid = new ListGrid(this);
     m_grid->setObjectName(QStringLiteral("grRozpis"));
     m_grid->setDataset(&m_breakdown);
     m_grid->setColumns(breakdownColumns());
@@ -157,7 +157,7 @@ TfrmRozpisIdentif::TfrmRozpisIdentif(Dataset& breakdown, QWidget* parent)
     layout->addLayout(side);
 
     connect(m_mark, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_grid, &PriceListGrid::activated, this, [this] {
+    connect(m_grid, &ListGrid::activated, this, [this] {
         if (m_mark->isEnabled())
             accept();
     });
@@ -168,7 +168,7 @@ TfrmRozpisIdentif::TfrmRozpisIdentif(Dataset& breakdown, QWidget* parent)
     helpKey->setShortcut(QKeySequence(Qt::Key_F1));
     connect(helpKey, &QAction::triggered, this, openHelp);
     addAction(helpKey);
-    connect(m_grid, &PriceListGrid::marksChanged, this, &TfrmRozpisIdentif::showFooter);
+    connect(m_grid, &ListGrid::marksChanged, this, &TfrmRozpisIdentif::showFooter);
     connect(m_sum, &QCheckBox::toggled, this, &TfrmRozpisIdentif::showFooter);
     QHeaderView* header = m_grid->horizontalHeader();
     connect(header, &QHeaderView::sectionResized, this, &TfrmRozpisIdentif::placeFooter);

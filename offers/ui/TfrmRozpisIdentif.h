@@ -4,7 +4,7 @@
 #include <QList>
 
 class Dataset;
-class PriceListGrid;
+class ListGrid;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -26,7 +26,7 @@ public:
     // row when none is marked (which it then marks).
     QStringList chosenCodes();
 
-    PriceListGrid* grid() const { return m_grid; }
+    ListGrid* grid() const { return m_grid; }
     QPushButton* markButton() const { return m_mark; }
     // The footer text of an amount column ("NakCena", "ProdBDPH", "ProdSDPH", "Zisk").
     QString footerText(const QString& field) const;
@@ -43,7 +43,7 @@ private:
     void placeFooter();
 
     Dataset& m_breakdown;
-    PriceListGrid* m_grid;
+    ListGrid* m_grid;
     QWidget* m_footer;
     QList<QLabel*> m_footerCells; // one per amount column
     QPushButton* m_mark;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pricelist/ui/CodeListWindow.h"
+#include "store/ui/CodeListWindow.h"
 
 // "Šablony": the offer templates of db().adqNabSablony with OK (mode 1 chooses),
 // Storno, Přidat, Opravit and Vyjmout. OK, Opravit and Vyjmout are enabled

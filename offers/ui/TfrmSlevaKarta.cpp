@@ -2,7 +2,7 @@
 
 #include "offers/ui/AmountBox.h"
 #include "offers/ui/OfferItemDialogs.h"
-#include "pricelist/ui/SmallDialogSupport.h"
+#include "store/ui/SmallDialogSupport.h"
 #include "store/Shell.h"
 #include "store/Ui.h"
 

@@ -25,18 +25,6 @@ QWidget* dialogParent()
 }
 } // namespace
 
-void bindWindowKeys(QWidget* window, const QString& helpTopic)
-{
-    auto* help = new QAction(window);
-    help->setObjectName(QStringLiteral("acNapoveda"));
-    help->setShortcut(QKeySequence(Qt::Key_F1));
-    help->setShortcutContext(Qt::WindowShortcut);
-    QObject::connect(help, &QAction::triggered, window,
-                     [window, helpTopic] { TfrmNapoveda::showTopic(helpTopic, window); });
-    window->addAction(help);
-    new PurchasePriceAction(window);
-}
-
 int ChoosePriceLevel(int mode, const QString& code, bool closeAfter, bool manage)
 {
     OpenPriceLevelList();

@@ -12,10 +12,6 @@ class QWidget;
 // after OK) unless said otherwise; the chosen row is then the current row of the
 // main window's list (db().adqCenHlad, db().adqCenSkup).
 
-// Binds F1 (the window's help topic) and Ctrl+Q (the purchase-price display) in a
-// window.
-void bindWindowKeys(QWidget* window, const QString& helpTopic);
-
 // The level list "Cenové hladiny" on all levels, positioned on `code` (without
 // regard to case). mode 1 chooses (OK; Enter and double-click choose), mode 0
 // browses (Enter and double-click edit). `manage` shows Přidat, Opravit,

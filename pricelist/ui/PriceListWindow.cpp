@@ -18,36 +18,23 @@
 #include "store/Locks.h"
 #include "store/RecordLock.h"
 #include "store/Ui.h"
-#include "store/ui/PurchasePriceAction.h"
-#include "store/ui/TfrmNapoveda.h"
+#include "store/ui/ListWindowOpening.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QPointer>
-#include <QTimer>
 
 const char* const kPriceListHelpTopic = "pgSezCen.htm";
 const char* const kItemCardHelpTopic = "pgNovaCenKarta.htm";
 
 namespace {
 
-QPointer<TfrmZasoby> g_window;
-WindowPlacement* g_placement = nullptr;
+ListWindowHolder<TfrmZasoby> g_window;
 bool g_kept = false; // the window was closed with keep = 1 and its lists are still open
-
-QWidget* mainWindow()
-{
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->objectName() == QLatin1String("frmMain"))
-            return top;
-    return nullptr;
-}
 
 // The closing steps of OpenPriceList.
 void finishPriceList(bool closeAfter)
 {
-    if (g_window)
-        g_window->storeLayouts();
+    if (TfrmZasoby* window = g_window.window())
+        window->storeLayouts();
     priceListNavigation().Close(closeAfter);
     ReleaseItemFilterWindow();
     g_kept = false;
@@ -66,8 +53,8 @@ void showItems()
 
 void focusItems()
 {
-    if (g_window)
-        g_window->focusItemsGrid();
+    if (TfrmZasoby* window = g_window.window())
+        window->focusItemsGrid();
 }
 
 // The group a new item goes to: the current group while groups are shown,
@@ -81,80 +68,50 @@ qint64 groupForNewItem()
     return FindBasicGroup(nav.activeSheetId());
 }
 
-// Minimising one of the price-list windows minimises the whole program.
-class MinimiseProgram : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* window = qobject_cast<QWidget*>(watched);
-        if (event->type() == QEvent::WindowStateChange && window && window->isMinimized()) {
-            window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-            QTimer::singleShot(0, window, [] {
-                for (QWidget* top : QApplication::topLevelWidgets())
-                    if (top->isVisible())
-                        top->showMinimized();
-            });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 } // namespace
 
 // ---------------------------------------------------------------- the window
 
 TfrmZasoby* priceListWindow()
 {
-    return g_window.data();
+    return g_window.window();
 }
 
 void setPriceListPlacement(WindowPlacement* placement)
 {
-    g_placement = placement;
-    if (g_window)
-        g_window->setPlacement(placement);
+    g_window.setPlacement(placement);
 }
 
-int OpenPriceList(int mode, bool closeAfter, int keep)
+int OpenPriceList(ListWindowMode mode, bool closeAfter, PriceListKeep keep)
 {
-    if (keep == int(PriceListKeep::Finish)) {
+    if (keep == PriceListKeep::Finish) {
         if (g_kept)
             finishPriceList(closeAfter);
         return 0;
     }
-    if (!g_window) {
-        g_window = new TfrmZasoby(mainWindow());
-        g_window->setPlacement(g_placement);
-    }
-    TfrmZasoby* window = g_window.data();
+    TfrmZasoby& window = g_window.ensure();
     PriceListNavigation& nav = priceListNavigation();
-    nav.setView(window);
+    nav.setView(&window);
 
+    std::function<void()> load;
     if (!g_kept) {
-        ui().showWorking(true, QStringLiteral("Načítám seznam Ceníku\rprosím čekejte..."));
-        try {
-            window->applyLayouts(); // the profile of the firm now open
-            CreateItemFilterWindow(window);
+        load = [&window, &nav] {
+            window.applyLayouts(); // the profile of the firm now open
+            CreateItemFilterWindow(&window);
             db().adqZasoby.clearFilter();
             nav.Open();
-        } catch (const DbError& e) {
-            ui().showWorking(false);
-            reportEngineError(e);
-            ReleaseItemFilterWindow();
-            return QDialog::Rejected;
-        }
-        window->groupsChanged();
-        window->itemsChanged();
+            window.groupsChanged();
+            window.itemsChanged();
+        };
     }
-    window->prepare(mode == int(PriceListMode::Choose) ? TfrmZasoby::Choose : TfrmZasoby::Browse);
-    ui().showWorking(false);
+    const std::optional<int> opened = openListWindow(
+        window, QStringLiteral("Načítám seznam Ceníku\rprosím čekejte..."), load,
+        [&window, mode] { window.prepare(mode); }, [] { ReleaseItemFilterWindow(); });
+    if (!opened)
+        return QDialog::Rejected;
+    const int result = *opened;
 
-    const int result = ui().exec(*window);
-
-    if (keep == int(PriceListKeep::Keep))
+    if (keep == PriceListKeep::Keep)
         g_kept = true;
     else
         finishPriceList(closeAfter);
@@ -163,8 +120,7 @@ int OpenPriceList(int mode, bool closeAfter, int keep)
 
 void UpdatePriceListButtons()
 {
-    if (g_window)
-        g_window->updateButtons();
+    g_window.updateButtons();
 }
 
 // ---------------------------------------------------------------- item card
@@ -239,8 +195,8 @@ int EditItemCard(CardMode mode)
     }
 
     ui().showWorking(false);
-    TfrmKartaZasoby dialog(card, g_window ? static_cast<QWidget*>(g_window.data())
-                                          : QApplication::activeWindow());
+    TfrmKartaZasoby dialog(card, g_window.window() ? static_cast<QWidget*>(g_window.window())
+                                                   : QApplication::activeWindow());
     dialog.setReadOnly(readOnly);
     const int result = ui().exec(dialog);
 
@@ -386,29 +342,4 @@ bool CanTransferCurrentItem()
         return false;
     }
     return true;
-}
-
-// ---------------------------------------------------------------- keys
-
-void ShowPriceListHelp(const QString& topic, QWidget* from)
-{
-    TfrmNapoveda::showTopic(topic, from);
-}
-
-void bindPriceListKeys(QWidget* window, const QString& helpTopic,
-                       const std::function<void()>& applyDisplay)
-{
-    auto* help = new QAction(QStringLiteral("Nápověda"), window);
-    help->setObjectName(QStringLiteral("acNapoveda"));
-    help->setShortcut(QKeySequence(Qt::Key_F1));
-    QObject::connect(help, &QAction::triggered, window,
-                     [window, helpTopic] { ShowPriceListHelp(helpTopic, window); });
-    window->addAction(help);
-
-    window->installEventFilter(new MinimiseProgram(window));
-
-    auto* prices = new PurchasePriceAction(window);
-    if (applyDisplay)
-        QObject::connect(prices, &PurchasePriceAction::displayChanged, window,
-                         [applyDisplay] { applyDisplay(); });
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "store/CardMode.h"
+#include "store/ui/ListWindowOpening.h"
 
 #include <QString>
-#include <functional>
 
 class QWidget;
 class TfrmZasoby;
@@ -15,8 +15,6 @@ struct WindowPlacement;
 // runs them from its buttons, and other parts of the program call them directly
 // (the offer card chooses items through OpenPriceList).
 
-// Modes of OpenPriceList.
-enum class PriceListMode { Browse = 0, Choose = 1 };
 // What happens to the window after it closes.
 enum class PriceListKeep {
     Normal = 0, // the closing steps run
@@ -28,7 +26,7 @@ enum class PriceListKeep {
 // offer card; the OK button "Přenést položku do nabídky (Enter)" shows only then).
 // With closeAfter the three lists are closed when the window closes. Returns the
 // window's result (QDialog::Accepted when an item was chosen).
-int OpenPriceList(int mode, bool closeAfter, int keep);
+int OpenPriceList(ListWindowMode mode, bool closeAfter, PriceListKeep keep);
 // The long-lived window; null until the price list was first opened.
 TfrmZasoby* priceListWindow();
 // Where the window's placement ("Ceník - Left" ...) is kept; the main program sets it.
@@ -61,11 +59,3 @@ bool CanTransferCurrentItem();
 // The help topics of the window and the card.
 extern const char* const kPriceListHelpTopic; // "pgSezCen.htm"
 extern const char* const kItemCardHelpTopic;  // "pgNovaCenKarta.htm"
-
-// Opens a help topic page in the help window over the window `from`.
-void ShowPriceListHelp(const QString& topic, QWidget* from);
-// F1 opens the window's help topic; Ctrl+Q switches the purchase-price display of
-// the whole program, and `applyDisplay` runs whenever it changes; minimising the
-// window minimises the whole program.
-void bindPriceListKeys(QWidget* window, const QString& helpTopic,
-                       const std::function<void()>& applyDisplay);

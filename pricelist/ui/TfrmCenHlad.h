@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pricelist/ui/CodeListWindow.h"
+#include "store/ui/CodeListWindow.h"
 
 // The list of price levels "Cenové hladiny" over the main window's adqCenHlad.
 class TfrmCenHlad : public CodeListWindow {

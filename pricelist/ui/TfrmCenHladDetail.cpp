@@ -2,6 +2,7 @@
 
 #include "pricelist/ui/PriceLevelDialogs.h"
 #include "store/Columns.h"
+#include "store/ui/WindowKeys.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,6 +4,7 @@
 #include "pricelist/ui/PriceLevelDialogs.h"
 #include "store/Columns.h"
 #include "store/DataModule.h"
+#include "store/ui/WindowKeys.h"
 
 namespace {
 QList<DatasetColumn> groupColumns()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pricelist/ui/CodeListWindow.h"
+#include "store/ui/CodeListWindow.h"
 
 // The list of price groups "Cenové skupiny" over the main window's adqCenSkup.
 class TfrmCenSkup : public CodeListWindow {

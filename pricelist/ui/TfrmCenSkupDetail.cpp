@@ -4,6 +4,7 @@
 #include "store/Columns.h"
 #include "store/DataModule.h"
 #include "store/ui/CommandBoundary.h"
+#include "store/ui/WindowKeys.h"
 
 #include <QCheckBox>
 #include <QComboBox>

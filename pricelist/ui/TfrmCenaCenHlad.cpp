@@ -2,6 +2,7 @@
 
 #include "pricelist/Pricing.h"
 #include "store/Ui.h"
+#include "store/ui/WindowKeys.h"
 
 #include <QDoubleSpinBox>
 #include <QGridLayout>

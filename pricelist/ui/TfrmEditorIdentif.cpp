@@ -2,8 +2,8 @@
 
 #include "pricelist/Identifiers.h"
 #include "pricelist/ui/IdentifierDialogs.h"
-#include "pricelist/ui/SmallDialogSupport.h"
 #include "store/Columns.h"
+#include "store/ui/SmallDialogSupport.h"
 #include "store/Dataset.h"
 #include "store/DatasetModel.h"
 #include "store/ui/CommandBoundary.h"

@@ -1,6 +1,6 @@
 #include "pricelist/ui/TfrmIdentifDetail.h"
 
-#include "pricelist/ui/SmallDialogSupport.h"
+#include "store/ui/SmallDialogSupport.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -11,6 +11,8 @@
 #include "store/DataModule.h"
 #include "store/DbError.h"
 #include "store/Ui.h"
+#include "store/ui/TfrmNapoveda.h"
+#include "store/ui/WindowKeys.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -134,13 +136,13 @@ TfrmKartaZasoby::TfrmKartaZasoby(ItemCard& card, QWidget* parent) : QDialog(pare
     connect(m_storno, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_pageButton, &QPushButton::clicked, this, &TfrmKartaZasoby::togglePage);
     connect(help, &QPushButton::clicked, this,
-            [this] { ShowPriceListHelp(QString::fromLatin1(kItemCardHelpTopic), this); });
+            [this] { TfrmNapoveda::showTopic(QString::fromLatin1(kItemCardHelpTopic), this); });
     auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), this);
     connect(f2, &QShortcut::activated, this, &TfrmKartaZasoby::togglePage);
     auto* f3 = new QShortcut(QKeySequence(Qt::Key_F3), this);
     connect(f3, &QShortcut::activated, this, &TfrmKartaZasoby::editIdentifiers);
-    bindPriceListKeys(this, QString::fromLatin1(kItemCardHelpTopic),
-                      [this] { applyPurchasePriceDisplay(); });
+    bindListWindowKeys(this, QString::fromLatin1(kItemCardHelpTopic),
+                       [this] { applyPurchasePriceDisplay(); });
     connectReactions();
     showValues();
     resize(980, 640);

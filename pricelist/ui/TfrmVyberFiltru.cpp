@@ -2,8 +2,8 @@
 
 #include "pricelist/NamedSettings.h"
 #include "pricelist/ui/FilterDialogs.h"
-#include "pricelist/ui/SmallDialogSupport.h"
 #include "store/Columns.h"
+#include "store/ui/SmallDialogSupport.h"
 #include "store/DataAccess.h"
 #include "store/Dataset.h"
 #include "store/DatasetModel.h"

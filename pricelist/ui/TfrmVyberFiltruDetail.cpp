@@ -1,7 +1,7 @@
 #include "pricelist/ui/TfrmVyberFiltruDetail.h"
 
 #include "pricelist/NamedSettings.h"
-#include "pricelist/ui/SmallDialogSupport.h"
+#include "store/ui/SmallDialogSupport.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -15,7 +15,9 @@
 #include "store/FirmProfile.h"
 #include "store/Ui.h"
 #include "store/WindowPlacements.h"
+#include "store/ui/TfrmNapoveda.h"
 #include "store/ui/ToolbarButton.h"
+#include "store/ui/WindowKeys.h"
 #include "store/ui/WindowPlacing.h"
 
 #include <QAction>
@@ -180,8 +182,8 @@ TfrmZasoby::TfrmZasoby(QWidget* parent) : QDialog(parent)
     groupsKey->setShortcut(QKeySequence(Qt::ALT | Qt::Key_S));
     connect(groupsKey, &QAction::triggered, this, &TfrmZasoby::toggleGroups);
     addAction(groupsKey);
-    bindPriceListKeys(this, QString::fromLatin1(kPriceListHelpTopic),
-                      [this] { applyPurchasePriceDisplay(); });
+    bindListWindowKeys(this, QString::fromLatin1(kPriceListHelpTopic),
+                       [this] { applyPurchasePriceDisplay(); });
 
     applyLayouts();
     resize(980, 620);
@@ -310,10 +312,10 @@ void TfrmZasoby::runCommand(const std::function<void()>& command)
     --m_busy;
 }
 
-void TfrmZasoby::prepare(Mode mode)
+void TfrmZasoby::prepare(ListWindowMode mode)
 {
     m_mode = mode;
-    m_ok->setVisible(mode == Choose);
+    m_ok->setVisible(mode == ListWindowMode::Choose);
     if (db().adqZasoby.isOpen())
         db().adqZasoby.clearMarks();
     if (db().adqSkupiny.isOpen())
@@ -569,7 +571,7 @@ void TfrmZasoby::toggleGroups()
 
 void TfrmZasoby::transferItem()
 {
-    if (m_mode != Choose || !m_ok->isEnabled())
+    if (m_mode != ListWindowMode::Choose || !m_ok->isEnabled())
         return;
     runCommand([this] {
         if (CanTransferCurrentItem())
@@ -579,12 +581,12 @@ void TfrmZasoby::transferItem()
 
 void TfrmZasoby::showHelp()
 {
-    ShowPriceListHelp(QString::fromLatin1(kPriceListHelpTopic), this);
+    TfrmNapoveda::showTopic(QString::fromLatin1(kPriceListHelpTopic), this);
 }
 
 void TfrmZasoby::itemsActivated()
 {
-    if (m_mode == Choose)
+    if (m_mode == ListWindowMode::Choose)
         transferItem();
     else
         editRecord();
@@ -592,7 +594,7 @@ void TfrmZasoby::itemsActivated()
 
 void TfrmZasoby::groupsActivated()
 {
-    if (m_mode == Choose)
+    if (m_mode == ListWindowMode::Choose)
         focusItemsGrid();
     else
         editRecord();

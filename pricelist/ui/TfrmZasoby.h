@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pricelist/PriceListNavigation.h"
+#include "store/ui/ListWindowOpening.h"
 
 #include <QDialog>
 
@@ -22,15 +23,13 @@ struct WindowPlacement;
 class TfrmZasoby : public QDialog, public PriceListNavigation::View {
     Q_OBJECT
 public:
-    enum Mode { Browse = 0, Choose = 1 };
-
     explicit TfrmZasoby(QWidget* parent = nullptr);
     ~TfrmZasoby() override;
 
     // Before showing: the mode (OK only in choose mode), marks cleared, the items
     // grid focused.
-    void prepare(Mode mode);
-    Mode mode() const { return m_mode; }
+    void prepare(ListWindowMode mode);
+    ListWindowMode mode() const { return m_mode; }
 
     PriceListGrid* groupsGrid() const { return m_groups; }
     PriceListGrid* itemsGrid() const { return m_items; }
@@ -96,7 +95,7 @@ private:
     void moveToSheet();
     void bulkOperation();
 
-    Mode m_mode = Browse;
+    ListWindowMode m_mode = ListWindowMode::Browse;
     WindowPlacement* m_placement = nullptr;
     bool m_placed = false;
     bool m_groupsActive = false; // the groups grid was the last to have focus

@@ -3,7 +3,7 @@
 #include "pricelist/Identifiers.h"
 #include "pricelist/ui/FilterDialogs.h"
 #include "pricelist/ui/IdentifierDialogs.h"
-#include "pricelist/ui/SmallDialogSupport.h"
+#include "store/ui/SmallDialogSupport.h"
 #include "store/ui/CommandBoundary.h"
 
 #include <QCheckBox>

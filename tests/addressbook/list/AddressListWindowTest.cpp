@@ -5,9 +5,9 @@
 
 #include "addressbook/ui/AddressListWindow.h"
 #include "addressbook/ui/TfrmAdresar.h"
-#include "pricelist/ui/PriceListGrid.h"
 #include "store/DatasetModel.h"
 #include "store/WindowPlacements.h"
+#include "store/ui/ListGrid.h"
 #include "store/ui/TfrmNapoveda.h"
 #include "tests/support/Widgets.h"
 
@@ -67,7 +67,7 @@ TEST_F(AddressListWindowTest, SelectModeConfirmsTheRowTheCallerReads)
         QTest::keyClick(w.grid(), Qt::Key_Return);
         return w.result();
     });
-    EXPECT_EQ(OpenAddressList(int(AddressListMode::Select), false, 0), 1);
+    EXPECT_EQ(OpenAddressList(ListWindowMode::Choose, false, 0), 1);
     EXPECT_TRUE(
         ui.workingTexts.contains(QStringLiteral("Načítám seznam Adresáře\rprosím čekejte...")));
     ASSERT_TRUE(list().isOpen()); // the caller closes it
@@ -81,7 +81,7 @@ TEST_F(AddressListWindowTest, SelectModeConfirmsTheRowTheCallerReads)
         w.reject();
         return w.result();
     });
-    EXPECT_EQ(OpenAddressList(int(AddressListMode::Browse), true, 0), 2);
+    EXPECT_EQ(OpenAddressList(ListWindowMode::Browse, true, 0), 2);
     EXPECT_FALSE(list().isOpen());
 }
 
@@ -107,7 +107,7 @@ TEST_F(AddressListWindowTest, RowCommandsFollowTheRowsAndDeleteRunsFromTheWindow
         w.reject();
         return w.result();
     });
-    EXPECT_EQ(OpenAddressList(int(AddressListMode::Select), true, 0), 2);
+    EXPECT_EQ(OpenAddressList(ListWindowMode::Choose, true, 0), 2);
 }
 
 TEST_F(AddressListWindowTest, TitleClickSortsAndTypingFindsInThatColumn)
@@ -117,7 +117,7 @@ TEST_F(AddressListWindowTest, TitleClickSortsAndTypingFindsInThatColumn)
     address(QStringLiteral("Gama"), QStringLiteral("10000"));
     app().resFolder = builtProgramFolder() + QStringLiteral("Res/");
     whenShown([&](TfrmAdresar& w) {
-        PriceListGrid* grid = w.grid();
+        ListGrid* grid = w.grid();
         EXPECT_EQ(grid->firstColumnField(), QStringLiteral("Nazev"));
         const int psc = grid->datasetModel()->columnOfField(QStringLiteral("Psc"));
         EXPECT_GE(psc, 0);
@@ -145,7 +145,7 @@ TEST_F(AddressListWindowTest, TitleClickSortsAndTypingFindsInThatColumn)
         w.reject();
         return w.result();
     });
-    OpenAddressList(int(AddressListMode::Browse), true, 0);
+    OpenAddressList(ListWindowMode::Browse, true, 0);
     // The layout kept for the profile starts with the sorted column.
     EXPECT_EQ(firmProfile().addressList.saved().first().fieldName, QStringLiteral("Psc"));
 }
@@ -165,7 +165,7 @@ TEST_F(AddressListWindowTest, TheWindowOpensWhereItWasLeft)
         w.reject();
         return w.result();
     });
-    OpenAddressList(int(AddressListMode::Browse), true, 0);
+    OpenAddressList(ListWindowMode::Browse, true, 0);
     setAddressListPlacement(nullptr);
     EXPECT_EQ(placement.width, 860);
     EXPECT_EQ(placement.height, 450);
@@ -175,7 +175,7 @@ TEST_F(AddressListWindowTest, TheWindowOpensWhereItWasLeft)
 TEST_F(AddressListWindowTest, ByIdWarnsWhenTheAddressIsGone)
 {
     const qint64 a = address(QStringLiteral("Alfa"));
-    EXPECT_EQ(OpenAddressList(int(AddressListMode::Browse), true, int(a) + 1), -1);
+    EXPECT_EQ(OpenAddressList(ListWindowMode::Browse, true, int(a) + 1), -1);
     EXPECT_EQ(
         ui.texts(Ui::MessageKind::Warning),
         QStringList{QStringLiteral("Detail nelze zobrazit - adresa již byla smazána z adresáře.")});

@@ -4,6 +4,7 @@
 #include "store/AppState.h"
 #include "store/Connection.h"
 #include "store/DataModule.h"
+#include "store/DatasetModel.h"
 #include "store/FirmProfile.h"
 #include "store/FirmSettings.h"
 #include "store/Locks.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -176,6 +178,86 @@ TEST_F(CardWindowTest, ItemKeysMarksAndFooterWorkInTheGrid)
     EXPECT_FALSE(grid->isFindOpen());
     QTest::keyClick(grid, Qt::Key_3);
     EXPECT_TRUE(grid->isFindOpen());
+}
+
+TEST_F(CardWindowTest, TheItemsGridShowsItsTitlesAndAClickOnOneSorts)
+{
+    Connection& firm = db().agenda;
+    firm.execute("INSERT INTO Nabidky (Doklad, IDStav, SazDPHZakl, SazDPHSniz, NabZaok) "
+                 "VALUES ('NB00009', 1, 21, 12, 0)");
+    const qint64 id = firm.lastInsertId();
+    const QStringList popis{"Cement", "Anhydrit", "Beton"};
+    const QStringList katalog{"200", "300", "100"};
+    for (int i = 0; i < 3; ++i)
+        firm.execute("INSERT INTO NabPolozky (CisloNab, Poradi, Popis, Katalog, PocetMJ) "
+                     "VALUES (:C, :O, :P, :K, 1)",
+                     {{"C", id}, {"O", i + 1}, {"P", popis[i]}, {"K", katalog[i]}});
+    db().adqNabidky.requery();
+    db().adqNabidky.locate("ID", id);
+
+    const struct {
+        const char* title;
+        const char* sortField; // empty: the title does not sort
+        QStringList order;
+    } cases[] = {
+        {"Popis", "Popis", {"Anhydrit", "Beton", "Cement"}},
+        {"Katalog", "Katalog", {"Beton", "Cement", "Anhydrit"}},
+        {"# Pořadí", "Poradi", {"Cement", "Anhydrit", "Beton"}},
+        {"Počet", "", {"Cement", "Anhydrit", "Beton"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        OfferCard card;
+        ASSERT_EQ(card.open(OfferCard::Mode::Edit), 0);
+        TfrmNabidkaKart w(card);
+        w.show();
+        OfferItemsGrid* grid = w.itemsGrid();
+        QHeaderView* header = grid->horizontalHeader();
+        const int column = grid->datasetModel()->columnOfField(QStringLiteral("Popis"));
+        ASSERT_GE(column, 0);
+        // The title row is on screen above the rows, where a click reaches it;
+        // with the sums row shown too, which must not take its place.
+        for (const bool sums : {false, true}) {
+            SCOPED_TRACE(sums ? "with sums" : "without sums");
+            if (sums) {
+                w.findChild<QWidget*>("chckSouctovat")->setProperty("checked", true);
+                QTest::keyClick(grid, Qt::Key_Plus, Qt::ControlModifier);
+                ASSERT_TRUE(grid->footerVisible());
+            }
+            EXPECT_TRUE(header->isVisible());
+            EXPECT_GT(header->height(), 0);
+            EXPECT_LE(header->geometry().bottom(), grid->viewport()->geometry().top());
+            const QPoint onTitle(header->sectionViewportPosition(column) + 10,
+                                 header->height() / 2);
+            EXPECT_EQ(grid->childAt(header->mapTo(grid, onTitle)), header->viewport());
+            // The icon columns in front are not scrolled away.
+            EXPECT_EQ(header->sectionViewportPosition(0), 0);
+        }
+
+        int logical = -1;
+        for (int i = 0; i < header->count(); ++i)
+            if (grid->datasetModel()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString() ==
+                QString::fromUtf8(c.title))
+                logical = i;
+        ASSERT_GE(logical, 0);
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(logical) + header->sectionSize(logical) / 2,
+                   header->height() / 2));
+        QStringList shown;
+        for (int r = 0; r < card.items().rowCount(); ++r)
+            shown << card.items().text(r, "Popis");
+        EXPECT_EQ(shown, c.order);
+        if (*c.sortField) {
+            EXPECT_EQ(card.items().sortField().toUpper(),
+                      QString::fromLatin1(c.sortField).toUpper());
+            // The sorted column comes first after the icon columns.
+            EXPECT_EQ(header->visualIndex(logical), 3);
+            EXPECT_TRUE(card.modified());
+        } else {
+            EXPECT_FALSE(card.modified());
+        }
+    }
 }
 
 TEST_F(CardWindowTest, ChoosingAnAddressLinksItAndAsksAboutTheLevel)

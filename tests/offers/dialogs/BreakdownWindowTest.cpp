@@ -2,7 +2,7 @@
 #include "offers/OfferItem.h"
 #include "offers/ui/OfferItemDialogs.h"
 #include "offers/ui/TfrmRozpisIdentif.h"
-#include "pricelist/ui/PriceListGrid.h"
+#include "store/ui/ListGrid.h"
 #include "store/AppState.h"
 #include "store/DataModule.h"
 #include "store/FirmProfile.h"

@@ -9,8 +9,8 @@
 #include "offers/ui/TfrmNabFiltr.h"
 #include "offers/ui/TfrmNabidky.h"
 #include "offers/ui/TfrmSoucetCen.h"
-#include "pricelist/ui/PriceListGrid.h"
 #include "store/DatasetModel.h"
+#include "store/ui/ListGrid.h"
 #include "tests/support/Widgets.h"
 
 #include <QApplication>
@@ -125,7 +125,7 @@ TEST_F(OfferListWindowTest, FilterFromTheDialogNarrowsTheListAndMarksTheButton)
         w.reject();
         return w.result();
     });
-    OpenOfferList(0, true);
+    OpenOfferList(ListWindowMode::Browse, true);
     EXPECT_TRUE(
         ui.workingTexts.contains(QStringLiteral("Načítám seznam Nabídek\rprosím čekejte...")));
     EXPECT_FALSE(list().isOpen());
@@ -180,7 +180,7 @@ TEST_F(OfferListWindowTest, RowCommandsFollowTheRowsAndTheOtherMenuOffersTheTota
         w.reject();
         return w.result();
     });
-    OpenOfferList(0, true);
+    OpenOfferList(ListWindowMode::Browse, true);
     EXPECT_TRUE(ui.dialogs.isEmpty());
 }
 
@@ -215,7 +215,7 @@ TEST_F(OfferListWindowTest, LegendAndProfitColumnFollowTheirSwitches)
         w.reject();
         return w.result();
     });
-    OpenOfferList(0, true);
+    OpenOfferList(ListWindowMode::Browse, true);
     EXPECT_FALSE(firmProfile().legendShown);
 
     // The next opening hides the legend and keeps the blank column.
@@ -225,7 +225,7 @@ TEST_F(OfferListWindowTest, LegendAndProfitColumnFollowTheirSwitches)
         w.reject();
         return w.result();
     });
-    OpenOfferList(0, true);
+    OpenOfferList(ListWindowMode::Browse, true);
 }
 
 TEST_F(OfferListWindowTest, MainWindowButtonOpensTheList)
@@ -272,7 +272,7 @@ TEST_F(OfferListWindowTest, FirmChosenFromTheAddressListFiltersByItsNumber)
         w.reject();
         return w.result();
     });
-    OpenOfferList(0, true);
+    OpenOfferList(ListWindowMode::Browse, true);
     EXPECT_TRUE(ui.dialogs.isEmpty());
 }
 
@@ -298,7 +298,7 @@ TEST_F(OfferListWindowTest, TitleClickSortsTheFilteredListAndTheLayoutIsKept)
         w.reject();
         return w.result();
     });
-    OpenOfferList(0, true);
+    OpenOfferList(ListWindowMode::Browse, true);
     EXPECT_EQ(firmProfile().offerSortField, QStringLiteral("CELKEM"));
     EXPECT_EQ(firmProfile().offerId, b);
     ASSERT_FALSE(firmProfile().offerList.saved().isEmpty());
@@ -320,5 +320,5 @@ TEST_F(OfferListWindowTest, BoldDatesOfExpiredOffersFitTheirColumns)
         w.reject();
         return w.result();
     });
-    OpenOfferList(0, true);
+    OpenOfferList(ListWindowMode::Browse, true);
 }

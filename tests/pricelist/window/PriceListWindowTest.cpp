@@ -71,7 +71,8 @@ TEST_F(PriceListWindowTest, BrowseEditsOnEnterAndChooseTransfersAUsableItem)
         QTest::keyClick(&d, Qt::Key_Escape);
         return d.result();
     });
-    EXPECT_EQ(OpenPriceList(0, false, 0), int(QDialog::Rejected));
+    EXPECT_EQ(OpenPriceList(ListWindowMode::Browse, false, PriceListKeep::Normal),
+              int(QDialog::Rejected));
     EXPECT_FALSE(okShown);
     EXPECT_TRUE(cardOpened);
 
@@ -90,7 +91,8 @@ TEST_F(PriceListWindowTest, BrowseEditsOnEnterAndChooseTransfersAUsableItem)
         QTest::keyClick(windowOf(d).itemsGrid(), Qt::Key_Return);
         return d.result();
     });
-    EXPECT_EQ(OpenPriceList(1, false, 0), int(QDialog::Accepted));
+    EXPECT_EQ(OpenPriceList(ListWindowMode::Choose, false, PriceListKeep::Normal),
+              int(QDialog::Accepted));
     EXPECT_NE(refused, int(QDialog::Accepted));
     EXPECT_EQ(ui.texts(Kind::Warning).size(), 1);
     EXPECT_EQ(db().adqZasoby.integer(QStringLiteral("ID")), good);
@@ -136,7 +138,7 @@ TEST_F(PriceListWindowTest, ATitleClickSortsMovesTheColumnFirstAndQuickFindFollo
         EXPECT_TRUE(grid->hasFocus());
         return int(QDialog::Rejected);
     });
-    OpenPriceList(0, false, 0);
+    OpenPriceList(ListWindowMode::Browse, false, PriceListKeep::Normal);
 
     // The layout the user left is kept in the profile.
     EXPECT_EQ(firmProfile().priceItems.columns().first().fieldName, QStringLiteral("PrCenaSDPH"));
@@ -188,7 +190,7 @@ TEST_F(PriceListWindowTest, MarkedAndBrokenRowsAreDrawnAsMarked)
         EXPECT_EQ(QColor(current.pixel(2, 2 * h + h / 2)), QColor(0, 0, 128));
         return int(QDialog::Rejected);
     });
-    OpenPriceList(0, false, 0);
+    OpenPriceList(ListWindowMode::Browse, false, PriceListKeep::Normal);
 }
 
 TEST_F(PriceListWindowTest, ButtonsAndTitlesFollowTheFocusedGrid)
@@ -243,7 +245,7 @@ TEST_F(PriceListWindowTest, ButtonsAndTitlesFollowTheFocusedGrid)
         EXPECT_TRUE(child<QToolButton>(d, "btnFiltr")->font().bold());
         return int(QDialog::Rejected);
     });
-    OpenPriceList(1, false, 0);
+    OpenPriceList(ListWindowMode::Choose, false, PriceListKeep::Normal);
     EXPECT_FALSE(firmProfile().groupsShown);
 }
 
@@ -277,7 +279,7 @@ TEST_F(PriceListWindowTest, CtrlQBlanksThePurchasePriceColumnAndF1OpensTheHelp)
         }
         return int(QDialog::Rejected);
     });
-    OpenPriceList(0, false, 0);
+    OpenPriceList(ListWindowMode::Browse, false, PriceListKeep::Normal);
 }
 
 TEST_F(PriceListWindowTest, AWindowKeptOpenIsShownAgainAsItWasAndFinishedLater)
@@ -291,7 +293,8 @@ TEST_F(PriceListWindowTest, AWindowKeptOpenIsShownAgainAsItWasAndFinishedLater)
         windowOf(d).itemsGrid()->showCurrentRow();
         return int(QDialog::Accepted);
     });
-    EXPECT_EQ(OpenPriceList(1, true, 1), int(QDialog::Accepted));
+    EXPECT_EQ(OpenPriceList(ListWindowMode::Choose, true, PriceListKeep::Keep),
+              int(QDialog::Accepted));
     EXPECT_TRUE(db().adqZasoby.isOpen());
     EXPECT_EQ(ui.workingTexts.size(), 1);
 
@@ -300,11 +303,12 @@ TEST_F(PriceListWindowTest, AWindowKeptOpenIsShownAgainAsItWasAndFinishedLater)
         shownAgainOn = db().adqZasoby.integer(QStringLiteral("ID"));
         return int(QDialog::Rejected);
     });
-    EXPECT_EQ(OpenPriceList(1, true, 1), int(QDialog::Rejected));
+    EXPECT_EQ(OpenPriceList(ListWindowMode::Choose, true, PriceListKeep::Keep),
+              int(QDialog::Rejected));
     EXPECT_EQ(shownAgainOn, second);
     EXPECT_EQ(ui.workingTexts.size(), 1); // nothing was loaded again
 
-    EXPECT_EQ(OpenPriceList(0, true, 2), 0);
+    EXPECT_EQ(OpenPriceList(ListWindowMode::Browse, true, PriceListKeep::Finish), 0);
     EXPECT_FALSE(db().adqZasoby.isOpen());
     EXPECT_TRUE(ui.dialogs.isEmpty());
 }

@@ -57,7 +57,7 @@ struct WindowFixture : ::testing::Test {
     void TearDown() override
     {
         holders.clear();
-        OpenPriceList(0, true, int(PriceListKeep::Finish));
+        OpenPriceList(ListWindowMode::Browse, true, PriceListKeep::Finish);
         if (TfrmZasoby* window = priceListWindow())
             delete window;
         PriceListNavigation& nav = priceListNavigation();

@@ -1,51 +1,22 @@
-#include "pricelist/ui/SmallDialogSupport.h"
+#include "store/ui/SmallDialogSupport.h"
 
 #include "store/Dataset.h"
 #include "store/DatasetModel.h"
 #include "store/ui/PurchasePriceAction.h"
+#include "store/ui/WindowKeys.h"
 
-#include <QApplication>
 #include <QDialog>
-#include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QStyle>
 #include <QTableView>
-#include <QTimer>
-
-namespace {
-
-// Turns a minimise of the dialog into a minimise of every window of the program.
-class MinimiseApplication : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::WindowStateChange) {
-            auto* dialog = qobject_cast<QWidget*>(watched);
-            if (dialog && dialog->isMinimized()) {
-                dialog->setWindowState(dialog->windowState() & ~Qt::WindowMinimized);
-                QTimer::singleShot(0, dialog, [] {
-                    for (QWidget* top : QApplication::topLevelWidgets())
-                        if (top->isVisible())
-                            top->showMinimized();
-                });
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-} // namespace
 
 void installSmallDialogKeys(QDialog* dialog)
 {
     new PurchasePriceAction(dialog);
     dialog->setWindowFlag(Qt::WindowMinimizeButtonHint, true);
-    dialog->installEventFilter(new MinimiseApplication(dialog));
+    minimiseProgramWith(dialog);
 }
 
 QPushButton* makeDialogButton(QWidget* parent, const QString& text, const char* objectName,

@@ -1,4 +1,4 @@
-#include "pricelist/ui/CodeListWindow.h"
+#include "store/ui/CodeListWindow.h"
 
 #include "store/DataAccess.h"
 #include "store/Dataset.h"
