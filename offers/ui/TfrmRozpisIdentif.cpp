@@ -3,8 +3,6 @@
 #include "offers/IdentifierBreakdown.h"
 #include "offers/ui/OfferItemDialogs.h"
 #include "pricelist/PriceListColumns.h"
-#include "store/ui/ListGrid.h"
-#include "store/ui/SmallDialogSupport.h"
 #include "store/AppState.h"
 #include "store/DataAccess.h"
 #include "store/Dataset.h"
@@ -12,7 +10,9 @@
 #include "store/DbError.h"
 #include "store/FirmProfile.h"
 #include "store/Ui.h"
+#include "store/ui/ListGrid.h"
 #include "store/ui/PurchasePriceAction.h"
+#include "store/ui/SmallDialogSupport.h"
 #include "store/ui/TfrmNapoveda.h"
 
 #include <QAction>

@@ -3,10 +3,10 @@
 #include "pricelist/Identifiers.h"
 #include "pricelist/ui/IdentifierDialogs.h"
 #include "store/Columns.h"
-#include "store/ui/SmallDialogSupport.h"
 #include "store/Dataset.h"
 #include "store/DatasetModel.h"
 #include "store/ui/CommandBoundary.h"
+#include "store/ui/SmallDialogSupport.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

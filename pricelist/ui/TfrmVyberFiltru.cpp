@@ -3,11 +3,11 @@
 #include "pricelist/NamedSettings.h"
 #include "pricelist/ui/FilterDialogs.h"
 #include "store/Columns.h"
-#include "store/ui/SmallDialogSupport.h"
 #include "store/DataAccess.h"
 #include "store/Dataset.h"
 #include "store/DatasetModel.h"
 #include "store/ui/CommandBoundary.h"
+#include "store/ui/SmallDialogSupport.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
