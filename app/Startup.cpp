@@ -8,6 +8,7 @@
 #include "app/IniFile.h"
 #include "app/Login.h"
 #include "store/AppState.h"
+#include "store/Columns.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
 #include "store/DatabaseVersion.h"
@@ -342,7 +343,7 @@ void EndProgram()
             if (!config.isEmpty())
                 db().global.execute(QStringLiteral("UPDATE KonfigTab SET IDZalohy = :IDZalohy "
                                                    "WHERE ID = ") +
-                                        QString::number(config.integer(0, QStringLiteral("ID"))),
+                                        QString::number(config.integer(0, Col::ID)),
                                     {{QStringLiteral("IDZalohy"), app().backupCounter}});
         }
     } catch (const DbError& e) {

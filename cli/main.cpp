@@ -18,10 +18,10 @@
 #include "printing/ReportEngine.h"
 #include "printing/ReportRegistry.h"
 #include "store/AppState.h"
+#include "store/Columns.h"
 #include "store/DataModule.h"
 #include "store/DatabaseVersion.h"
 #include "store/DbError.h"
-#include "store/Locks.h"
 #include "store/Paths.h"
 #include "store/PostalCodes.h"
 #include "store/Ui.h"
@@ -271,7 +271,7 @@ int commandPrint(const QStringList& args)
     } else if (code == 5) {
         const Dataset notes =
             db().global.query(QStringLiteral("SELECT Nazev, Detail FROM Poznamky WHERE ID = :ID"),
-                              {{QStringLiteral("ID"), note.toLongLong()}});
+                              {{Col::ID, note.toLongLong()}});
         if (notes.rowCount() == 0) {
             fail(QStringLiteral("Poznámka ") + note + QStringLiteral(" neexistuje."));
             return 1;
@@ -296,7 +296,7 @@ void saveBackupCounter()
     if (!config.isEmpty())
         db().global.execute(
             QStringLiteral("UPDATE KonfigTab SET IDZalohy = :IDZalohy WHERE ID = ") +
-                QString::number(config.integer(0, QStringLiteral("ID"))),
+                QString::number(config.integer(0, Col::ID)),
             {{QStringLiteral("IDZalohy"), app().backupCounter}});
 }
 
