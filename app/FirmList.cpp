@@ -4,6 +4,7 @@
 #include "app/FirmDatabase.h"
 #include "app/Startup.h"
 #include "store/AppState.h"
+#include "store/Columns.h"
 #include "store/DataModule.h"
 #include "store/DbError.h"
 #include "store/FileLock.h"
@@ -53,7 +54,7 @@ void FirmList::build()
                 db().import.open(f.filePath());
                 const Dataset name = db().import.query(
                     QStringLiteral("SELECT * FROM Nastaveni WHERE IDHodnoty = 1"));
-                row.nazev = name.isEmpty() ? QString() : name.text(0, QStringLiteral("Hodnota"));
+                row.nazev = name.isEmpty() ? QString() : name.text(0, Col::Hodnota);
             } catch (const DbError&) {
                 db().import.close();
                 continue; // not a firm database of ours: left out
@@ -97,8 +98,8 @@ int FirmList::open(int row)
                     QStringLiteral("INSERT INTO Nastaveni (IDHodnoty, Hodnota, Popis) "
                                    "VALUES (:IDHodnoty, :Hodnota, :Popis)"),
                     {{QStringLiteral("IDHodnoty"), 1},
-                     {QStringLiteral("Hodnota"), QStringLiteral("<bez názvu>")},
-                     {QStringLiteral("Popis"), QStringLiteral("Firma - název")}});
+                     {Col::Hodnota, QStringLiteral("<bez názvu>")},
+                     {Col::Popis, QStringLiteral("Firma - název")}});
                 app().firmName = QStringLiteral("<bez názvu>");
                 windows().showFirmName(app().firmName);
             } catch (const DbError& e) {

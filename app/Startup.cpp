@@ -1,10 +1,14 @@
 #include "app/Startup.h"
 
+#include "import/ImportDefinitions.h"
+
 #include "app/AppWindows.h"
+#include "app/Backup.h"
 #include "app/FirmDatabase.h"
 #include "app/IniFile.h"
 #include "app/Login.h"
 #include "store/AppState.h"
+#include "store/Columns.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
 #include "store/DatabaseVersion.h"
@@ -243,12 +247,10 @@ int runStartupSteps()
     if (LoadConfiguration() != 0)
         return -1;
 
-    if (TestLock(exclusiveLockPath())) {
-        ui().warning(QStringLiteral(
-            "Na některé stanici v síti nyní probíhá operace, která vyžaduje jedinečný přístup "
-            "(např. zálohování). Počkejte na dokončení a zkuste program znovu spustit."));
+    if (exclusiveOperationElsewhere())
         return -1;
-    }
+    // Files of backups and restores that were killed half-way.
+    RemoveStaleBackupFiles();
 
     const QString global = resolvePathCase(s.globalDatabasePath());
     if (!QFileInfo(global).isFile()) {
@@ -343,7 +345,7 @@ void EndProgram()
             if (!config.isEmpty())
                 db().global.execute(QStringLiteral("UPDATE KonfigTab SET IDZalohy = :IDZalohy "
                                                    "WHERE ID = ") +
-                                        QString::number(config.integer(0, QStringLiteral("ID"))),
+                                        QString::number(config.integer(0, Col::ID)),
                                     {{QStringLiteral("IDZalohy"), app().backupCounter}});
         }
     } catch (const DbError& e) {
@@ -363,6 +365,24 @@ void installDemoPictures()
     // The pictures only illustrate the demonstration: a failed copy leaves the
     // items without them and is not worth stopping for.
     CopyFilesByMask(pictures + QStringLiteral("*.*"), NormalizeFolder(target));
+    installDemoImportSamples();
+}
+
+void installDemoImportSamples()
+{
+    const QString samples = resourcePath(QStringLiteral("IMPORT/"));
+    const QString demo = resolvePathCase(app().dataFolder + QStringLiteral("DEMO.MDB"));
+    if (!QFileInfo(samples).isDir() || !QFileInfo(demo).isFile())
+        return;
+    const QString target = NormalizeFolder(
+        resolvePathCase(app().dataFolder + QStringLiteral("DOKUMENTY/DEMO/IMPORT/")));
+    // Like the pictures, the samples only illustrate the demonstration.
+    try {
+        Connection firm(QStringLiteral("DemoImport"));
+        firm.open(demo);
+        installDemoImportFiles(firm, samples, target);
+    } catch (const DbError&) {
+    }
 }
 
 QString SharedDocumentFolder(int kind, qint64 id)

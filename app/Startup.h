@@ -42,6 +42,9 @@ bool copyTemplate(const QString& source, const QString& target);
 // Copies the pictures of the demonstration firm's items from the installation
 // into its picture store (DOKUMENTY/DEMO/OBRAZKY/); run when DEMO.MDB is put in place.
 void installDemoPictures();
+// Copies the samples of the demonstration firm's import definitions into its
+// documents and points the definitions at them (installDemoPictures does it too).
+void installDemoImportSamples();
 
 // Kind 1: documents of the address `id`; kind 2: of the offer `id`.
 QString SharedDocumentFolder(int kind, qint64 id);

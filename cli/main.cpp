@@ -3,32 +3,38 @@
 //   tarvel-cli [--data DIR] [--firm NAME] COMMAND [ARGS]
 //
 // Every failure prints the program's own message to stderr and exits 1.
+#include "addressbook/AddressList.h"
 #include "app/AppWindows.h"
 #include "app/Backup.h"
 #include "app/FirmDatabase.h"
 #include "app/FirmList.h"
 #include "app/IniFile.h"
-#include "store/Paths.h"
 #include "app/Startup.h"
-#include "addressbook/AddressList.h"
+#include "import/ImportDefinitions.h"
+#include "import/ImportRun.h"
+#include "import/ImportSettings.h"
 #include "printing/OfferPrintData.h"
 #include "printing/PrintJob.h"
 #include "printing/ReportEngine.h"
 #include "printing/ReportRegistry.h"
 #include "store/AppState.h"
+#include "store/Columns.h"
 #include "store/DataModule.h"
 #include "store/DatabaseVersion.h"
 #include "store/DbError.h"
+#include "store/Paths.h"
 #include "store/PostalCodes.h"
 #include "store/Ui.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLocale>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -58,7 +64,16 @@ int usage()
         "                     vytvoří zálohu firmy (se společnými daty) a vypíše její cestu\n"
         "  restore ARCHIV [--firm-db] [--global] [--reports]\n"
         "                     obnoví ze zálohy databázi firmy (výchozí), globální databázi\n"
-        "                     a upravené tiskové formuláře"));
+        "                     a upravené tiskové formuláře\n"
+        "  import-def add --kind 0|1|10 --name NÁZEV [--description TEXT] --settings SOUBOR\n"
+        "                     uloží definici importu (0 ceník, 1 adresář, 10 nabídky)\n"
+        "                     a vypíše její ID\n"
+        "  import-def list    vypíše definice importu (ID, tabulátor, typ, tabulátor, název)\n"
+        "  import-def show NÁZEV|ID\n"
+        "                     vypíše text nastavení definice\n"
+        "  import --definition NÁZEV|ID [--file SOUBOR]\n"
+        "                     provede import podle definice (SOUBOR nahradí zdrojový soubor\n"
+        "                     definice) a vypíše protokol"));
     return 2;
 }
 
@@ -99,8 +114,13 @@ bool openGlobal()
     try {
         db().global.open(path);
     } catch (const DbError& e) {
-        fail(QStringLiteral("Při pokusu o připojení hlavní databáze došlo k následující chybě:\r\r") +
+        fail(QStringLiteral(
+                 "Při pokusu o připojení hlavní databáze došlo k následující chybě:\r\r") +
              e.message());
+        return false;
+    }
+    if (exclusiveOperationElsewhere()) {
+        db().global.close();
         return false;
     }
     return CheckGlobalVersion() == 0;
@@ -234,9 +254,9 @@ int commandPrint(const QStringList& args)
             fail(QStringLiteral("Zadejte číslo nabídky (--offer)."));
             return 1;
         }
-        const Dataset offers = db().agenda.query(
-            QStringLiteral("SELECT * FROM Nabidky WHERE Doklad = :Doklad"),
-            {{QStringLiteral("Doklad"), offer}});
+        const Dataset offers =
+            db().agenda.query(QStringLiteral("SELECT * FROM Nabidky WHERE Doklad = :Doklad"),
+                              {{QStringLiteral("Doklad"), offer}});
         if (FillOfferPrintData(offers, 0, tables) != 0) {
             fail(QStringLiteral("Nabídka ") + offer + QStringLiteral(" neexistuje."));
             return 1;
@@ -249,9 +269,9 @@ int commandPrint(const QStringList& args)
         addressList().open();
         addressList().fillPrintList();
     } else if (code == 5) {
-        const Dataset notes = db().global.query(
-            QStringLiteral("SELECT Nazev, Detail FROM Poznamky WHERE ID = :ID"),
-            {{QStringLiteral("ID"), note.toLongLong()}});
+        const Dataset notes =
+            db().global.query(QStringLiteral("SELECT Nazev, Detail FROM Poznamky WHERE ID = :ID"),
+                              {{Col::ID, note.toLongLong()}});
         if (notes.rowCount() == 0) {
             fail(QStringLiteral("Poznámka ") + note + QStringLiteral(" neexistuje."));
             return 1;
@@ -276,7 +296,7 @@ void saveBackupCounter()
     if (!config.isEmpty())
         db().global.execute(
             QStringLiteral("UPDATE KonfigTab SET IDZalohy = :IDZalohy WHERE ID = ") +
-                QString::number(config.integer(0, QStringLiteral("ID"))),
+                QString::number(config.integer(0, Col::ID)),
             {{QStringLiteral("IDZalohy"), app().backupCounter}});
 }
 
@@ -341,6 +361,10 @@ int commandRestore(QStringList args)
         choice.firm = true;
     QDir().mkpath(app().tempFolder);
     Backup::Archive archive;
+    if (!QFileInfo(path).isFile()) {
+        fail(QStringLiteral("Soubor ") + path + QStringLiteral(" neexistuje."));
+        return 1;
+    }
     if (!Backup::readArchiveInfo(path, archive)) {
         fail(QStringLiteral("Soubor ") + path + QStringLiteral(" není záložní soubor programu."));
         return 1;
@@ -350,7 +374,7 @@ int commandRestore(QStringList args)
              QStringLiteral(" neobsahuje společná data."));
         return 1;
     }
-    if (BeginExclusiveOperation() != 0)
+    if (BeginExclusiveOperation(kRestoreInUse) != 0)
         return 1;
     Backup backup;
     const int rc = backup.restoreArchive(archive, choice);
@@ -359,6 +383,181 @@ int commandRestore(QStringList args)
         return 1;
     out(QStringLiteral("restored: ") + archive.soubor);
     return 0;
+}
+
+bool openFirm()
+{
+    if (!openGlobal())
+        return false;
+    if (!QFileInfo(resolvePathCase(app().firmDatabasePath())).isFile()) {
+        fail(QStringLiteral("Databáze firmy ") + app().firmDatabasePath() +
+             QStringLiteral(" neexistuje."));
+        return false;
+    }
+    return OpenFirmDatabase() == 0;
+}
+
+// The definition named by ID or name, as the current row of `list`; false after
+// the message.
+bool findDefinition(Dataset& list, const QString& key)
+{
+    LoadImportDefinitions(list);
+    if (findImportDefinition(list, key) >= 0)
+        return true;
+    fail(QStringLiteral("Definice importu ") + key + QStringLiteral(" neexistuje."));
+    return false;
+}
+
+// import-def add|list|show
+int commandImportDef(QStringList args)
+{
+    const QString sub = args.isEmpty() ? QString() : args.takeFirst();
+    if (sub == QLatin1String("list")) {
+        if (!args.isEmpty())
+            return usage();
+        if (!openFirm())
+            return 1;
+        Dataset list;
+        LoadImportDefinitions(list);
+        for (int r = 0; r < list.rowCount(); ++r)
+            out(list.text(r, QStringLiteral("ID")) + QLatin1Char('\t') +
+                list.text(r, QStringLiteral("TypOperace")) + QLatin1Char('\t') +
+                list.text(r, QStringLiteral("Nazev")));
+        return 0;
+    }
+    if (sub == QLatin1String("show")) {
+        if (args.size() != 1)
+            return usage();
+        if (!openFirm())
+            return 1;
+        Dataset list;
+        if (!findDefinition(list, args.first()))
+            return 1;
+        QString text = list.text(QStringLiteral("Nastaveni"));
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        out(text);
+        return 0;
+    }
+    if (sub != QLatin1String("add"))
+        return usage();
+    QString kindText, name, description, settingsFile;
+    for (int i = 0; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--kind"))
+            kindText = args[i + 1];
+        else if (args[i] == QLatin1String("--name"))
+            name = args[i + 1];
+        else if (args[i] == QLatin1String("--description"))
+            description = args[i + 1];
+        else if (args[i] == QLatin1String("--settings"))
+            settingsFile = args[i + 1];
+        else
+            return usage();
+    }
+    bool kindOk = false;
+    const int kind = kindText.toInt(&kindOk);
+    if (args.size() % 2 != 0 || !kindOk ||
+        (kind != ImportKind::PriceList && kind != ImportKind::Addresses &&
+         kind != ImportKind::MoneyOffers) ||
+        settingsFile.isEmpty())
+        return usage();
+    if (name.isEmpty()) {
+        fail(QString::fromUtf8(ImportMessages::EmptyName));
+        return 1;
+    }
+    if (name.size() > 50) {
+        fail(QStringLiteral("Název definice může mít nejvýše 50 znaků."));
+        return 1;
+    }
+    QFile file(settingsFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        fail(QStringLiteral("Soubor ") + settingsFile + QStringLiteral(" nelze přečíst."));
+        return 1;
+    }
+    // The settings text keeps CR LF between its lines, whichever the file used.
+    QString text = QString::fromUtf8(file.readAll());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    if (!openFirm())
+        return 1;
+    const qint64 id = InsertImportDefinition(kind, name, description, text);
+    if (id < 0)
+        return 1;
+    out(QString::number(id));
+    return 0;
+}
+
+// Prints the protocol as it is written. The last line waits until the next one
+// comes, since a run may take it back ("• [prosím čekejte]"); red lines go to
+// standard error too.
+class PrintedProtocol : public ImportProtocol {
+public:
+    ~PrintedProtocol() override { flush(); }
+    void WriteProtocolLine(const QString& text, int style) override
+    {
+        if (style == DeleteLast) {
+            m_pending.reset();
+            return;
+        }
+        flush();
+        m_pending = ProtocolLines::Line{text, style};
+    }
+    void flush()
+    {
+        if (!m_pending)
+            return;
+        out(m_pending->text);
+        if (m_pending->style == Red)
+            fail(m_pending->text);
+        std::fflush(stdout);
+        m_pending.reset();
+    }
+
+private:
+    std::optional<ProtocolLines::Line> m_pending;
+};
+
+// import --definition NAME|ID [--file PATH]
+int commandImport(const QStringList& args)
+{
+    QString key, path;
+    for (int i = 0; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--definition"))
+            key = args[i + 1];
+        else if (args[i] == QLatin1String("--file"))
+            path = args[i + 1];
+        else
+            return usage();
+    }
+    if (args.size() % 2 != 0 || key.isEmpty())
+        return usage();
+    if (!openFirm())
+        return 1;
+    Dataset list;
+    if (!findDefinition(list, key))
+        return 1;
+    ImportRunDefinition definition;
+    definition.kind = int(list.integer(QStringLiteral("TypOperace")));
+    if (definition.kind == ImportKind::MoneyOffers) {
+        fail(QStringLiteral("Import nabídek ze systému Money zatím není k dispozici."));
+        return 1;
+    }
+    if (definition.kind != ImportKind::PriceList && definition.kind != ImportKind::Addresses) {
+        fail(QStringLiteral("Definici typu ") + importKindText(definition.kind) +
+             QStringLiteral(" nelze spustit."));
+        return 1;
+    }
+    LoadImportSettings(definition.kind, list.text(QStringLiteral("Nastaveni")), definition.settings,
+                       db().agenda);
+    if (!path.isEmpty())
+        definition.settings.fileName = QFileInfo(path).absoluteFilePath();
+    PrintedProtocol protocol;
+    const int rc = RunImport(definition, protocol);
+    protocol.flush();
+    if (rc != 0)
+        fail(QString::fromUtf8(ImportRunMessages::RunFailed));
+    return rc == 0 ? 0 : 1;
 }
 
 } // namespace
@@ -396,9 +595,10 @@ int main(int argc, char** argv)
     const bool known = command == QLatin1String("init") || command == QLatin1String("firms") ||
                        command == QLatin1String("open") ||
                        (command == QLatin1String("import-psc") && args.size() == 1) ||
-                       command == QLatin1String("print") ||
-                       command == QLatin1String("backup") ||
-                       (command == QLatin1String("restore") && !args.isEmpty());
+                       command == QLatin1String("print") || command == QLatin1String("backup") ||
+                       (command == QLatin1String("restore") && !args.isEmpty()) ||
+                       (command == QLatin1String("import-def") && !args.isEmpty()) ||
+                       command == QLatin1String("import");
     if (!known)
         return usage();
 
@@ -422,6 +622,10 @@ int main(int argc, char** argv)
             rc = commandBackup(args);
         else if (command == QLatin1String("restore"))
             rc = commandRestore(args);
+        else if (command == QLatin1String("import-def"))
+            rc = commandImportDef(args);
+        else if (command == QLatin1String("import"))
+            rc = commandImport(args);
         else
             return usage();
     } catch (const DbError& e) {

@@ -4,10 +4,12 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache pkg-config git clang-format
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev qt6-gtk-platformtheme
   libsqlite3-dev sqlite3 libsodium-dev libicu-dev
   libzip-dev ziptool zip
+  mdbtools-dev libfreexl-dev libpugixml-dev
+  mdbtools python3-openpyxl python3-xlrd python3-dbfread
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-apps imagemagick
   fonts-liberation fonts-dejavu-core locales

@@ -28,6 +28,12 @@ void buildDemoAddresses(Connection& firm);
 // them. Needs the price list and the addresses.
 void buildDemoOffers(Connection& firm);
 
+// The demonstration import definitions: a supplier's price list compared by
+// catalogue number (new items into the group "Novinky dodavatele" with a price
+// group, prices with VAT) and an address book compared by IČO, reading the sample
+// files of Res/IMPORT/ (put in place with the firm, installDemoImportSamples).
+void buildDemoImportDefinitions(Connection& firm);
+
 // The check digit of an IČO from its first seven digits (the mod 11 rule).
 int icoCheckDigit(const QString& firstSeven);
 

@@ -191,10 +191,10 @@ void TfrmAdresar::confirmRow()
     accept();
 }
 
-void TfrmAdresar::runCard(bool adding, bool copy)
+void TfrmAdresar::runCard(CardMode mode)
 {
     // The card re-reads the list and stands on the saved address itself.
-    EditAddressCard(adding, copy, false);
+    EditAddressCard(mode);
     m_grid->reload();
     updateButtons();
     m_grid->setFocus(Qt::OtherFocusReason);
@@ -202,17 +202,17 @@ void TfrmAdresar::runCard(bool adding, bool copy)
 
 void TfrmAdresar::addAddress()
 {
-    runCommand(m_busy, m_add, [this] { runCard(true, false); });
+    runCommand(m_busy, m_add, [this] { runCard(CardMode::New); });
 }
 
 void TfrmAdresar::editAddress()
 {
-    runCommand(m_busy, m_edit, [this] { runCard(false, false); });
+    runCommand(m_busy, m_edit, [this] { runCard(CardMode::Edit); });
 }
 
 void TfrmAdresar::copyAddress()
 {
-    runCommand(m_busy, m_copy, [this] { runCard(false, true); });
+    runCommand(m_busy, m_copy, [this] { runCard(CardMode::Copy); });
 }
 
 void TfrmAdresar::deleteAddress()

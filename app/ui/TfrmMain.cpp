@@ -9,6 +9,7 @@
 #include "app/ui/TfrmOAplikaci.h"
 #include "app/ui/TfrmUzivatele.h"
 #include "app/ui/TfrmZalohovani.h"
+#include "import/ui/TfrmImportMain.h"
 #include "store/AppState.h"
 #include "store/FirmProfile.h"
 #include "store/Ui.h"
@@ -156,7 +157,9 @@ QMenu* TfrmMain::buildMenu()
     connect(settings, &QAction::triggered, this, &TfrmMain::openSettings);
     QAction* users = add(menu, QStringLiteral("Seznam uživatelů"), "acUzivatele", true);
     connect(users, &QAction::triggered, this, [] { runCommand([] { OpenUserList(0); }); });
-    add(menu, QStringLiteral("Import dat"), "acImport", false);
+    QAction* import = add(menu, QStringLiteral("Import dat"), "acImport", true);
+    connect(import, &QAction::triggered, this,
+            [this] { runCommand([this] { OpenImport(this); }); });
     QMenu* cenik = menu->addMenu(QStringLiteral("Operace s ceníkem"));
     cenik->setObjectName(QStringLiteral("mnuOperaceCenik"));
     QAction* groups = add(cenik, QStringLiteral("Seznam cenových skupin"), "acCenSkupiny", true);

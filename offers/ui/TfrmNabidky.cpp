@@ -322,26 +322,26 @@ void TfrmNabidky::sortColumn(int column)
     });
 }
 
-void TfrmNabidky::runCard(bool isNew, bool copy)
+void TfrmNabidky::runCard(CardMode mode)
 {
     // The card re-reads the list and stands on the saved offer itself.
-    EditOfferCard(isNew, copy);
+    EditOfferCard(mode);
     afterListChange();
 }
 
 void TfrmNabidky::addOffer()
 {
-    runCommand(m_busy, m_add, [this] { runCard(true, false); });
+    runCommand(m_busy, m_add, [this] { runCard(CardMode::New); });
 }
 
 void TfrmNabidky::editOffer()
 {
-    runCommand(m_busy, m_edit, [this] { runCard(false, false); });
+    runCommand(m_busy, m_edit, [this] { runCard(CardMode::Edit); });
 }
 
 void TfrmNabidky::copyOffer()
 {
-    runCommand(m_busy, m_copy, [this] { runCard(false, true); });
+    runCommand(m_busy, m_copy, [this] { runCard(CardMode::Copy); });
 }
 
 void TfrmNabidky::deleteOffer()

@@ -1,5 +1,6 @@
 #include "pricelist/ui/TfrmZasoby.h"
 
+#include "pricelist/PriceListColumns.h"
 #include "pricelist/PriceListNavigation.h"
 #include "pricelist/Sheets.h"
 #include "pricelist/ui/FilterDialogs.h"
@@ -381,7 +382,7 @@ void TfrmZasoby::updateButtons()
 void TfrmZasoby::applyPurchasePriceDisplay()
 {
     m_shownPurchasePrices = app().purchasePricesShown;
-    m_items->setBlankedField(QStringLiteral("NakCena"), !m_shownPurchasePrices);
+    m_items->setBlankedField(Col::NakCena, !m_shownPurchasePrices);
 }
 
 void TfrmZasoby::applyLayouts()
@@ -458,13 +459,14 @@ void TfrmZasoby::addRecord()
 
 void TfrmZasoby::addItem()
 {
-    runCommand(m_busy, [] { EditItemCard(true, false); });
+    runCommand(m_busy, [] { EditItemCard(CardMode::New); });
 }
 
 void TfrmZasoby::addGroup()
 {
     runCommand(m_busy, [] {
-        EditGroupCard(true, false, false, priceListNavigation().activeSheetId(), db().adqSkupiny);
+        EditGroupCard(CardMode::New, GroupCardOrigin::PriceList,
+                      priceListNavigation().activeSheetId(), db().adqSkupiny);
     });
 }
 
@@ -485,11 +487,11 @@ void TfrmZasoby::editRecord()
         return;
     if (groupsFocused())
         runCommand(m_busy, [] {
-            EditGroupCard(false, false, false, priceListNavigation().activeSheetId(),
-                          db().adqSkupiny);
+            EditGroupCard(CardMode::Edit, GroupCardOrigin::PriceList,
+                          priceListNavigation().activeSheetId(), db().adqSkupiny);
         });
     else
-        runCommand(m_busy, [] { EditItemCard(false, false); });
+        runCommand(m_busy, [] { EditItemCard(CardMode::Edit); });
 }
 
 void TfrmZasoby::copyRecord()
@@ -498,11 +500,11 @@ void TfrmZasoby::copyRecord()
         return;
     if (groupsFocused())
         runCommand(m_busy, [] {
-            EditGroupCard(false, true, false, priceListNavigation().activeSheetId(),
-                          db().adqSkupiny);
+            EditGroupCard(CardMode::Copy, GroupCardOrigin::PriceList,
+                          priceListNavigation().activeSheetId(), db().adqSkupiny);
         });
     else
-        runCommand(m_busy, [] { EditItemCard(false, true); });
+        runCommand(m_busy, [] { EditItemCard(CardMode::Copy); });
 }
 
 void TfrmZasoby::deleteRecord()

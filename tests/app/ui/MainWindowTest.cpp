@@ -1,10 +1,10 @@
 #include "app/Startup.h"
 #include "app/ui/MainWindows.h"
 #include "app/ui/TfrmMain.h"
-#include "store/ui/TfrmNapoveda.h"
 #include "app/ui/TfrmOAplikaci.h"
 #include "store/AppState.h"
 #include "store/DbError.h"
+#include "store/ui/TfrmNapoveda.h"
 #include "tests/support/ProgramFolder.h"
 #include "tests/support/ScriptedUi.h"
 
@@ -61,7 +61,7 @@ TEST(MainWindow, MenuOstatniListsEveryFunctionInOrderAndDisablesTheMissingOnes)
     const QStringList expected = {
         "Nastavení programu",
         "Seznam uživatelů",
-        "Import dat [disabled]",
+        "Import dat",
         "Operace s ceníkem",
         "  Seznam cenových skupin",
         "  Seznam cenových hladin",

@@ -1,6 +1,6 @@
 #include "store/Connection.h"
 #include "store/Dataset.h"
-#include "tests/store/schema/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TempFolder.h"
 
 #include <QFile>
@@ -132,7 +132,10 @@ TEST_F(TemplateFixture, DemonstrationFirm)
         EXPECT_EQ(basic.text(0, QStringLiteral("Kod")), QString());
     }
     EXPECT_EQ(sheets.integer(0, QStringLiteral("ID")), 1); // the first active sheet
-    EXPECT_EQ(count(QStringLiteral("Skupiny")), 13);
+    // 13 groups of the price list and the supplier's "Novinky dodavatele" of the
+    // demonstration import definition.
+    EXPECT_EQ(count(QStringLiteral("Skupiny")), 14);
+    EXPECT_EQ(count(QStringLiteral("Import")), 2);
     // Every item lies in a group of its own sheet.
     EXPECT_EQ(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Zasoby z JOIN Skupiny s ON "
                                          "s.ID = z.Skupina AND s.Sklad = z.Sklad"))

@@ -1,0 +1,10 @@
+// The mdb reader on arbitrary bytes: an ImportError or rows, never a crash.
+#include "fuzz/FuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const QString path = fuzz::scratchPath(QStringLiteral("input.mdb"));
+    fuzz::writeFile(path, reinterpret_cast<const char*>(data), size);
+    fuzz::readEverything(path, ImportSourceType::Access);
+    return 0;
+}

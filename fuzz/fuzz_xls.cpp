@@ -1,0 +1,10 @@
+// The xls reader on arbitrary bytes: an ImportError or rows, never a crash.
+#include "fuzz/FuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const QString path = fuzz::scratchPath(QStringLiteral("input.xls"));
+    fuzz::writeFile(path, reinterpret_cast<const char*>(data), size);
+    fuzz::readEverything(path, ImportSourceType::Excel);
+    return 0;
+}

@@ -1,0 +1,118 @@
+#include "tests/support/TempFolder.h"
+
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Result {
+    int code;
+    QString out;
+    QString err;
+};
+
+Result runCli(const QStringList& args)
+{
+    QProcess p;
+    p.start(builtProgramFolder() + "tarvel-cli", args);
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+void write(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Definitions stored, listed and shown from the command line, and a price list
+// imported by one of them into the demonstration firm.
+TEST(ImportCli, StoreListShowAndRunADefinition)
+{
+    TempFolder tmp;
+    const QString data = tmp.file("d");
+    ASSERT_EQ(runCli({"--data", data, "init"}).code, 0);
+    write(tmp.file("dodavatel.csv"), "Kód;Název;Cena\r\nZ-1;Zásuvka dvojitá;125,50\r\n"
+                                     "Z-2;\"Vypínač; řazení 1\";89\r\n");
+    // The settings file with CR LF; the stored text is the same lines.
+    const QByteArray settings = "DBSource=CSV\r\nDBFileName=" + tmp.file("jiny.csv").toUtf8() +
+                                "\r\nPorovnavat=0\r\nIDListu=1\r\nIDSkup=1\r\nCheckPopis=-1\r\n"
+                                "ValuePopis=Název\r\nCheckKatalog=-1\r\nValueKatalog=Kód\r\n"
+                                "CheckNakCena=-1\r\nValueNakCena=Cena\r\n";
+    write(tmp.file("def.txt"), settings);
+    const Result add = runCli({"--data", data, "--firm", "DEMO", "import-def", "add", "--kind", "0",
+                               "--name", "Dodavatel", "--settings", tmp.file("def.txt")});
+    ASSERT_EQ(add.code, 0) << add.err.toStdString();
+    const QString id = add.out.trimmed();
+    EXPECT_GT(id.toInt(), 0);
+    const Result list = runCli({"--data", data, "--firm", "DEMO", "import-def", "list"});
+    EXPECT_TRUE(list.out.contains(id + "\t0\tDodavatel\n")) << list.out.toStdString();
+    const Result show = runCli({"--data", data, "--firm", "DEMO", "import-def", "show", id});
+    EXPECT_EQ(show.out, QString::fromUtf8(settings).replace("\r\n", "\n"));
+
+    // The definition's own file is missing: the run fails with its red line.
+    const Result missing =
+        runCli({"--data", data, "--firm", "DEMO", "import", "--definition", "Dodavatel"});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_TRUE(missing.err.contains("!CHYBA - zdrojový soubor neexistuje"));
+    EXPECT_TRUE(missing.out.contains("!CHYBA - zdrojový soubor neexistuje"));
+
+    const Result run = runCli({"--data", data, "--firm", "DEMO", "import", "--definition", id,
+                               "--file", tmp.file("dodavatel.csv")});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("\n  + přidáno nových záznamů: 2\n")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("\nImport dat - Dokončeno ")) << run.out.toStdString();
+    EXPECT_FALSE(run.out.contains("[prosím čekejte]"));
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+}
+
+TEST(ImportCli, OfferImportsAndBadArgumentsAreRefused)
+{
+    TempFolder tmp;
+    const QString data = tmp.file("d");
+    ASSERT_EQ(runCli({"--data", data, "init"}).code, 0);
+    write(tmp.file("money.txt"), "Cesta=/money\n");
+    ASSERT_EQ(runCli({"--data", data, "--firm", "DEMO", "import-def", "add", "--kind", "10",
+                      "--name", "Money", "--settings", tmp.file("money.txt")})
+                  .code,
+              0);
+    const Result money =
+        runCli({"--data", data, "--firm", "DEMO", "import", "--definition", "money"});
+    EXPECT_EQ(money.code, 1);
+    EXPECT_TRUE(money.err.contains("Import nabídek ze systému Money zatím není k dispozici."));
+    EXPECT_EQ(runCli({"--data", data, "import-def", "add", "--kind", "5", "--name", "X",
+                      "--settings", tmp.file("money.txt")})
+                  .code,
+              2);
+    const Result unknown =
+        runCli({"--data", data, "--firm", "DEMO", "import", "--definition", "neni"});
+    EXPECT_EQ(unknown.code, 1);
+    EXPECT_TRUE(unknown.err.contains("Definice importu neni neexistuje."));
+}
+
+// The demonstration firm's two definitions read the sample files put beside its
+// documents when the firm was created.
+TEST(ImportCli, TheDemonstrationDefinitionsRunOnTheirSamples)
+{
+    TempFolder tmp;
+    const QString data = tmp.file("d");
+    ASSERT_EQ(runCli({"--data", data, "init"}).code, 0);
+    const Result items = runCli({"--data", data, "--firm", "DEMO", "import", "--definition",
+                                 "Ceník dodavatele ELEKTRO-MAT"});
+    ASSERT_EQ(items.code, 0) << items.err.toStdString();
+    EXPECT_TRUE(
+        items.out.contains("  + přidáno nových záznamů: 5\n  + zaktualizováno záznamů: 5\n"))
+        << items.out.toStdString();
+    const Result addresses = runCli(
+        {"--data", data, "--firm", "DEMO", "import", "--definition", "Adresář z účetnictví"});
+    ASSERT_EQ(addresses.code, 0) << addresses.err.toStdString();
+    EXPECT_TRUE(
+        addresses.out.contains("  + přidáno nových záznamů: 3\n  + zaktualizováno záznamů: 2\n"))
+        << addresses.out.toStdString();
+}
+
+} // namespace

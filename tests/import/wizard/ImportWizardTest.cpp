@@ -1,0 +1,153 @@
+#include "import/ImportWizard.h"
+#include "import/ui/TfrmImportMain.h"
+#include "import/ui/TfrmImportNastaveni.h"
+#include "store/FirmProfile.h"
+#include "tests/import/run/ImportRunFixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTextEdit>
+
+namespace {
+
+using Kind = Ui::MessageKind;
+
+struct ImportWizardTest : ImportRunFixture {
+    qint64 store(const ImportDefinitionSettings& s, const QString& name)
+    {
+        return InsertImportDefinition(s.kind, name, "popis " + name, SaveImportSettings(s));
+    }
+};
+
+// The steps of "Další >" and "< Zpět" through the pages, with the buttons each
+// page shows, and a run that fails shows the error label.
+TEST_F(ImportWizardTest, PagesButtonsAndARun)
+{
+    addItem("A", "původní", 8);
+    supplier({{"A", "změněno", 9, 21}, {"N1", "nová", 1, 21}});
+    store(priceListDefinition(), "první");
+    const qint64 second = store(priceListDefinition(), "druhá");
+    firmProfile().importId = int(second);
+
+    ImportWizard w;
+    w.open();
+    ProtocolLines p;
+    EXPECT_EQ(w.page(), ImportWizard::Welcome);
+    EXPECT_FALSE(w.buttons().back || w.buttons().cancel);
+    EXPECT_TRUE(w.buttons().next && w.buttons().close);
+    w.next(p);
+    EXPECT_EQ(w.page(), ImportWizard::Definitions);
+    EXPECT_TRUE(w.buttons().back);
+    EXPECT_EQ(w.definitions().text("Nazev"), "druhá"); // the one last run
+    w.back();
+    EXPECT_EQ(w.page(), ImportWizard::Welcome);
+    w.next(p);
+    w.definitions().locate("Nazev", "první");
+    w.next(p);
+    EXPECT_EQ(w.page(), ImportWizard::BeforeStart);
+    EXPECT_EQ(w.sourceFile, file);
+    EXPECT_EQ(firmProfile().importId, 1);
+
+    // An empty file field is refused; another file is used for this run only.
+    w.sourceFile.clear();
+    w.next(p);
+    EXPECT_EQ(ui.texts(Kind::Warning), QStringList{"Zadejte název zdrojového souboru."});
+    EXPECT_EQ(w.page(), ImportWizard::BeforeStart);
+    w.sourceFile = tmp.file("chybi.csv");
+    w.next(p);
+    EXPECT_EQ(w.page(), ImportWizard::Protocol);
+    EXPECT_TRUE(w.errorLabelVisible());
+    EXPECT_FALSE(w.buttons().next || w.buttons().back || w.buttons().cancel);
+    EXPECT_TRUE(w.buttons().close);
+    EXPECT_EQ(p.texts(ImportProtocol::Red), QStringList{"!CHYBA - zdrojový soubor neexistuje"});
+    EXPECT_TRUE(firm.scalar("SELECT Nastaveni FROM Import WHERE ID = 1")
+                    .toString()
+                    .contains("DBFileName=" + file + "\r\n"));
+}
+
+TEST_F(ImportWizardTest, AnEmptyListAndAnOfferDefinitionStayOnTheList)
+{
+    ImportWizard w;
+    w.open();
+    ProtocolLines p;
+    w.next(p);
+    EXPECT_FALSE(w.listButtonsEnabled());
+    w.next(p);
+    EXPECT_EQ(ui.texts(Kind::Information),
+              QStringList{"Seznam je zatím prázdný - tlačítkem \"Přidat\" nejprve nastavte "
+                          "parametry importu."});
+    InsertImportDefinition(10, "Money", "", "Cesta=/m");
+    w.back();
+    w.next(p);
+    ui.clear();
+    w.next(p);
+    EXPECT_EQ(w.page(), ImportWizard::Definitions);
+    EXPECT_EQ(ui.texts(Kind::Information),
+              QStringList{"Import nabídek ze systému Money zatím není k dispozici."});
+}
+
+// The windows follow the wizard: the protocol page shows the lines in their
+// styles and only "Zavřít" remains after the run.
+TEST_F(ImportWizardTest, TheWindowShowsTheRunAndItsProtocol)
+{
+    supplier({{"A", "nová", 9, 21}});
+    store(priceListDefinition(), "ceník");
+    TfrmImportMain window;
+    window.wizard().open();
+    window.refresh();
+    auto* next = window.findChild<QPushButton*>("btnDalsi");
+    auto* close = window.findChild<QPushButton*>("btnZavrit");
+    auto* cancel = window.findChild<QPushButton*>("btnPrerusit");
+    auto* back = window.findChild<QPushButton*>("btnZpet");
+    ASSERT_TRUE(next && close && cancel && back);
+    EXPECT_TRUE(!next->isHidden() && !close->isHidden() && cancel->isHidden() && back->isHidden());
+    next->click();
+    next->click();
+    EXPECT_EQ(window.findChild<QStackedWidget*>("pcPruvodce")->currentIndex(),
+              int(ImportWizard::BeforeStart));
+    next->click();
+    EXPECT_EQ(window.findChild<QStackedWidget*>("pcPruvodce")->currentIndex(),
+              int(ImportWizard::Protocol));
+    EXPECT_TRUE(next->isHidden() && back->isHidden() && cancel->isHidden());
+    EXPECT_FALSE(close->isHidden());
+    EXPECT_TRUE(window.findChild<QLabel*>("lblChyba")->isHidden());
+    const QString text = window.protocolText();
+    EXPECT_TRUE(text.contains("\n  + přidáno nových záznamů: 1\n")) << text.toStdString();
+    EXPECT_FALSE(text.contains("[prosím čekejte]"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Zasoby"), 1);
+}
+
+// The definition window shows a stored definition's values and page, and its
+// rules for what is enabled follow the check boxes.
+TEST_F(ImportWizardTest, TheDefinitionWindowShowsADefinition)
+{
+    TfrmImportNastaveni window;
+    ImportDefinitionEdit edit;
+    edit.kind = ImportKind::PriceList;
+    edit.name = "Ceník";
+    edit.settings = priceListDefinition();
+    edit.settings.items[FNakCena] = {true, 1, {}, {}, 12.5};
+    window.load(edit);
+    EXPECT_EQ(window.findChild<QStackedWidget*>("pcStranky")->currentIndex(), 0);
+    auto* katalog = window.findChild<QComboBox*>("cbxColumnKatalog");
+    ASSERT_TRUE(katalog);
+    EXPECT_EQ(katalog->currentText(), "Kat");
+    EXPECT_TRUE(katalog->isEnabled());
+    EXPECT_FALSE(window.findChild<QComboBox*>("cbxSourcePLU")->isEnabled());
+    window.setColumns({"Kat", "Nazev", "Cena"});
+    EXPECT_EQ(katalog->count(), 3);
+    EXPECT_EQ(katalog->currentText(), "Kat");
+
+    ImportDefinitionEdit back;
+    window.store(back);
+    EXPECT_EQ(SaveImportSettings(back.settings), SaveImportSettings(edit.settings));
+
+    edit.kind = ImportKind::MoneyOffers;
+    edit.text = "Cesta=/m";
+    window.load(edit);
+    EXPECT_EQ(window.findChild<QStackedWidget*>("pcStranky")->currentIndex(), 2);
+}
+
+} // namespace
