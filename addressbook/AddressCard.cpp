@@ -3,6 +3,7 @@
 #include "store/AppState.h"
 #include "store/ChangeStamps.h"
 #include "store/ChildRows.h"
+#include "store/Columns.h"
 #include "store/Connection.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
@@ -63,18 +64,25 @@ const QList<AddressCard::AddressField>& AddressCard::addressFields()
 
 const QStringList& AddressCard::contactDataFields()
 {
-    static const QStringList fields = {
-        QStringLiteral("TitulPred"), QStringLiteral("TitulZa"),  QStringLiteral("Prijmeni"),
-        QStringLiteral("Jmeno"),     QStringLiteral("Ulice"),    QStringLiteral("PSC"),
-        QStringLiteral("Misto"),     QStringLiteral("Telefon"),  QStringLiteral("Mobil"),
-        QStringLiteral("Email"),     QStringLiteral("Poznamka"), QStringLiteral("Funkce"),
-        QStringLiteral("Zobrazit")};
+    static const QStringList fields = {QStringLiteral("TitulPred"),
+                                       QStringLiteral("TitulZa"),
+                                       QStringLiteral("Prijmeni"),
+                                       QStringLiteral("Jmeno"),
+                                       QStringLiteral("Ulice"),
+                                       QStringLiteral("PSC"),
+                                       QStringLiteral("Misto"),
+                                       QStringLiteral("Telefon"),
+                                       QStringLiteral("Mobil"),
+                                       QStringLiteral("Email"),
+                                       Col::Poznamka,
+                                       QStringLiteral("Funkce"),
+                                       QStringLiteral("Zobrazit")};
     return fields;
 }
 
 QList<FieldDef> AddressCard::contactTableFields()
 {
-    return {{QStringLiteral("LockID"), FieldType::Integer, 0},
+    return {{Col::LockID, FieldType::Integer, 0},
             {QStringLiteral("TitulPred"), FieldType::String, 15},
             {QStringLiteral("TitulZa"), FieldType::String, 20},
             {QStringLiteral("Prijmeni"), FieldType::String, 30},
@@ -85,15 +93,15 @@ QList<FieldDef> AddressCard::contactTableFields()
             {QStringLiteral("Telefon"), FieldType::String, 30},
             {QStringLiteral("Mobil"), FieldType::String, 30},
             {QStringLiteral("Email"), FieldType::String, 50},
-            {QStringLiteral("Poznamka"), FieldType::String, 0},
+            {Col::Poznamka, FieldType::String, 0},
             {QStringLiteral("Funkce"), FieldType::String, 35},
             {QStringLiteral("Zobrazit"), FieldType::Bool, 0}};
 }
 
 QList<FieldDef> AddressCard::documentTableFields()
 {
-    return {{QStringLiteral("ID"), FieldType::Integer, 0},
-            {QStringLiteral("Popis"), FieldType::String, 50},
+    return {{Col::ID, FieldType::Integer, 0},
+            {Col::Popis, FieldType::String, 50},
             {QStringLiteral("File"), FieldType::String, 255},
             {QStringLiteral("CopyFile"), FieldType::Bool, 0},
             {QStringLiteral("Empty"), FieldType::String, 1}}; // the icon column
@@ -121,17 +129,11 @@ int AddressCard::open(Mode mode, qint64 id)
     m_lock.release();
     m_id = -1;
     m_contacts.sortBy(QStringLiteral("Prijmeni"));
-    m_documents.sortBy(QStringLiteral("Popis"));
+    m_documents.sortBy(Col::Popis);
     if (mode == Mode::New)
         return 0;
 
-    struct WorkingWindow {
-        WorkingWindow()
-        {
-            ui().showWorking(true, QStringLiteral("Načítám adresu\rprosím čekejte..."));
-        }
-        ~WorkingWindow() { ui().showWorking(false); }
-    } working;
+    WorkingScope working(QStringLiteral("Načítám adresu\rprosím čekejte..."));
 
     // Another workstation may have changed the list since it was read.
     Dataset& list = db().adqAdresar;
@@ -139,8 +141,8 @@ int AddressCard::open(Mode mode, qint64 id)
         ui().warning(msg(kRefreshFailed));
         return -1;
     }
-    const Dataset row = db().agenda.query(QStringLiteral("SELECT * FROM Adresar WHERE ID = :ID"),
-                                          {{QStringLiteral("ID"), id}});
+    const Dataset row =
+        db().agenda.query(QStringLiteral("SELECT * FROM Adresar WHERE ID = :ID"), {{Col::ID, id}});
     if (row.isEmpty()) {
         ui().warning(msg(kRefreshFailed));
         return -1;
@@ -183,8 +185,7 @@ void AddressCard::loadContacts(bool asCopy)
         QStringLiteral("SELECT * FROM Kontakty WHERE CisloAdr = ") + QString::number(m_id));
     for (int r = 0; r < stored.rowCount(); ++r) {
         const int row = m_contacts.appendRow();
-        m_contacts.setValue(row, QStringLiteral("LockID"),
-                            asCopy ? qint64(-1) : stored.integer(r, QStringLiteral("ID")));
+        m_contacts.setValue(row, Col::LockID, asCopy ? qint64(-1) : stored.integer(r, Col::ID));
         for (const QString& f : contactDataFields()) {
             if (f == QLatin1String("Zobrazit"))
                 m_contacts.setValue(row, f, stored.boolean(r, f));
@@ -203,9 +204,8 @@ void loadDocumentLinks(Dataset& documents, int kind, qint64 sourceId, bool asCop
     for (int r = 0; r < stored.rowCount(); ++r) {
         const int row = documents.appendRow();
         const QString link = stored.text(r, QStringLiteral("Soubor"));
-        documents.setValue(row, QStringLiteral("ID"),
-                           asCopy ? qint64(-1) : stored.integer(r, QStringLiteral("ID")));
-        documents.setValue(row, QStringLiteral("Popis"), stored.text(r, QStringLiteral("Popis")));
+        documents.setValue(row, Col::ID, asCopy ? qint64(-1) : stored.integer(r, Col::ID));
+        documents.setValue(row, Col::Popis, stored.text(r, Col::Popis));
         // A copy gets its own copy of every file of the source's shared folder.
         documents.setValue(row, QStringLiteral("File"),
                            asCopy ? resolveLink(link, kind, sourceId) : link);
@@ -239,7 +239,7 @@ bool AddressCard::validate(QString* field) const
             *field = QLatin1String(column);
         return false;
     };
-    if (value(QStringLiteral("Nazev")).trimmed().isEmpty()) {
+    if (value(Col::Nazev).trimmed().isEmpty()) {
         ui().information(QStringLiteral("Musíte vyplnit název adresy."));
         return wrong("Nazev");
     }
@@ -258,16 +258,9 @@ int AddressCard::save()
 {
     if (!m_canSave)
         return -1;
-    struct WorkingWindow {
-        WorkingWindow()
-        {
-            ui().showWorking(
-                true, QStringLiteral("Prosím čekejte... probíhá ukládání adresy, případně "
-                                     "kopírování dokumentů do sdílené složky (to může nějaký "
-                                     "čas trvat)"));
-        }
-        ~WorkingWindow() { ui().showWorking(false); }
-    } working;
+    WorkingScope working(QStringLiteral("Prosím čekejte... probíhá ukládání adresy, případně "
+                                        "kopírování dokumentů do sdílené složky (to může nějaký "
+                                        "čas trvat)"));
 
     QVariantMap params;
     for (const AddressField& f : addressFields())
@@ -318,10 +311,12 @@ int AddressCard::save()
     }
 
     copyDocumentsToSharedFolder(m_documents, 1, m_id);
-    storeDocumentLinks(m_documents, 1, m_id, existing);
-    storeContacts(existing);
+    // Both steps run even when the first failed; the address counts as saved only
+    // when both succeeded.
+    bool stored = storeDocumentLinks(m_documents, 1, m_id, existing);
+    stored = storeContacts(existing) && stored;
     m_lock.release();
-    return 0;
+    return stored ? 0 : -1;
 }
 
 void copyDocumentsToSharedFolder(Dataset& documents, int kind, qint64 ownerId)
@@ -378,32 +373,32 @@ void copyDocumentsToSharedFolder(Dataset& documents, int kind, qint64 ownerId)
     }
 }
 
-void storeDocumentLinks(Dataset& documents, int kind, qint64 ownerId, bool existing)
+bool storeDocumentLinks(Dataset& documents, int kind, qint64 ownerId, bool existing)
 {
     ChildRows how;
     how.table = kind == 2 ? QStringLiteral("DokumentyNab") : QStringLiteral("Dokumenty");
     how.ownerColumn = kind == 2 ? QStringLiteral("CisloNab") : QStringLiteral("CisloAdr");
     how.ownerId = ownerId;
-    how.keyField = documents.requireField(QStringLiteral("ID"));
+    how.keyField = documents.requireField(Col::ID);
     how.insertSql = QStringLiteral("INSERT INTO ") + how.table +
                     QStringLiteral(" (Popis, Soubor, ") + how.ownerColumn +
                     QStringLiteral(") VALUES (:Popis, :Soubor, :") + how.ownerColumn + u')';
     how.updateSql = QStringLiteral("UPDATE ") + how.table +
                     QStringLiteral(" SET Popis = :Popis, Soubor = :Soubor WHERE ID = ");
     how.values = [&documents](int r) {
-        return QVariantMap{{QStringLiteral("Popis"), documents.text(r, QStringLiteral("Popis"))},
+        return QVariantMap{{Col::Popis, documents.text(r, Col::Popis)},
                            {QStringLiteral("Soubor"), documents.text(r, QStringLiteral("File"))}};
     };
-    StoreChildRows(db().agenda, documents, how, existing);
+    return StoreChildRows(db().agenda, documents, how, existing);
 }
 
-void AddressCard::storeContacts(bool existing)
+bool AddressCard::storeContacts(bool existing)
 {
     ChildRows how;
     how.table = QStringLiteral("Kontakty");
     how.ownerColumn = QStringLiteral("CisloAdr");
     how.ownerId = m_id;
-    how.keyField = m_contacts.requireField(QStringLiteral("LockID"));
+    how.keyField = m_contacts.requireField(Col::LockID);
     how.insertSql = QStringLiteral(
         "INSERT INTO Kontakty (TitulPred, TitulZa, Prijmeni, Jmeno, Ulice, PSC, Misto, Telefon, "
         "Mobil, Email, Poznamka, Funkce, Zobrazit, CisloAdr) VALUES (:TitulPred, :TitulZa, "
@@ -424,14 +419,14 @@ void AddressCard::storeContacts(bool existing)
         }
         return p;
     };
-    StoreChildRows(db().agenda, m_contacts, how, existing);
+    return StoreChildRows(db().agenda, m_contacts, how, existing);
 }
 
 int AddressCard::storeContact(int row, const QVariantMap& values)
 {
     if (row < 0) {
         row = m_contacts.appendRow();
-        m_contacts.setValue(row, QStringLiteral("LockID"), qint64(-1));
+        m_contacts.setValue(row, Col::LockID, qint64(-1));
     }
     const qint64 storage = m_contacts.storageRow(row);
     for (const QString& f : contactDataFields()) {
@@ -484,10 +479,10 @@ int storeDocumentLink(Dataset& documents, int row, const QString& popis, const Q
 {
     if (row < 0) {
         row = documents.appendRow();
-        documents.setValue(row, QStringLiteral("ID"), qint64(-1));
+        documents.setValue(row, Col::ID, qint64(-1));
     }
     const int storage = documents.storageRow(row);
-    documents.setValue(row, QStringLiteral("Popis"), popis.left(50));
+    documents.setValue(row, Col::Popis, popis.left(50));
     documents.setValue(row, QStringLiteral("File"), link.left(255));
     documents.setValue(row, QStringLiteral("CopyFile"), copy);
     documents.rebuildView();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/CardMode.h"
 #include "store/Dataset.h"
 #include "store/RecordLock.h"
 
@@ -12,7 +13,7 @@
 // model; every rule lives here so that it can be run without windows.
 class AddressCard {
 public:
-    enum class Mode { New, Edit, Copy, View };
+    using Mode = CardMode;
 
     // An address field of the card: the column of Adresar and the longest input.
     struct AddressField {
@@ -43,7 +44,8 @@ public:
     static bool isValidDic(const QString& dic);
     // Writes the address, copies the marked documents into the shared folder and
     // brings Kontakty and Dokumenty in line with the memory tables. 0, or -1 when
-    // the address itself could not be written (nothing else is written then).
+    // the address itself could not be written (nothing else is written then) or
+    // when the documents or the contacts failed (the other step still runs).
     int save();
     // Closes without writing: releases the lock.
     void cancel() { m_lock.release(); }
@@ -79,7 +81,7 @@ public:
 
 private:
     void loadContacts(bool asCopy);
-    void storeContacts(bool existing);
+    bool storeContacts(bool existing);
 
     Mode m_mode = Mode::New;
     qint64 m_id = -1;
@@ -110,8 +112,8 @@ void loadDocumentLinks(Dataset& documents, int kind, qint64 sourceId, bool asCop
 void copyDocumentsToSharedFolder(Dataset& documents, int kind, qint64 ownerId);
 // Brings the stored links in line with the table: deletes vanished rows (existing
 // owner), inserts new ones and updates the rest. The first failure shows the
-// save failure message and ends the step.
-void storeDocumentLinks(Dataset& documents, int kind, qint64 ownerId, bool existing);
+// save failure message and ends the step; false then.
+[[nodiscard]] bool storeDocumentLinks(Dataset& documents, int kind, qint64 ownerId, bool existing);
 // Stores a link from the link dialog: `row` -1 appends one (ID -1). Returns the
 // view row.
 int storeDocumentLink(Dataset& documents, int row, const QString& popis, const QString& link,

@@ -2,13 +2,14 @@
 
 #include "app/AppWindows.h"
 #include "app/FirmDatabase.h"
-#include "store/Paths.h"
 #include "app/Startup.h"
 #include "store/AppState.h"
+#include "store/Columns.h"
 #include "store/DataModule.h"
 #include "store/DbError.h"
 #include "store/FileLock.h"
 #include "store/Numbering.h"
+#include "store/Paths.h"
 #include "store/Ui.h"
 
 #include <QCollator>
@@ -20,7 +21,7 @@
 namespace {
 const QString kDemoFile = QStringLiteral("DEMO.MDB");
 const QString kDeleteCheck = QStringLiteral("CHCI NENÁVRATNĚ SMAZAT FIRMU");
-}
+} // namespace
 
 void FirmList::sortRows()
 {
@@ -33,7 +34,7 @@ void FirmList::sortRows()
 
 void FirmList::build()
 {
-    ui().showWorking(true, QStringLiteral("Načítám seznam firem\rprosím čekejte..."));
+    const WorkingScope working(QStringLiteral("Načítám seznam firem\rprosím čekejte..."));
     m_rows.clear();
     m_demoPresent = false;
     const QString openFile = (app().currentFirm + QStringLiteral(".MDB")).toUpper();
@@ -53,7 +54,7 @@ void FirmList::build()
                 db().import.open(f.filePath());
                 const Dataset name = db().import.query(
                     QStringLiteral("SELECT * FROM Nastaveni WHERE IDHodnoty = 1"));
-                row.nazev = name.isEmpty() ? QString() : name.text(0, QStringLiteral("Hodnota"));
+                row.nazev = name.isEmpty() ? QString() : name.text(0, Col::Hodnota);
             } catch (const DbError&) {
                 db().import.close();
                 continue; // not a firm database of ours: left out
@@ -65,7 +66,6 @@ void FirmList::build()
     }
     db().import.close();
     sortRows();
-    ui().showWorking(false);
 }
 
 int FirmList::openFirmRow() const
@@ -87,27 +87,32 @@ int FirmList::open(int row)
         ui().error(QStringLiteral("Při otevření firmy došlo k chybě, program bude ukončen."));
         return -1;
     }
-    ui().showWorking(true, QStringLiteral("\rprosím čekejte..."));
-    windows().reloadNotes();
-    if (chosen.nova) {
-        try {
-            createNumberingSeries(db().agenda);
-            db().agenda.execute(QStringLiteral("INSERT INTO Nastaveni (IDHodnoty, Hodnota, Popis) "
-                                               "VALUES (:IDHodnoty, :Hodnota, :Popis)"),
-                                {{QStringLiteral("IDHodnoty"), 1},
-                                 {QStringLiteral("Hodnota"), QStringLiteral("<bez názvu>")},
-                                 {QStringLiteral("Popis"), QStringLiteral("Firma - název")}});
-        } catch (const DbError& e) {
-            ui().showWorking(false);
-            ui().error(e.message());
-            return 0;
+    QString error;
+    {
+        const WorkingScope working(QStringLiteral("\rprosím čekejte..."));
+        windows().reloadNotes();
+        if (chosen.nova) {
+            try {
+                createNumberingSeries(db().agenda);
+                db().agenda.execute(
+                    QStringLiteral("INSERT INTO Nastaveni (IDHodnoty, Hodnota, Popis) "
+                                   "VALUES (:IDHodnoty, :Hodnota, :Popis)"),
+                    {{QStringLiteral("IDHodnoty"), 1},
+                     {Col::Hodnota, QStringLiteral("<bez názvu>")},
+                     {Col::Popis, QStringLiteral("Firma - název")}});
+                app().firmName = QStringLiteral("<bez názvu>");
+                windows().showFirmName(app().firmName);
+            } catch (const DbError& e) {
+                error = e.message();
+            }
         }
-        app().firmName = QStringLiteral("<bez názvu>");
-        windows().showFirmName(app().firmName);
-        ui().showWorking(false);
-        windows().openSettings();
     }
-    ui().showWorking(false);
+    if (!error.isEmpty()) {
+        ui().error(error);
+        return 0;
+    }
+    if (chosen.nova)
+        windows().openSettings();
     return 0;
 }
 
@@ -125,24 +130,26 @@ int FirmList::addNewFirm()
 {
     if (!ui().confirm(QStringLiteral("Tato funkce přidá novou firmu. Chcete pokračovat ?")))
         return -1;
-    ui().showWorking(true, QStringLiteral("Vytvářím novou firmu\rprosím čekejte..."));
-    const QString file = newFirmFileName();
-    if (file.isEmpty()) {
-        ui().showWorking(false);
-        ui().error(QStringLiteral("Není k dispozici volný název souboru pro novou firmu "
-                                  "(Firma1.MDB až Firma10000.MDB již existují)."));
+    QString file;
+    QString error;
+    bool copied = false;
+    {
+        const WorkingScope working(QStringLiteral("Vytvářím novou firmu\rprosím čekejte..."));
+        file = newFirmFileName();
+        const QString source = resourcePath(QStringLiteral("0001.res"));
+        if (file.isEmpty())
+            error = QStringLiteral("Není k dispozici volný název souboru pro novou firmu "
+                                   "(Firma1.MDB až Firma10000.MDB již existují).");
+        else if (!QFileInfo(source).isFile())
+            error = QStringLiteral("Nebyl nalezen zdrojový soubor ") + source +
+                    QStringLiteral(" Proveďte reinstalaci programu!");
+        else
+            copied = copyTemplate(source, app().dataFolder + file);
+    }
+    if (!error.isEmpty()) {
+        ui().error(error);
         return -1;
     }
-    const QString source = resourcePath(QStringLiteral("0001.res"));
-    if (!QFileInfo(source).isFile()) {
-        ui().showWorking(false);
-        ui().error(QStringLiteral("Nebyl nalezen zdrojový soubor ") + source +
-                   QStringLiteral(" Proveďte reinstalaci programu!"));
-        return -1;
-    }
-    const QString target = app().dataFolder + file;
-    const bool copied = copyTemplate(source, target);
-    ui().showWorking(false);
     if (!copied)
         return -1;
     m_rows.append({QString(), file.toUpper(), true});
@@ -151,10 +158,12 @@ int FirmList::addNewFirm()
 
 int FirmList::addDemo()
 {
-    ui().showWorking(true, QStringLiteral("Vytvářím DEMO firmu\rprosím čekejte..."));
-    const bool copied =
-        copyTemplate(resourcePath(QStringLiteral("0003.res")), app().dataFolder + kDemoFile);
-    ui().showWorking(false);
+    bool copied = false;
+    {
+        const WorkingScope working(QStringLiteral("Vytvářím DEMO firmu\rprosím čekejte..."));
+        copied =
+            copyTemplate(resourcePath(QStringLiteral("0003.res")), app().dataFolder + kDemoFile);
+    }
     if (!copied)
         return -1;
     installDemoPictures();
@@ -185,7 +194,8 @@ bool FirmList::deleteFirm(int row)
         answer.isEmpty())
         return false;
     if (answer.toUpper() != kDeleteCheck) {
-        ui().warning(QStringLiteral("Kontrolní řetězec nebyl správně zadán, firma nebude smazána."));
+        ui().warning(
+            QStringLiteral("Kontrolní řetězec nebyl správně zadán, firma nebude smazána."));
         return false;
     }
     const QString path = resolvePathCase(app().dataFolder + m_rows[row].soubor);
@@ -237,8 +247,7 @@ bool FirmList::startMaintenanceTool()
             "stanici) ?")))
         return false;
     const QString tool = app().programFolder + QStringLiteral("kordex");
-    if (!QFileInfo(tool).isFile() ||
-        ui().startProgram(tool, {}) == Ui::ShellResult::NotFound) {
+    if (!QFileInfo(tool).isFile() || ui().startProgram(tool, {}) == Ui::ShellResult::NotFound) {
         ui().warning(QStringLiteral(
             "Program \"Správa databází\" není nainstalován - proveďte reinstalaci programu."));
         return false;

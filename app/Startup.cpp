@@ -3,10 +3,12 @@
 #include "import/ImportDefinitions.h"
 
 #include "app/AppWindows.h"
+#include "app/Backup.h"
 #include "app/FirmDatabase.h"
 #include "app/IniFile.h"
 #include "app/Login.h"
 #include "store/AppState.h"
+#include "store/Columns.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
 #include "store/DatabaseVersion.h"
@@ -245,12 +247,10 @@ int runStartupSteps()
     if (LoadConfiguration() != 0)
         return -1;
 
-    if (TestLock(exclusiveLockPath())) {
-        ui().warning(QStringLiteral(
-            "Na některé stanici v síti nyní probíhá operace, která vyžaduje jedinečný přístup "
-            "(např. zálohování). Počkejte na dokončení a zkuste program znovu spustit."));
+    if (exclusiveOperationElsewhere())
         return -1;
-    }
+    // Files of backups and restores that were killed half-way.
+    RemoveStaleBackupFiles();
 
     const QString global = resolvePathCase(s.globalDatabasePath());
     if (!QFileInfo(global).isFile()) {
@@ -260,9 +260,12 @@ int runStartupSteps()
                        QStringLiteral(" Proveďte reinstalaci programu!"));
             return -1;
         }
-        ui().showWorking(true, QStringLiteral("Probíhá dokončení instalace\rprosím čekejte..."));
-        const bool copied = copyTemplate(source, global);
-        ui().showWorking(false);
+        bool copied = false;
+        {
+            const WorkingScope working(
+                QStringLiteral("Probíhá dokončení instalace\rprosím čekejte..."));
+            copied = copyTemplate(source, global);
+        }
         if (!copied)
             return -1;
     }
@@ -323,17 +326,16 @@ int RunStartup()
     try {
         return runStartupSteps();
     } catch (const DbError& e) {
-        ui().showWorking(false);
-        reportEngineError(e);
+        reportEngineError(e); // every working window is gone by now
         return -1;
     }
 }
 
 void EndProgram()
 {
-    ui().showWorking(
-        true, QStringLiteral("Uložení uživatelského profilu...\rpočkejte prosím na dokončení"));
     try {
+        const WorkingScope working(
+            QStringLiteral("Uložení uživatelského profilu...\rpočkejte prosím na dokončení"));
         SaveConfiguration();
         if (db().agenda.isOpen())
             SaveProfile();
@@ -343,14 +345,12 @@ void EndProgram()
             if (!config.isEmpty())
                 db().global.execute(QStringLiteral("UPDATE KonfigTab SET IDZalohy = :IDZalohy "
                                                    "WHERE ID = ") +
-                                        QString::number(config.integer(0, QStringLiteral("ID"))),
+                                        QString::number(config.integer(0, Col::ID)),
                                     {{QStringLiteral("IDZalohy"), app().backupCounter}});
         }
     } catch (const DbError& e) {
-        ui().showWorking(false);
-        reportEngineError(e);
+        reportEngineError(e); // the working window is gone by now
     }
-    ui().showWorking(false);
     db().closeAll();
     windows().quitApplication();
 }

@@ -2,11 +2,13 @@
 
 #include "offers/ItemPricing.h"
 #include "offers/OfferItem.h"
+#include "pricelist/PriceListColumns.h"
 #include "store/Connection.h"
 #include "store/DataModule.h"
 #include "store/Dataset.h"
 #include "store/Ui.h"
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -103,6 +105,20 @@ QStringList linesOrNothing(const QStringList& lines, int headerLines)
     return lines.size() > headerLines ? lines : QStringList();
 }
 
+// The recalculation after a bulk change of `kind`.
+ItemRecalc recalcAfter(BulkKind kind)
+{
+    switch (kind) {
+    case BulkKind::Discount:
+        return ItemRecalc::AfterDiscount;
+    case BulkKind::Margin:
+        return ItemRecalc::AfterMargin;
+    case BulkKind::Rabat:
+        return ItemRecalc::AfterRabat;
+    }
+    return ItemRecalc::Standard;
+}
+
 QString itemLine(const OfferItem& item, const QString& reason)
 {
     return kBullet + item.popis + QStringLiteral(" (ID ") + QString::number(item.cisloKarty) +
@@ -143,28 +159,29 @@ QStringList BulkSetItemValue(Dataset& items, BulkMode mode, BulkKind kind, doubl
             continue;
         }
         setValue(item, kind, newValue);
-        RecalculateOfferItem(item, int(kind));
+        RecalculateOfferItem(item, recalcAfter(kind));
         writeOfferItem(items, row, item);
     }
     return linesOrNothing(lines, 2);
 }
 
-QStringList ApplyLevelToItems(Dataset& items, bool keepItemLevels, bool allItems,
+QStringList ApplyLevelToItems(Dataset& items, LevelSource source, ItemScope scope,
                               const QString& effectiveLevel)
 {
+    const bool keepItemLevels = source == LevelSource::ItemLevel;
     if (items.rowCount() == 0)
         return {};
 
     // Every item is visited; the user's marks come back afterwards in their order.
     std::vector<int> savedMarks;
-    if (allItems) {
+    if (scope == ItemScope::All) {
         for (const int row : items.markedRows())
             savedMarks.push_back(items.storageRow(row));
         items.clearMarks();
     }
 
-    // The working window goes and the marks come back on every way out, an engine
-    // error included.
+    // The marks come back on every way out, an engine error included; so does the
+    // working window go.
     struct Restore {
         Dataset& items;
         const std::vector<int>& marks;
@@ -175,9 +192,9 @@ QStringList ApplyLevelToItems(Dataset& items, bool keepItemLevels, bool allItems
                 if (row >= 0)
                     items.setMarked(row, true);
             }
-            ui().showWorking(false);
         }
     } restore{items, savedMarks};
+    std::optional<WorkingScope> working; // shown from the first item on
 
     QStringList lines{QString::fromUtf8(kNotUpdatedHeader), QString()};
     {
@@ -186,7 +203,11 @@ QStringList ApplyLevelToItems(Dataset& items, bool keepItemLevels, bool allItems
         for (const int storageRow : rowsToVisit(items)) {
             const int row = items.viewPosition(storageRow);
             OfferItem item = readOfferItem(items, row);
-            ui().showWorking(true, QString::fromUtf8(kWorking) + item.popis);
+            const QString text = QString::fromUtf8(kWorking) + item.popis;
+            if (working)
+                working->setText(text);
+            else
+                working.emplace(text);
             if (item.cisloKarty == 0)
                 continue;
             if (item.ignorHr) {
@@ -195,7 +216,7 @@ QStringList ApplyLevelToItems(Dataset& items, bool keepItemLevels, bool allItems
             }
             const QString wanted = keepItemLevels ? item.cenHladina : effectiveLevel;
             zasoby = db().agenda.query(QStringLiteral("SELECT * FROM Zasoby WHERE ID = :ID"),
-                                       {{QStringLiteral("ID"), item.cisloKarty}});
+                                       {{Col::ID, item.cisloKarty}});
             if (zasoby.isEmpty()) {
                 lines << itemLine(item, QStringLiteral("položka v ceníku již neexistuje"));
                 continue;
@@ -209,13 +230,13 @@ QStringList ApplyLevelToItems(Dataset& items, bool keepItemLevels, bool allItems
                 continue;
             }
             const ItemLevelRow& level = levels[size_t(found)];
-            item.sazbaDPH = zasoby.number(0, QStringLiteral("SazbaDPH"));
+            item.sazbaDPH = zasoby.number(0, Col::SazbaDPH);
             if (keepItemLevels)
-                item.nakCena = zasoby.number(0, QStringLiteral("NakCena"));
+                item.nakCena = zasoby.number(0, Col::NakCena);
             item.prodCena = level.sdph ? level.cenaSDPH : level.cenaBDPH;
             item.sdph = level.sdph;
             item.cenHladina = wanted;
-            RecalculateOfferItem(item, 0);
+            RecalculateOfferItem(item, ItemRecalc::Standard);
             writeOfferItem(items, row, item);
         }
     }

@@ -3,6 +3,7 @@
 #include "addressbook/AddressList.h"
 #include "printing/OfferPrintData.h"
 #include "printing/ReportRegistry.h"
+#include "store/Columns.h"
 #include "store/Connection.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
@@ -13,8 +14,8 @@
 
 Dataset& notePrintTable()
 {
-    static Dataset table({{QStringLiteral("Nazev"), FieldType::String, 50},
-                          {QStringLiteral("Detail"), FieldType::String, 0}});
+    static Dataset table(
+        {{Col::Nazev, FieldType::String, 50}, {QStringLiteral("Detail"), FieldType::String, 0}});
     return table;
 }
 
@@ -69,16 +70,21 @@ int PreparePrintJob(ReportEngine& engine, int code, const ReportEntry& entry,
         ui().warning(missingReportMessage(reportFile, entry.original));
         return -1;
     }
-    ui().showWorking(true, QStringLiteral("Probíhá příprava tiskové sestavy\rprosím čekejte..."));
-    if (!engine.load(path)) {
-        ui().showWorking(false);
+    bool loaded = false;
+    {
+        const WorkingScope working(
+            QStringLiteral("Probíhá příprava tiskové sestavy\rprosím čekejte..."));
+        loaded = engine.load(path);
+        if (loaded) {
+            engine.setReportName(entry.nazev);
+            BindPrintData(engine, code, entry.typSest);
+            engine.layout();
+        }
+    }
+    if (!loaded) {
         ui().error(engine.errorText());
         return -1;
     }
-    engine.setReportName(entry.nazev);
-    BindPrintData(engine, code, entry.typSest);
-    engine.layout();
-    ui().showWorking(false);
     return 0;
 }
 
@@ -94,7 +100,7 @@ void MarkOfferSent(Dataset& offers)
                                      "odběratele)\" ?")))
         return;
     db().agenda.execute(QStringLiteral("UPDATE Nabidky SET IDStav = 1 WHERE ID = ") +
-                        QString::number(offers.integer(QStringLiteral("ID"))));
+                        QString::number(offers.integer(Col::ID)));
     offers.clearMarks();
     RequeryAndRelocate(offers);
 }

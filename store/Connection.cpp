@@ -84,8 +84,8 @@ void bindValue(sqlite3_stmt* stmt, int index, const QVariant& v)
     case QMetaType::QDateTime:
     case QMetaType::QDate: {
         // Date/Time: days since 1899-12-30, the time as the fraction.
-        const QDateTime dt = v.typeId() == QMetaType::QDate ? v.toDate().startOfDay()
-                                                             : v.toDateTime();
+        const QDateTime dt =
+            v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
         static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
         const double days = double(epoch.date().daysTo(dt.date())) +
                             double(dt.time().msecsSinceStartOfDay()) / 86400000.0;
@@ -140,8 +140,8 @@ void Connection::open(const QString& path, OpenMode mode)
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db))
-                               : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString msg =
+            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close(db);
         throw DbError(QStringLiteral("Databázi \"%1\" nelze otevřít: %2").arg(path, msg), rc);
     }
@@ -178,6 +178,54 @@ void Connection::close()
     m_path.clear();
 }
 
+void Connection::backupTo(const QString& path)
+{
+    if (!m_db)
+        throwError(QStringLiteral("backup"));
+    sqlite3* target = nullptr;
+    auto fail = [&](const QString& reason, int code) {
+        sqlite3_close_v2(target);
+        throw DbError(QStringLiteral("Databázi \"%1\" nelze zkopírovat do souboru \"%2\": %3")
+                          .arg(m_path, path, reason),
+                      code);
+    };
+    int rc =
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &target,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK)
+        fail(target ? QString::fromUtf8(sqlite3_errmsg(target))
+                    : QString::fromUtf8(sqlite3_errstr(rc)),
+             rc);
+    sqlite3_busy_timeout(target, 10000);
+    sqlite3_backup* backup = sqlite3_backup_init(target, "main", m_db, "main");
+    if (!backup)
+        fail(QString::fromUtf8(sqlite3_errmsg(target)), sqlite3_errcode(target));
+    // A writer holding its lock is waited for, ten seconds at most.
+    int waits = 0;
+    do {
+        rc = sqlite3_backup_step(backup, -1);
+        if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++waits < 200)
+            sqlite3_sleep(50);
+        else if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            break;
+    } while (rc != SQLITE_DONE && (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED));
+    const int finished = sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE || finished != SQLITE_OK)
+        fail(QString::fromUtf8(sqlite3_errstr(rc != SQLITE_DONE ? rc : finished)), rc);
+    // The copy carries the source's journal mode in its header; a backup is a
+    // single plain file.
+    char* err = nullptr;
+    if (sqlite3_exec(target, "PRAGMA journal_mode = DELETE", nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(err ? err : "?");
+        sqlite3_free(err);
+        fail(msg, sqlite3_errcode(target));
+    }
+    rc = sqlite3_close(target);
+    target = nullptr;
+    if (rc != SQLITE_OK)
+        fail(QString::fromUtf8(sqlite3_errstr(rc)), rc);
+}
+
 void Connection::registerFunctions()
 {
     sqlite3_create_collation_v2(m_db, "UNICASE", SQLITE_UTF8, nullptr, unicaseCompare, nullptr);
@@ -203,7 +251,8 @@ void Connection::clearCache()
 void Connection::throwError(const QString& context) const
 {
     const int code = m_db ? sqlite3_extended_errcode(m_db) : SQLITE_MISUSE;
-    QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("spojení není otevřeno");
+    QString msg =
+        m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("spojení není otevřeno");
     if (!context.isEmpty())
         msg += QLatin1String("\r") + context;
     throw DbError(msg, code);
@@ -373,6 +422,12 @@ QVariant Connection::scalar(const QString& sql, const QVariantMap& params)
     }
     finishStatement(stmt);
     return result;
+}
+
+void Connection::setBusyTimeout(int milliseconds)
+{
+    if (m_db)
+        sqlite3_busy_timeout(m_db, milliseconds);
 }
 
 qint64 Connection::lastInsertId() const

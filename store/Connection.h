@@ -64,7 +64,17 @@ public:
     QStringList columns(const QString& table);
     bool hasColumn(const QString& table, const QString& column); // case-insensitive
 
+    // Writes a consistent copy of the open database to `path` (created or
+    // overwritten) through the engine's online backup, so that data committed to a
+    // write-ahead log is in it too; the copy is a plain rollback-journal database.
+    // Throws DbError; a failed copy leaves whatever was written at `path`.
+    void backupTo(const QString& path);
+
     void setCompletionHook(CompletionHook hook) { m_hook = std::move(hook); }
+    const CompletionHook& completionHook() const { return m_hook; }
+    // How long a statement waits for another connection's lock before it fails with
+    // "database is locked" (10 s from open()).
+    void setBusyTimeout(int milliseconds);
 
     sqlite3* handle() const { return m_db; }
 

@@ -1,15 +1,16 @@
 #include "store/RecordList.h"
 
+#include "store/Columns.h"
 #include "store/Connection.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
 #include "store/Locks.h"
+#include "store/Transaction.h"
 #include "store/Ui.h"
 
 #include <utility>
 
 namespace {
-const QString kID = QStringLiteral("ID");
 } // namespace
 
 RecordList::RecordList(QueryFn query, int FirmProfile::*rememberedId,
@@ -40,7 +41,7 @@ bool RecordList::hasRows() const
 qint64 RecordList::currentId() const
 {
     const Dataset& q = dataset();
-    return q.isOpen() && !q.eof() ? q.integer(kID) : -1;
+    return q.isOpen() && !q.eof() ? q.integer(Col::ID) : -1;
 }
 
 QString RecordList::sortField() const
@@ -79,7 +80,7 @@ void RecordList::standOnRemembered()
     Dataset& q = dataset();
     const QString field = sortField();
     q.sortBy(!field.isEmpty() && q.fieldIndex(field) >= 0 ? field : QString());
-    if (!q.locate(kID, qint64(firmProfile().*m_rememberedId)))
+    if (!q.locate(Col::ID, qint64(firmProfile().*m_rememberedId)))
         q.first();
     q.clearMarks();
 }
@@ -113,10 +114,10 @@ RecordList::DeleteResult RecordList::deleteRecords()
         const qint64 id = currentId();
         if (!canDeleteRecord(m_delete.lockPart, id))
             return NotDeleted;
-        const qint64 next = NextRecordID(q, kID);
+        const qint64 next = NextRecordID(q, Col::ID);
         deleteOne(c, id);
         q.requery();
-        if (next < 0 || !q.locate(kID, next))
+        if (next < 0 || !q.locate(Col::ID, next))
             q.first();
         return Deleted;
     }
@@ -126,14 +127,14 @@ RecordList::DeleteResult RecordList::deleteRecords()
     QList<qint64> ids;
     ids.reserve(marked.size());
     for (int row : marked)
-        ids << q.integer(row, kID);
-    ui().showWorking(true, m_delete.working);
+        ids << q.integer(row, Col::ID);
     DeleteResult result = Deleted;
-    // One transaction for the run: a thousand records are thousands of
-    // statements. What was deleted before a locked record stays deleted; an
-    // engine error takes the whole run back.
-    c.execute(QStringLiteral("BEGIN"));
-    try {
+    {
+        WorkingScope working(m_delete.working);
+        // One transaction for the run: a thousand records are thousands of
+        // statements. What was deleted before a locked record stays deleted; an
+        // engine error takes the whole run back.
+        Transaction run(c);
         for (qint64 id : ids) {
             if (TestLock(recordLockPath(m_delete.lockPart, id))) {
                 result = StoppedByLock;
@@ -141,13 +142,8 @@ RecordList::DeleteResult RecordList::deleteRecords()
             }
             deleteOne(c, id);
         }
-        c.execute(QStringLiteral("COMMIT"));
-    } catch (...) {
-        c.execute(QStringLiteral("ROLLBACK"));
-        ui().showWorking(false);
-        throw;
+        run.commit();
     }
-    ui().showWorking(false);
     // The warning after the commit: the database is not held while it is read.
     if (result == StoppedByLock)
         ui().warning(QString::fromUtf8(kRecordInUseNoDelete));

@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include <QApplication>
+#include <optional>
 
 namespace {
 QWidget* dialogParent()
@@ -24,10 +25,11 @@ int ChoosePostalCode(int mode, bool closeAfter)
 {
     int result = QDialog::Rejected;
     {
-        ui().showWorking(true, QStringLiteral("Načítám seznam PSČ\rprosím čekejte..."), false);
+        std::optional<WorkingScope> working(
+            std::in_place, QStringLiteral("Načítám seznam PSČ\rprosím čekejte..."));
         OpenPostalCodeList();
         TfrmPsc window(mode, dialogParent());
-        ui().showWorking(false);
+        working.reset();
         result = ui().exec(window);
     }
     RememberPostalCodeListState();
@@ -36,9 +38,9 @@ int ChoosePostalCode(int mode, bool closeAfter)
     return result;
 }
 
-int EditPostalCode(bool adding)
+int EditPostalCode(CardMode mode)
 {
-    return EditPostalCode(adding, [](PostalCodeValues& values, bool canSave) {
+    return EditPostalCode(mode, [](PostalCodeValues& values, bool canSave) {
         TfrmPscDetail card(dialogParent());
         card.setValues(values);
         card.setCanSave(canSave);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/CardMode.h"
+#include "store/ui/CommandBoundary.h"
 #include "store/ui/ListWindowOpening.h"
 
 #include <QDialog>
@@ -36,7 +38,7 @@ public:
 
     // The commands, as the buttons and keys run them.
     void confirmRow(); // OK (selection mode)
-    void runCard(bool adding, bool copy);
+    void runCard(CardMode mode);
     void addAddress();    // Přidat
     void editAddress();   // Opravit
     void copyAddress();   // Kopírovat
@@ -73,4 +75,5 @@ private:
     QToolButton* m_print;
     QToolButton* m_other;
     QToolButton* m_help;
+    BusyFlag m_busy; // one command of the window at a time
 };

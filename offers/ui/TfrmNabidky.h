@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/CardMode.h"
+#include "store/ui/CommandBoundary.h"
 #include "store/ui/ListWindowOpening.h"
 
 #include <QDialog>
@@ -58,7 +60,7 @@ protected:
 private:
     QWidget* buildToolbar();
     QWidget* buildLegend();
-    void runCard(bool isNew, bool copy);
+    void runCard(CardMode mode);
     void sortColumn(int column);
     void applyPurchasePriceDisplay();
     void afterListChange();
@@ -80,6 +82,7 @@ private:
     QToolButton* m_print;
     QToolButton* m_other;
     QToolButton* m_help;
+    BusyFlag m_busy; // one command of the window at a time
     QAction* m_sum;
     QAction* m_exportXml;
     QCheckBox* m_legendCheck;

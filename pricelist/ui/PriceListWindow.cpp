@@ -9,6 +9,7 @@
 #include "pricelist/ui/TfrmZasoby.h"
 #include "store/AppState.h"
 #include "store/ChangeStamps.h"
+#include "store/Columns.h"
 #include "store/Connection.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
@@ -20,13 +21,12 @@
 #include "store/ui/ListWindowOpening.h"
 
 #include <QApplication>
+#include <optional>
 
 const char* const kPriceListHelpTopic = "pgSezCen.htm";
 const char* const kItemCardHelpTopic = "pgNovaCenKarta.htm";
 
 namespace {
-
-const QString kID = QStringLiteral("ID");
 
 ListWindowHolder<TfrmZasoby> g_window;
 bool g_kept = false; // the window was closed with keep = 1 and its lists are still open
@@ -44,7 +44,7 @@ void finishPriceList(bool closeAfter)
 qint64 currentItemId()
 {
     const Dataset& items = db().adqZasoby;
-    return items.isOpen() && !items.eof() ? items.integer(kID) : -1;
+    return items.isOpen() && !items.eof() ? items.integer(Col::ID) : -1;
 }
 
 void showItems()
@@ -65,7 +65,7 @@ qint64 groupForNewItem()
     PriceListNavigation& nav = priceListNavigation();
     const Dataset& groups = db().adqSkupiny;
     if (nav.groupsShown() && groups.isOpen() && !groups.eof())
-        return groups.integer(kID);
+        return groups.integer(Col::ID);
     return FindBasicGroup(nav.activeSheetId());
 }
 
@@ -126,17 +126,19 @@ void UpdatePriceListButtons()
 
 // ---------------------------------------------------------------- item card
 
-int EditItemCard(bool adding, bool copying)
+int EditItemCard(CardMode mode)
 {
     Dataset& items = db().adqZasoby;
-    const bool existing = !adding; // editing or copying works on the current item
-    const bool editing = existing && !copying;
+    const bool existing = mode != CardMode::New; // editing or copying works on the current item
+    const bool editing = mode == CardMode::Edit;
     if (existing && currentItemId() < 0)
         return -1;
 
     ItemCard card;
     card.reset();
-    ui().showWorking(true, QStringLiteral("Načítám položku\rprosím čekejte..."));
+    // Shown while the card loads and again while it saves; gone on every way out.
+    std::optional<WorkingScope> working(std::in_place,
+                                        QStringLiteral("Načítám položku\rprosím čekejte..."));
     if (items.isOpen())
         items.clearMarks();
 
@@ -144,7 +146,6 @@ int EditItemCard(bool adding, bool copying)
         ui().warning(QString::fromUtf8(kRefreshFailed));
         showItems();
         UpdatePriceListButtons();
-        ui().showWorking(false);
         return -1;
     }
 
@@ -154,7 +155,7 @@ int EditItemCard(bool adding, bool copying)
     if (!filter.isEmpty()) {
         items.clearFilter();
         if (itemId >= 0)
-            items.locate(kID, itemId);
+            items.locate(Col::ID, itemId);
     }
     qint64 standOn = itemId;
     auto finish = [&](int result) {
@@ -162,12 +163,12 @@ int EditItemCard(bool adding, bool copying)
             if (!filter.isEmpty())
                 items.setFilter(filter);
             if (standOn >= 0)
-                items.locate(kID, standOn);
+                items.locate(Col::ID, standOn);
         }
         showItems();
         focusItems();
         UpdatePriceListButtons();
-        ui().showWorking(false);
+        working.reset();
         return result;
     };
 
@@ -195,15 +196,15 @@ int EditItemCard(bool adding, bool copying)
             ui().warning(rateWarning);
     }
 
-    ui().showWorking(false);
+    working.reset();
     TfrmKartaZasoby dialog(card, g_window.window() ? static_cast<QWidget*>(g_window.window())
                                                    : QApplication::activeWindow());
     dialog.setReadOnly(readOnly);
     const int result = ui().exec(dialog);
 
     if (result == QDialog::Accepted && !readOnly) {
-        ui().showWorking(true, QStringLiteral("Ukládání položky\rprosím čekejte..."));
-        const bool inserting = adding || copying;
+        working.emplace(QStringLiteral("Ukládání položky\rprosím čekejte..."));
+        const bool inserting = mode != CardMode::Edit;
         if (inserting) {
             card.sklad = priceListNavigation().activeSheetId();
             card.skupina = groupForNewItem();
@@ -212,7 +213,7 @@ int EditItemCard(bool adding, bool copying)
         if (id >= 0 && items.isOpen()) {
             if (inserting) {
                 items.requery();
-                if (items.locate(kID, id))
+                if (items.locate(Col::ID, id))
                     standOn = id;
                 else
                     ui().error(
@@ -276,11 +277,11 @@ int DeletePriceListItems()
             showItems();
             return -1;
         }
-        const qint64 next = NextRecordID(items, kID);
+        const qint64 next = NextRecordID(items, Col::ID);
         db().agenda.execute(QStringLiteral("DELETE FROM Zasoby WHERE ID = ") + QString::number(id));
         items.requery();
         if (next >= 0)
-            items.locate(kID, next);
+            items.locate(Col::ID, next);
     } else {
         if (!ui().confirm(QStringLiteral(
                 "Varování: chystáte se smazat několik záznamů najednou!\r\rVyjmutí položky je "
@@ -289,19 +290,20 @@ int DeletePriceListItems()
             return -1;
         QList<qint64> ids;
         for (int row : marked)
-            ids << items.integer(row, kID);
-        ui().showWorking(true, QStringLiteral("Mazání položek\rprosím čekejte..."));
-        for (qint64 id : ids) {
-            if (TestLock(recordLockPath(QString::fromLatin1(LockPart::Zasoby), id))) {
-                ui().showWorking(false);
-                ui().warning(QString::fromUtf8(kRecordInUseNoDelete));
-                result = -2;
-                break;
+            ids << items.integer(row, Col::ID);
+        {
+            const WorkingScope working(QStringLiteral("Mazání položek\rprosím čekejte..."));
+            for (qint64 id : ids) {
+                if (TestLock(recordLockPath(QString::fromLatin1(LockPart::Zasoby), id))) {
+                    result = -2;
+                    break;
+                }
+                db().agenda.execute(QStringLiteral("DELETE FROM Zasoby WHERE ID = ") +
+                                    QString::number(id));
             }
-            db().agenda.execute(QStringLiteral("DELETE FROM Zasoby WHERE ID = ") +
-                                QString::number(id));
         }
-        ui().showWorking(false);
+        if (result == -2)
+            ui().warning(QString::fromUtf8(kRecordInUseNoDelete));
         // The list loses the deleted rows also when a lock stopped the run; the rows
         // still marked stay marked for another try.
         items.requery();

@@ -142,7 +142,7 @@ TEST_F(CardFixture, AFailedLinkWriteStillStoresTheContacts)
     card.setValue("Nazev", "Beta");
     card.storeDocument(-1, "D", "/x/d.pdf", false);
     card.storeContact(-1, contact("Novák", true));
-    EXPECT_EQ(card.save(), 0);
+    EXPECT_EQ(card.save(), -1); // part of the address is missing: not reported as saved
     EXPECT_TRUE(ui.saw("Při ukládání záznamu do \"Dokumenty\" došlo k chybě: metoda \"Execute\" "
                        "selhala."));
     EXPECT_EQ(rows("SELECT Prijmeni FROM Kontakty WHERE CisloAdr <> " + QString::number(id)),

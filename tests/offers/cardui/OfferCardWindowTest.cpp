@@ -16,6 +16,7 @@
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WindowFit.h"
+#include "tests/support/Widgets.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -71,12 +72,6 @@ struct CardWindowTest : ::testing::Test {
         db().adqNabidky.requery();
         db().adqNabidky.locate("ID", id);
         return id;
-    }
-    template <class T> static T* child(QWidget& w, const char* name)
-    {
-        T* c = w.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
     }
 };
 

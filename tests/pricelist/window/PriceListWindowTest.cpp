@@ -9,7 +9,9 @@
 #include "pricelist/ui/TfrmKartaZasoby.h"
 #include "store/DatasetModel.h"
 #include "store/ui/TfrmNapoveda.h"
+#include "tests/support/Widgets.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -18,6 +20,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+#include <stdexcept>
 
 using Kind = Ui::MessageKind;
 
@@ -26,13 +29,6 @@ namespace {
 TfrmZasoby& windowOf(QDialog& dialog)
 {
     return dynamic_cast<TfrmZasoby&>(dialog);
-}
-
-QToolButton* button(QDialog& dialog, const char* name)
-{
-    auto* b = dialog.findChild<QToolButton*>(QLatin1String(name));
-    EXPECT_NE(b, nullptr) << name;
-    return b;
 }
 
 void showActive(QDialog& dialog)
@@ -65,7 +61,7 @@ TEST_F(PriceListWindowTest, BrowseEditsOnEnterAndChooseTransfersAUsableItem)
     bool cardOpened = false;
     ui.dialogs.enqueue([&](QDialog& d) {
         showActive(d);
-        okShown = button(d, "btnOK")->isVisible();
+        okShown = child<QToolButton>(d, "btnOK")->isVisible();
         EXPECT_TRUE(
             ui.workingTexts.contains(QStringLiteral("Načítám seznam Ceníku\rprosím čekejte...")));
         EXPECT_FALSE(ui.workingVisible);
@@ -85,8 +81,9 @@ TEST_F(PriceListWindowTest, BrowseEditsOnEnterAndChooseTransfersAUsableItem)
     int refused = -1;
     ui.dialogs.enqueue([&](QDialog& d) {
         showActive(d);
-        EXPECT_TRUE(button(d, "btnOK")->isVisible());
-        EXPECT_EQ(button(d, "btnOK")->text(), QStringLiteral("Přenést položku do nabídky (Enter)"));
+        EXPECT_TRUE(child<QToolButton>(d, "btnOK")->isVisible());
+        EXPECT_EQ(child<QToolButton>(d, "btnOK")->text(),
+                  QStringLiteral("Přenést položku do nabídky (Enter)"));
         EXPECT_TRUE(locateItem(bad));
         windowOf(d).itemsGrid()->showCurrentRow();
         QTest::keyClick(windowOf(d).itemsGrid(), Qt::Key_Return);
@@ -207,7 +204,7 @@ TEST_F(PriceListWindowTest, ButtonsAndTitlesFollowTheFocusedGrid)
         showActive(d);
         TfrmZasoby& w = windowOf(d);
         // The basic group is current and holds the item.
-        EXPECT_TRUE(button(d, "btnOK")->isEnabled());
+        EXPECT_TRUE(child<QToolButton>(d, "btnOK")->isEnabled());
         EXPECT_TRUE(d.findChild<QLabel*>(QStringLiteral("lblPolozky"))
                         ->styleSheet()
                         .contains(QStringLiteral("#000080")));
@@ -227,27 +224,27 @@ TEST_F(PriceListWindowTest, ButtonsAndTitlesFollowTheFocusedGrid)
         EXPECT_TRUE(d.findChild<QLabel*>(QStringLiteral("lblSkupiny"))
                         ->styleSheet()
                         .contains(QStringLiteral("#800000")));
-        EXPECT_FALSE(button(d, "btnOK")->isEnabled());
-        EXPECT_TRUE(button(d, "btnOpravit")->isEnabled());
+        EXPECT_FALSE(child<QToolButton>(d, "btnOK")->isEnabled());
+        EXPECT_TRUE(child<QToolButton>(d, "btnOpravit")->isEnabled());
 
         w.itemsGrid()->setFocus();
         QApplication::processEvents();
         EXPECT_EQ(db().adqZasoby.rowCount(), 0);
-        EXPECT_FALSE(button(d, "btnOpravit")->isEnabled());
-        EXPECT_FALSE(button(d, "btnVyjmout")->isEnabled());
-        EXPECT_FALSE(button(d, "btnOK")->isEnabled());
+        EXPECT_FALSE(child<QToolButton>(d, "btnOpravit")->isEnabled());
+        EXPECT_FALSE(child<QToolButton>(d, "btnVyjmout")->isEnabled());
+        EXPECT_FALSE(child<QToolButton>(d, "btnOK")->isEnabled());
 
         // Alt+S hides the groups panel.
         QTest::keyClick(w.itemsGrid(), Qt::Key_S, Qt::AltModifier);
         EXPECT_FALSE(d.findChild<QWidget*>(QStringLiteral("panSkupiny"))->isVisible());
-        EXPECT_TRUE(button(d, "btnShowSkup")->isVisible());
+        EXPECT_TRUE(child<QToolButton>(d, "btnShowSkup")->isVisible());
         EXPECT_EQ(db().adqZasoby.rowCount(), 1); // the whole sheet
 
         // "Filtr" accepted with its switch on: the button says so.
         ui.dialogs.enqueue([](QDialog&) { return int(QDialog::Accepted); });
-        button(d, "btnFiltr")->click();
-        EXPECT_EQ(button(d, "btnFiltr")->text(), QStringLiteral("Filtr !"));
-        EXPECT_TRUE(button(d, "btnFiltr")->font().bold());
+        child<QToolButton>(d, "btnFiltr")->click();
+        EXPECT_EQ(child<QToolButton>(d, "btnFiltr")->text(), QStringLiteral("Filtr !"));
+        EXPECT_TRUE(child<QToolButton>(d, "btnFiltr")->font().bold());
         return int(QDialog::Rejected);
     });
     OpenPriceList(ListWindowMode::Choose, false, PriceListKeep::Normal);
@@ -316,4 +313,38 @@ TEST_F(PriceListWindowTest, AWindowKeptOpenIsShownAgainAsItWasAndFinishedLater)
     EXPECT_EQ(OpenPriceList(ListWindowMode::Browse, true, PriceListKeep::Finish), 0);
     EXPECT_FALSE(db().adqZasoby.isOpen());
     EXPECT_TRUE(ui.dialogs.isEmpty());
+}
+
+TEST_F(PriceListWindowTest, ACommandFailingWithAnyErrorIsReportedAndTheSheetTabsStillWork)
+{
+    const qint64 second =
+        insert(QStringLiteral("INSERT INTO Sklady (Nazev, Poradi) VALUES ('List 2', 2)"));
+    insert(QStringLiteral("INSERT INTO Skupiny (Sklad, Nazev, Kod, Zakladni) VALUES (%1, "
+                          "'# Nezařazeno #', '', True)")
+               .arg(second));
+    firmProfile().groupsShown = false;
+
+    bool escaped = false;
+    qint64 activeAfterClick = 0;
+    ui.dialogs.enqueue([&](QDialog& d) {
+        showActive(d);
+        // The item card fails with an error that is not the engine's.
+        ui.dialogs.enqueue([](QDialog&) -> int { throw std::runtime_error("bad_alloc"); });
+        try {
+            d.findChild<QAction*>(QStringLiteral("acPridatPolozku"))->trigger();
+        } catch (const std::exception&) {
+            escaped = true;
+        }
+        auto* tabs = d.findChild<QTabBar*>();
+        EXPECT_EQ(tabs->count(), 2);
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        activeAfterClick = priceListNavigation().activeSheetId();
+        return int(QDialog::Rejected);
+    });
+    OpenPriceList(ListWindowMode::Browse, false, PriceListKeep::Normal);
+    EXPECT_FALSE(escaped);
+    EXPECT_EQ(
+        ui.texts(Kind::Error),
+        QStringList{QStringLiteral("Při provádění příkazu došlo k neočekávané chybě:\rbad_alloc")});
+    EXPECT_EQ(activeAfterClick, second);
 }
