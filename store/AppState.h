@@ -11,10 +11,11 @@ struct AppState {
 
     QString programFolder; // folder of the running executable
     QString resFolder;     // the installation's read-only resources (Res/)
-    QString writableFolder; // where Run.ini, DATA/, TEMP/, ZALOHY/ live (programFolder when writable)
+    QString
+        writableFolder; // where Run.ini, DATA/, TEMP/, ZALOHY/ live (programFolder when writable)
     QString dataFolder;
-    QString currentFirm;   // base name of the open firm database ("DEMO")
-    QString firmName;      // the open firm's name (setting 1), as the status bar shows it
+    QString currentFirm; // base name of the open firm database ("DEMO")
+    QString firmName;    // the open firm's name (setting 1), as the status bar shows it
     QString printFolder;
     QString lockFolder;
     QString tempFolder;

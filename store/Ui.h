@@ -45,7 +45,7 @@ public:
     virtual int exec(QDialog& dialog) = 0;
 
     // ---- the shell (never through a command interpreter)
-    virtual ShellResult openUrl(const QString& url) = 0;        // also files and mailto:
+    virtual ShellResult openUrl(const QString& url) = 0; // also files and mailto:
     virtual ShellResult startProgram(const QString& program, const QStringList& arguments) = 0;
     virtual ShellResult startCalculator() = 0;
 };

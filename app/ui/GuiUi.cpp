@@ -123,9 +123,10 @@ int GuiUi::exec(QDialog& dialog)
 
 Ui::ShellResult GuiUi::openUrl(const QString& url)
 {
-    const QUrl target = url.contains(QLatin1String("://")) || url.startsWith(QLatin1String("mailto:"))
-                            ? QUrl(url)
-                            : QUrl::fromLocalFile(url);
+    const QUrl target =
+        url.contains(QLatin1String("://")) || url.startsWith(QLatin1String("mailto:"))
+            ? QUrl(url)
+            : QUrl::fromLocalFile(url);
     return QDesktopServices::openUrl(target) ? ShellResult::Ok : ShellResult::NoAssociation;
 }
 

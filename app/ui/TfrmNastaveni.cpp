@@ -2,13 +2,13 @@
 
 #include "app/AppWindows.h"
 #include "offers/ui/TemplateWindows.h"
-#include "store/ui/SmallDialogSupport.h"
 #include "store/AppState.h"
 #include "store/Columns.h"
 #include "store/DataModule.h"
 #include "store/Ui.h"
 #include "store/ui/AmountBox.h"
 #include "store/ui/PurchasePriceAction.h"
+#include "store/ui/SmallDialogSupport.h"
 #include "store/ui/TfrmNapoveda.h"
 
 #include <QAction>

@@ -1,8 +1,6 @@
 #include "offers/ui/TfrmPolozkaNab.h"
 
-#include "store/ui/AmountBox.h"
 #include "pricelist/ui/IdentifierDialogs.h"
-#include "store/ui/SmallDialogSupport.h"
 #include "store/AppState.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
@@ -11,7 +9,9 @@
 #include "store/FirmSettings.h"
 #include "store/Shell.h"
 #include "store/Ui.h"
+#include "store/ui/AmountBox.h"
 #include "store/ui/PurchasePriceAction.h"
+#include "store/ui/SmallDialogSupport.h"
 #include "store/ui/TfrmNapoveda.h"
 
 #include <QCheckBox>

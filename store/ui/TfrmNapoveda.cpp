@@ -5,8 +5,8 @@
 
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QStyle>
 #include <QTextBrowser>
 #include <QToolButton>

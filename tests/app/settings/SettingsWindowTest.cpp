@@ -8,8 +8,8 @@
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/ScriptedWindows.h"
 #include "tests/support/TempFolder.h"
-#include "tests/support/WindowFit.h"
 #include "tests/support/Widgets.h"
+#include "tests/support/WindowFit.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>

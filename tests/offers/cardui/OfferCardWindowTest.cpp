@@ -15,8 +15,8 @@
 #include "tests/store/locks/ChildProcess.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
-#include "tests/support/WindowFit.h"
 #include "tests/support/Widgets.h"
+#include "tests/support/WindowFit.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -8,8 +8,8 @@
 #include "store/ui/AmountBox.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
-#include "tests/support/WindowFit.h"
 #include "tests/support/Widgets.h"
+#include "tests/support/WindowFit.h"
 
 #include <QApplication>
 #include <QCheckBox>

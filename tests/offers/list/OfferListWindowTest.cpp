@@ -11,8 +11,8 @@
 #include "offers/ui/TfrmSoucetCen.h"
 #include "store/DatasetModel.h"
 #include "store/ui/ListGrid.h"
-#include "tests/support/WindowFit.h"
 #include "tests/support/Widgets.h"
+#include "tests/support/WindowFit.h"
 
 #include <QApplication>
 #include <QCheckBox>

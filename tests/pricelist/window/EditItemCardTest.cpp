@@ -8,8 +8,8 @@
 #include "pricelist/ui/TfrmKartaZasoby.h"
 #include "store/DataAccess.h"
 #include "store/ui/AmountBox.h"
-#include "tests/support/WindowFit.h"
 #include "tests/support/Widgets.h"
+#include "tests/support/WindowFit.h"
 
 #include <QApplication>
 #include <QCheckBox>
