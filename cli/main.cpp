@@ -22,6 +22,7 @@
 #include "store/DataModule.h"
 #include "store/DatabaseVersion.h"
 #include "store/DbError.h"
+#include "store/Locks.h"
 #include "store/Paths.h"
 #include "store/PostalCodes.h"
 #include "store/Ui.h"

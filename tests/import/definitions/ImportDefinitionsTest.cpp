@@ -3,7 +3,7 @@
 #include "store/Dataset.h"
 #include "store/Locks.h"
 #include "tests/store/locks/ChildProcess.h"
-#include "tests/store/schema/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/FirmDatabaseFixture.h"
 
 #include <QFile>

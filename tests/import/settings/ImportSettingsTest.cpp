@@ -1,6 +1,6 @@
 #include "import/ImportSettings.h"
 #include "store/DataModule.h"
-#include "tests/store/schema/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/FirmDatabaseFixture.h"
 
 #include <QLocale>

@@ -321,7 +321,7 @@ TEST_F(ItemDialog, ADecimalPointIsTheDecimalSeparatorAndNoNumberIsRefused)
 {
     OfferItem item;
     item.popis = QStringLiteral("Kabel");
-    const bool ok = run(item, false, false, [&](TfrmPolozkaNab& d) {
+    const bool ok = run(item, CardMode::Edit, ItemOrigin::Free, [&](TfrmPolozkaNab& d) {
         expectFitsLaptop(d, "offer-item-dialog");
         typeInto(amount(d, "curNakCena"), "12.5");
         EXPECT_DOUBLE_EQ(amount(d, "curNakCena")->value(), 12.5);
@@ -331,7 +331,7 @@ TEST_F(ItemDialog, ADecimalPointIsTheDecimalSeparatorAndNoNumberIsRefused)
         typeInto(quantity, "1");
         QTest::keyClick(quantity, Qt::Key_Period, Qt::KeypadModifier);
         QTest::keyClicks(quantity, "5");
-        EXPECT_EQ(control<QLabel>(d, "lblPCBDPHPOL")->text(), QStringLiteral("150,00"));
+        EXPECT_EQ(child<QLabel>(d, "lblPCBDPHPOL")->text(), QStringLiteral("150,00"));
 
         auto* discount = amount(d, "curSleva");
         typeInto(discount, "abc");

@@ -305,14 +305,14 @@ TEST_F(EditItemCardTest, PricesTypedWithADecimalPointAreStoredAsTyped)
         // Every amount field of the card is the shared one.
         for (QDoubleSpinBox* box : d.findChildren<QDoubleSpinBox*>())
             EXPECT_NE(qobject_cast<AmountBox*>(box), nullptr) << box->objectName().toStdString();
-        auto* purchase = control<AmountBox>(d, "curNakCena");
+        auto* purchase = child<AmountBox>(d, "curNakCena");
         purchase->setFocus();
         purchase->selectAll();
         QTest::keyClicks(purchase, "12.5");
         QTest::keyClick(purchase, Qt::Key_Tab);
         EXPECT_DOUBLE_EQ(purchase->value(), 12.5);
         EXPECT_EQ(purchase->text(), QStringLiteral("12,5000"));
-        auto* margin = control<AmountBox>(d, "curMarze");
+        auto* margin = child<AmountBox>(d, "curMarze");
         margin->setFocus();
         margin->selectAll();
         QTest::keyClicks(margin, "-");
@@ -321,7 +321,7 @@ TEST_F(EditItemCardTest, PricesTypedWithADecimalPointAreStoredAsTyped)
         d.hide();
         return pressOk(d);
     });
-    EXPECT_EQ(EditItemCard(false, false), 0);
+    EXPECT_EQ(EditItemCard(CardMode::Edit), 0);
     EXPECT_DOUBLE_EQ(field(id, QStringLiteral("NakCena")).toDouble(), 12.5);
 }
 
