@@ -3,6 +3,7 @@
 #include "store/AppState.h"
 #include "store/ChangeStamps.h"
 #include "store/ChildRows.h"
+#include "store/Columns.h"
 #include "store/Connection.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
@@ -62,18 +63,25 @@ const QList<AddressCard::AddressField>& AddressCard::addressFields()
 
 const QStringList& AddressCard::contactDataFields()
 {
-    static const QStringList fields = {
-        QStringLiteral("TitulPred"), QStringLiteral("TitulZa"),  QStringLiteral("Prijmeni"),
-        QStringLiteral("Jmeno"),     QStringLiteral("Ulice"),    QStringLiteral("PSC"),
-        QStringLiteral("Misto"),     QStringLiteral("Telefon"),  QStringLiteral("Mobil"),
-        QStringLiteral("Email"),     QStringLiteral("Poznamka"), QStringLiteral("Funkce"),
-        QStringLiteral("Zobrazit")};
+    static const QStringList fields = {QStringLiteral("TitulPred"),
+                                       QStringLiteral("TitulZa"),
+                                       QStringLiteral("Prijmeni"),
+                                       QStringLiteral("Jmeno"),
+                                       QStringLiteral("Ulice"),
+                                       QStringLiteral("PSC"),
+                                       QStringLiteral("Misto"),
+                                       QStringLiteral("Telefon"),
+                                       QStringLiteral("Mobil"),
+                                       QStringLiteral("Email"),
+                                       Col::Poznamka,
+                                       QStringLiteral("Funkce"),
+                                       QStringLiteral("Zobrazit")};
     return fields;
 }
 
 QList<FieldDef> AddressCard::contactTableFields()
 {
-    return {{QStringLiteral("LockID"), FieldType::Integer, 0},
+    return {{Col::LockID, FieldType::Integer, 0},
             {QStringLiteral("TitulPred"), FieldType::String, 15},
             {QStringLiteral("TitulZa"), FieldType::String, 20},
             {QStringLiteral("Prijmeni"), FieldType::String, 30},
@@ -84,15 +92,15 @@ QList<FieldDef> AddressCard::contactTableFields()
             {QStringLiteral("Telefon"), FieldType::String, 30},
             {QStringLiteral("Mobil"), FieldType::String, 30},
             {QStringLiteral("Email"), FieldType::String, 50},
-            {QStringLiteral("Poznamka"), FieldType::String, 0},
+            {Col::Poznamka, FieldType::String, 0},
             {QStringLiteral("Funkce"), FieldType::String, 35},
             {QStringLiteral("Zobrazit"), FieldType::Bool, 0}};
 }
 
 QList<FieldDef> AddressCard::documentTableFields()
 {
-    return {{QStringLiteral("ID"), FieldType::Integer, 0},
-            {QStringLiteral("Popis"), FieldType::String, 50},
+    return {{Col::ID, FieldType::Integer, 0},
+            {Col::Popis, FieldType::String, 50},
             {QStringLiteral("File"), FieldType::String, 255},
             {QStringLiteral("CopyFile"), FieldType::Bool, 0},
             {QStringLiteral("Empty"), FieldType::String, 1}}; // the icon column
@@ -120,7 +128,7 @@ int AddressCard::open(Mode mode, qint64 id)
     m_lock.release();
     m_id = -1;
     m_contacts.sortBy(QStringLiteral("Prijmeni"));
-    m_documents.sortBy(QStringLiteral("Popis"));
+    m_documents.sortBy(Col::Popis);
     if (mode == Mode::New)
         return 0;
 
@@ -138,8 +146,8 @@ int AddressCard::open(Mode mode, qint64 id)
         ui().warning(msg(kRefreshFailed));
         return -1;
     }
-    const Dataset row = db().agenda.query(QStringLiteral("SELECT * FROM Adresar WHERE ID = :ID"),
-                                          {{QStringLiteral("ID"), id}});
+    const Dataset row =
+        db().agenda.query(QStringLiteral("SELECT * FROM Adresar WHERE ID = :ID"), {{Col::ID, id}});
     if (row.isEmpty()) {
         ui().warning(msg(kRefreshFailed));
         return -1;
@@ -182,8 +190,7 @@ void AddressCard::loadContacts(bool asCopy)
         QStringLiteral("SELECT * FROM Kontakty WHERE CisloAdr = ") + QString::number(m_id));
     for (int r = 0; r < stored.rowCount(); ++r) {
         const int row = m_contacts.appendRow();
-        m_contacts.setValue(row, QStringLiteral("LockID"),
-                            asCopy ? qint64(-1) : stored.integer(r, QStringLiteral("ID")));
+        m_contacts.setValue(row, Col::LockID, asCopy ? qint64(-1) : stored.integer(r, Col::ID));
         for (const QString& f : contactDataFields()) {
             if (f == QLatin1String("Zobrazit"))
                 m_contacts.setValue(row, f, stored.boolean(r, f));
@@ -202,9 +209,8 @@ void loadDocumentLinks(Dataset& documents, int kind, qint64 sourceId, bool asCop
     for (int r = 0; r < stored.rowCount(); ++r) {
         const int row = documents.appendRow();
         const QString link = stored.text(r, QStringLiteral("Soubor"));
-        documents.setValue(row, QStringLiteral("ID"),
-                           asCopy ? qint64(-1) : stored.integer(r, QStringLiteral("ID")));
-        documents.setValue(row, QStringLiteral("Popis"), stored.text(r, QStringLiteral("Popis")));
+        documents.setValue(row, Col::ID, asCopy ? qint64(-1) : stored.integer(r, Col::ID));
+        documents.setValue(row, Col::Popis, stored.text(r, Col::Popis));
         // A copy gets its own copy of every file of the source's shared folder.
         documents.setValue(row, QStringLiteral("File"),
                            asCopy ? resolveLink(link, kind, sourceId) : link);
@@ -214,7 +220,7 @@ void loadDocumentLinks(Dataset& documents, int kind, qint64 sourceId, bool asCop
 
 bool AddressCard::validate() const
 {
-    if (value(QStringLiteral("Nazev")).trimmed().isEmpty()) {
+    if (value(Col::Nazev).trimmed().isEmpty()) {
         ui().information(QStringLiteral("Musíte vyplnit název adresy."));
         return false;
     }
@@ -351,14 +357,14 @@ void storeDocumentLinks(Dataset& documents, int kind, qint64 ownerId, bool exist
     how.table = kind == 2 ? QStringLiteral("DokumentyNab") : QStringLiteral("Dokumenty");
     how.ownerColumn = kind == 2 ? QStringLiteral("CisloNab") : QStringLiteral("CisloAdr");
     how.ownerId = ownerId;
-    how.keyField = documents.requireField(QStringLiteral("ID"));
+    how.keyField = documents.requireField(Col::ID);
     how.insertSql = QStringLiteral("INSERT INTO ") + how.table +
                     QStringLiteral(" (Popis, Soubor, ") + how.ownerColumn +
                     QStringLiteral(") VALUES (:Popis, :Soubor, :") + how.ownerColumn + u')';
     how.updateSql = QStringLiteral("UPDATE ") + how.table +
                     QStringLiteral(" SET Popis = :Popis, Soubor = :Soubor WHERE ID = ");
     how.values = [&documents](int r) {
-        return QVariantMap{{QStringLiteral("Popis"), documents.text(r, QStringLiteral("Popis"))},
+        return QVariantMap{{Col::Popis, documents.text(r, Col::Popis)},
                            {QStringLiteral("Soubor"), documents.text(r, QStringLiteral("File"))}};
     };
     StoreChildRows(db().agenda, documents, how, existing);
@@ -370,7 +376,7 @@ void AddressCard::storeContacts(bool existing)
     how.table = QStringLiteral("Kontakty");
     how.ownerColumn = QStringLiteral("CisloAdr");
     how.ownerId = m_id;
-    how.keyField = m_contacts.requireField(QStringLiteral("LockID"));
+    how.keyField = m_contacts.requireField(Col::LockID);
     how.insertSql = QStringLiteral(
         "INSERT INTO Kontakty (TitulPred, TitulZa, Prijmeni, Jmeno, Ulice, PSC, Misto, Telefon, "
         "Mobil, Email, Poznamka, Funkce, Zobrazit, CisloAdr) VALUES (:TitulPred, :TitulZa, "
@@ -398,7 +404,7 @@ int AddressCard::storeContact(int row, const QVariantMap& values)
 {
     if (row < 0) {
         row = m_contacts.appendRow();
-        m_contacts.setValue(row, QStringLiteral("LockID"), qint64(-1));
+        m_contacts.setValue(row, Col::LockID, qint64(-1));
     }
     const qint64 storage = m_contacts.storageRow(row);
     for (const QString& f : contactDataFields()) {
@@ -451,10 +457,10 @@ int storeDocumentLink(Dataset& documents, int row, const QString& popis, const Q
 {
     if (row < 0) {
         row = documents.appendRow();
-        documents.setValue(row, QStringLiteral("ID"), qint64(-1));
+        documents.setValue(row, Col::ID, qint64(-1));
     }
     const int storage = documents.storageRow(row);
-    documents.setValue(row, QStringLiteral("Popis"), popis.left(50));
+    documents.setValue(row, Col::Popis, popis.left(50));
     documents.setValue(row, QStringLiteral("File"), link.left(255));
     documents.setValue(row, QStringLiteral("CopyFile"), copy);
     documents.rebuildView();

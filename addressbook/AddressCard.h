@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/CardMode.h"
 #include "store/Dataset.h"
 #include "store/RecordLock.h"
 
@@ -12,7 +13,7 @@
 // model; every rule lives here so that it can be run without windows.
 class AddressCard {
 public:
-    enum class Mode { New, Edit, Copy, View };
+    using Mode = CardMode;
 
     // An address field of the card: the column of Adresar and the longest input.
     struct AddressField {

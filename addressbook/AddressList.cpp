@@ -1,5 +1,6 @@
 #include "addressbook/AddressList.h"
 
+#include "pricelist/PriceListColumns.h"
 #include "store/ChangeStamps.h"
 #include "store/DataModule.h"
 #include "store/FirmProfile.h"
@@ -18,7 +19,7 @@ const QString kTable = QStringLiteral("Adresar");
 const QList<FieldDef>& printFields()
 {
     static const QList<FieldDef> fields = {
-        {QStringLiteral("Nazev"), FieldType::String, 50},
+        {Col::Nazev, FieldType::String, 50},
         {QStringLiteral("Ulice"), FieldType::String, 30},
         {QStringLiteral("Misto"), FieldType::String, 40},
         {QStringLiteral("Psc"), FieldType::String, 10},
@@ -28,12 +29,12 @@ const QList<FieldDef>& printFields()
         {QStringLiteral("Fax"), FieldType::String, 30},
         {QStringLiteral("Email"), FieldType::String, 50},
         {QStringLiteral("WWW"), FieldType::String, 50},
-        {QStringLiteral("Poznamka"), FieldType::String, 0},
+        {Col::Poznamka, FieldType::String, 0},
         {QStringLiteral("DIC"), FieldType::String, 20},
         {QStringLiteral("EANKod"), FieldType::String, 20},
-        {QStringLiteral("CenHladina"), FieldType::String, 10},
+        {Col::CenHladina, FieldType::String, 10},
         {QStringLiteral("Zprava"), FieldType::String, 255},
-        {QStringLiteral("ID"), FieldType::Integer, 0},
+        {Col::ID, FieldType::Integer, 0},
     };
     return fields;
 }

@@ -1,6 +1,7 @@
 #include "addressbook/PostalCodes.h"
 
 #include "store/AppState.h"
+#include "store/Columns.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
 #include "store/DbError.h"
@@ -54,7 +55,7 @@ void OpenPostalCodeList()
     Dataset& l = db().openFree(list(), db().global, QStringLiteral("SELECT * FROM Mista"));
     if (!s.postalCodeSortField.isEmpty())
         l.sortBy(s.postalCodeSortField);
-    if (!l.locate(QStringLiteral("ID"), s.postalCodeCurrentId) && l.rowCount() > 0)
+    if (!l.locate(Col::ID, s.postalCodeCurrentId) && l.rowCount() > 0)
         l.setCurrentRow(0);
 }
 
@@ -62,7 +63,7 @@ void RememberPostalCodeListState()
 {
     const Dataset& l = list();
     if (!l.eof())
-        app().postalCodeCurrentId = l.value(QStringLiteral("ID")).toLongLong();
+        app().postalCodeCurrentId = l.value(Col::ID).toLongLong();
     app().postalCodeSortField = l.sortField().toUpper();
 }
 
@@ -76,8 +77,9 @@ bool acceptPostalCodeCard(PostalCodeValues& values)
     return true;
 }
 
-int EditPostalCode(bool adding, const PostalCodeCardFn& card)
+int EditPostalCode(CardMode mode, const PostalCodeCardFn& card)
 {
+    const bool adding = mode == CardMode::New;
     Dataset& l = list();
     if (l.sql().isEmpty())
         OpenPostalCodeList();
@@ -92,7 +94,7 @@ int EditPostalCode(bool adding, const PostalCodeCardFn& card)
     if (!adding) {
         if (l.eof())
             return 0;
-        values.id = l.value(QStringLiteral("ID")).toLongLong();
+        values.id = l.value(Col::ID).toLongLong();
         values.psc = l.value(QStringLiteral("PSC")).toString();
         values.misto = l.value(QStringLiteral("Misto")).toString();
         switch (lock.open(QString::fromLatin1(LockPart::Mista), values.id)) {
@@ -143,13 +145,13 @@ int DeletePostalCode()
     Dataset& l = list();
     if (!refreshBeforeEdit(l) || l.eof())
         return -1;
-    const qint64 id = l.value(QStringLiteral("ID")).toLongLong();
+    const qint64 id = l.value(Col::ID).toLongLong();
     if (!canDeleteRecord(QString::fromLatin1(LockPart::Mista), id))
         return -1;
     const qint64 next = NextRecordID(l);
     db().global.execute(QStringLiteral("DELETE FROM Mista WHERE ID = ") + QString::number(id));
     l.requery();
-    if (next < 0 || !l.locate(QStringLiteral("ID"), next))
+    if (next < 0 || !l.locate(Col::ID, next))
         l.setCurrentRow(l.rowCount() > 0 ? 0 : -1);
     return 0;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/CardMode.h"
+
 #include <QString>
 #include <functional>
 
@@ -39,6 +41,6 @@ using PostalCodeCardFn = std::function<bool(PostalCodeValues& values, bool canSa
 // Adds a code (adding) or edits the current row of the list through the card,
 // holding the row's lock while the card is open. 1 after a stored change, 0 when
 // nothing was stored (Storno, a gone row, a failed save).
-int EditPostalCode(bool adding, const PostalCodeCardFn& card);
+int EditPostalCode(CardMode mode, const PostalCodeCardFn& card);
 // Deletes the current row of the list (no question). 0 when deleted, -1 otherwise.
 int DeletePostalCode();

@@ -6,6 +6,8 @@
 #include "store/AppState.h"
 #include "store/Connection.h"
 #include "store/DataModule.h"
+#include "store/DatabaseVersion.h"
+#include "store/DbError.h"
 #include "store/FileLock.h"
 #include "store/FirmProfile.h"
 #include "store/Locks.h"
@@ -18,25 +20,38 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <tuple>
+#include <unistd.h>
 #include <zip.h>
 
 const char* const kBackupInUse =
     "Zálohování nyní nelze spustit - na některé další stanici v síti je program stále "
     "spuštěný. Ukončete na všech stanicích tento program a zkuste to znovu.";
+const char* const kRestoreInUse =
+    "Obnovení dat ze zálohy nyní nelze spustit - na některé další stanici v síti je program "
+    "stále spuštěný. Ukončete na všech stanicích tento program a zkuste to znovu.";
 
 namespace {
 
 const QString kInfoIni = QStringLiteral("info.ini");
 const QString kGlobalFile = QStringLiteral("Global.MDB");
 const QString kMain = QStringLiteral("MAIN");
-
-QString tempFileError(const QString& path)
-{
-    return QStringLiteral("Chyba : nelze vytvořit TEMP soubor ") + path;
-}
+// Temporary files of a backup or restore: "~zaloha-" + 16 hex digits (the run's
+// tag) + "-" + a name, and the run's lock file "~zaloha-" + tag + ".lck".
+const QString kScratchPrefix = QStringLiteral("~zaloha-");
+constexpr int kTagLength = 8 + 16;
+// The name of the replaced database kept beside it until the next successful restore.
+const QString kReplacedSuffix = QStringLiteral(".pred-obnovou");
 
 // An archive without the entry a restore needs: the ZIP library's own report of
 // it, in the program's language.
@@ -44,6 +59,13 @@ QString missingEntry(const QString& archive, const QString& entry)
 {
     return QStringLiteral("Záložní soubor ") + archive + QStringLiteral(" neobsahuje soubor ") +
            entry + QLatin1Char('.');
+}
+
+QString refusedArchive(const QString& archive, const QString& reason)
+{
+    return QStringLiteral("Obnovu ze záložního souboru ") + archive +
+           QStringLiteral(" nelze provést: ") + reason +
+           QStringLiteral("\r\rStávající data zůstala beze změny.");
 }
 
 QByteArray nativePath(const QString& path)
@@ -65,6 +87,22 @@ QString zipOpenErrorText(int code)
     return text;
 }
 
+// The ZIP library's own text in a sentence of ours.
+QString readError(const QString& archive, const QString& libraryText)
+{
+    return QStringLiteral("Záložní soubor ") + archive +
+           QStringLiteral(" nelze přečíst - je poškozený nebo neúplný (") + libraryText +
+           QStringLiteral(").");
+}
+
+QString writeError(const QString& archive, const QString& libraryText)
+{
+    return QStringLiteral("Záložní soubor ") + archive +
+           QStringLiteral(" nelze zapsat - zkontrolujte volné místo na disku a práva k "
+                          "složce (") +
+           libraryText + QStringLiteral(").");
+}
+
 // The last component of an entry name, whatever separator the archive used. Names
 // from an archive never choose the folder a file is written to.
 QString entryBaseName(const QString& name)
@@ -75,6 +113,18 @@ QString entryBaseName(const QString& name)
     if (base == QLatin1String(".") || base == QLatin1String(".."))
         return QString();
     return base;
+}
+
+// An entry name that points outside the folder it is extracted to: a ".."
+// component, an absolute path or a drive. This program stores bare file names.
+bool climbsOut(const QString& name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (n.startsWith(QLatin1Char('/')) || (n.size() >= 2 && n.at(1) == QLatin1Char(':')))
+        return true;
+    const QStringList parts = n.split(QLatin1Char('/'));
+    return parts.contains(QStringLiteral(".."));
 }
 
 bool isReportTemplate(const QString& baseName)
@@ -89,6 +139,78 @@ bool removeFile(const QString& path)
     QFile::remove(path);
     return !QFileInfo::exists(path);
 }
+
+// Takes `lock` exclusively on the file at `path` (created), retrying when another
+// process deleted the file we opened before we locked it.
+bool holdExclusively(const QString& path, FileLock& lock)
+{
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        if (!lock.acquire(path, FileLock::Mode::Exclusive, true))
+            return false;
+        if (lock.refersToPath())
+            return true;
+        lock.release();
+    }
+    return false;
+}
+
+void removeWithJournals(const QString& path)
+{
+    QFile::remove(path);
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+    QFile::remove(Connection::engineLockPath(path));
+}
+
+// The temporary files of one backup or restore. Their names carry the run's
+// tag; in every folder it writes to, the run holds the lock file "~zaloha-" +
+// tag + ".lck" while it lasts. A file whose tag's lock beside it nobody holds was
+// left by a killed run (RemoveStaleBackupFiles). The lock lies beside the files
+// because the folders are shared differently: the temporary folder by the
+// program's installation, the data folder by all workstations.
+class ScratchFiles {
+public:
+    ScratchFiles()
+        : m_tag(kScratchPrefix + QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(),
+                                                          16, 16, QLatin1Char('0')))
+    {
+    }
+    ~ScratchFiles()
+    {
+        for (const QString& file : std::as_const(m_files))
+            removeWithJournals(file);
+        for (auto& [path, lock] : m_locks) {
+            lock.release();
+            FileLock::removeIfFree(path);
+        }
+    }
+    ScratchFiles(const ScratchFiles&) = delete;
+    ScratchFiles& operator=(const ScratchFiles&) = delete;
+
+    // A file name of this run in `folder`, deleted when the run ends. It ends in
+    // ".tmp", so that no list of databases or archives takes it for one. Empty,
+    // after the error, when the run's lock cannot be taken in the folder.
+    QString file(const QString& folder, const QString& name)
+    {
+        const QString lock = folder + m_tag + QStringLiteral(".lck");
+        if (!m_locks.count(lock)) {
+            FileLock held;
+            if (!holdExclusively(lock, held)) {
+                ui().error(QStringLiteral("Nelze vytvořit pomocný soubor ") + lock);
+                return QString();
+            }
+            m_locks.emplace(lock, std::move(held));
+        }
+        const QString path = folder + m_tag + QLatin1Char('-') + name + QStringLiteral(".tmp");
+        m_files << path;
+        return path;
+    }
+
+private:
+    QString m_tag;
+    std::map<QString, FileLock> m_locks;
+    QStringList m_files;
+};
 
 // The window's progress bar and cancel button during a ZIP operation.
 struct ZipProgress {
@@ -125,11 +247,17 @@ int zipCancelCallback(zip_t*, void* state)
     return static_cast<ZipProgress*>(state)->cancelled() ? 1 : 0;
 }
 
-// Writes the archive from the listed files (entry name = file name). libzip
-// builds the archive under a temporary name beside the target and renames it
-// only when complete, so a cancelled or failed run leaves no archive behind.
-// Empty text on success, else the ZIP error.
-QString writeArchive(const QString& path, const QStringList& files, ZipProgress& state)
+struct ArchiveEntry {
+    QString name;     // the entry's name in the archive
+    QString file;     // the file to store, or
+    QByteArray bytes; // the contents, when `file` is empty
+};
+
+// Writes the archive from the listed entries. libzip builds the archive under a
+// temporary name beside `path` and renames it only when complete, so a cancelled
+// or failed run leaves no archive behind. Empty text on success, else the ZIP
+// library's error.
+QString writeArchive(const QString& path, const QList<ArchiveEntry>& entries, ZipProgress& state)
 {
     int code = 0;
     zip_t* archive = zip_open(nativePath(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
@@ -140,18 +268,29 @@ QString writeArchive(const QString& path, const QStringList& files, ZipProgress&
         zip_discard(archive);
         return text;
     };
-    for (const QString& file : files) {
-        const QString name = QFileInfo(file).fileName();
-        zip_source_t* source = zip_source_file(archive, nativePath(file).constData(), 0, -1);
+    for (const ArchiveEntry& entry : entries) {
+        zip_source_t* source = nullptr;
+        if (entry.file.isEmpty()) {
+            // libzip reads the buffer at zip_close and frees it itself.
+            void* copy = ::malloc(size_t(std::max<qsizetype>(entry.bytes.size(), 1)));
+            if (copy)
+                ::memcpy(copy, entry.bytes.constData(), size_t(entry.bytes.size()));
+            source = copy ? zip_source_buffer(archive, copy, zip_uint64_t(entry.bytes.size()), 1)
+                          : nullptr;
+            if (!source)
+                ::free(copy);
+        } else {
+            source = zip_source_file(archive, nativePath(entry.file).constData(), 0, -1);
+        }
         if (!source)
             return failed();
-        const zip_int64_t index = zip_file_add(archive, name.toUtf8().constData(), source,
+        const zip_int64_t index = zip_file_add(archive, entry.name.toUtf8().constData(), source,
                                                ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (index < 0) {
             zip_source_free(source);
             return failed();
         }
-        const bool store = Backup::isCompressedType(name);
+        const bool store = Backup::isCompressedType(entry.name);
         if (zip_set_file_compression(archive, zip_uint64_t(index),
                                      store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, store ? 0 : 9) != 0)
             return failed();
@@ -163,7 +302,56 @@ QString writeArchive(const QString& path, const QStringList& files, ZipProgress&
     return QString();
 }
 
+// A consistent copy of a database file through the engine, so that committed
+// data still in its write-ahead log is in the copy too. Empty text on success.
+QString copyDatabase(const QString& source, const QString& target)
+{
+    try {
+        Connection connection;
+        connection.open(source);
+        connection.backupTo(target);
+    } catch (const DbError& e) {
+        return QStringLiteral("Databázi ") + source +
+               QStringLiteral(" nelze zkopírovat pro zálohu: ") + e.message();
+    }
+    return QString();
+}
+
 } // namespace
+
+void RemoveStaleBackupFiles(const QStringList& extraFolders)
+{
+    const AppState& s = app();
+    static const QRegularExpression scratch(QStringLiteral("^~zaloha-[0-9a-f]{16}([-.])"));
+    QStringList folders = {s.tempFolder, s.dataFolder, s.printFolder, s.backupFolder};
+    folders << extraFolders;
+    folders.removeDuplicates();
+    for (const QString& folder : std::as_const(folders)) {
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            continue;
+        const QDir dir(folder);
+        const QStringList names =
+            dir.entryList({kScratchPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+        QStringList locks;
+        for (const QString& name : names) {
+            const QRegularExpressionMatch match = scratch.match(name);
+            if (!match.hasMatch())
+                continue;
+            if (match.captured(1) == QLatin1String(".")) {
+                if (name.size() == kTagLength + 4 && name.endsWith(QLatin1String(".lck")))
+                    locks << name;
+                continue;
+            }
+            const QString lock =
+                dir.absoluteFilePath(name.left(kTagLength) + QStringLiteral(".lck"));
+            if (!FileLock::isLockedByOther(lock))
+                QFile::remove(dir.absoluteFilePath(name));
+        }
+        // The lock files of finished or killed runs, after their files.
+        for (const QString& name : std::as_const(locks))
+            FileLock::removeIfFree(dir.absoluteFilePath(name));
+    }
+}
 
 Backup::Backup()
 {
@@ -228,49 +416,75 @@ int Backup::CreateBackup()
         ui().error(QStringLiteral("Chyba : nelze přepsat záložní soubor ") + path);
         return -1;
     }
-    const QString info = s.tempFolder + kInfoIni;
-    if (!removeFile(info)) {
-        ui().error(tempFileError(info));
-        return -1;
-    }
-
-    ui().showWorking(true, QStringLiteral("Probíhá vytvoření záložní kopie\rprosím čekejte..."),
-                     true);
-    IniFile ini;
-    ini.setValue(kMain, QStringLiteral("Program"), QStringLiteral("Tarvel"));
-    ini.setValue(kMain, QStringLiteral("FullPath"), path);
-    ini.setValue(kMain, QStringLiteral("AgendaFile"), s.currentFirm + QStringLiteral(".MDB"));
-    ini.setBool(kMain, QStringLiteral("Global"), sharedData);
-    ini.setBool(kMain, QStringLiteral("FRM"), sharedData);
-    ini.setValue(kMain, QStringLiteral("Name"), s.firmName);
-    ini.setValue(kMain, QStringLiteral("Creator"), s.userName);
-    ini.setValue(kMain, QStringLiteral("DateTime"),
-                 QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
-    ini.setValue(kMain, QStringLiteral("Version"), QLatin1String(AppState::ProgramVersion));
-    ini.setValue(kMain, QStringLiteral("ID"), QString::number(s.backupCounter));
-    ++s.backupCounter;
+    RemoveStaleBackupFiles({target});
+    ScratchFiles scratch;
 
     QString error;
-    if (!ini.save(info))
-        error = tempFileError(info);
+    {
+        WorkingScope working(QStringLiteral("Probíhá vytvoření záložní kopie\rprosím čekejte..."),
+                             true);
+        IniFile ini;
+        ini.setValue(kMain, QStringLiteral("Program"), QStringLiteral("Tarvel"));
+        ini.setValue(kMain, QStringLiteral("FullPath"), path);
+        ini.setValue(kMain, QStringLiteral("AgendaFile"), s.currentFirm + QStringLiteral(".MDB"));
+        ini.setBool(kMain, QStringLiteral("Global"), sharedData);
+        ini.setBool(kMain, QStringLiteral("FRM"), sharedData);
+        ini.setValue(kMain, QStringLiteral("Name"), s.firmName);
+        ini.setValue(kMain, QStringLiteral("Creator"), s.userName);
+        ini.setValue(kMain, QStringLiteral("DateTime"),
+                     QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+        ini.setValue(kMain, QStringLiteral("Version"), QLatin1String(AppState::ProgramVersion));
+        ini.setValue(kMain, QStringLiteral("ID"), QString::number(s.backupCounter));
+        ++s.backupCounter;
 
-    QStringList files{info, resolvePathCase(s.firmDatabasePath())};
-    if (sharedData) {
-        files << resolvePathCase(s.globalDatabasePath());
-        const QStringList reports =
-            QDir(s.printFolder)
-                .entryList({QStringLiteral("*.pts"), QStringLiteral("*.xls")}, QDir::Files,
-                           QDir::Name | QDir::IgnoreCase);
-        for (const QString& name : reports) {
-            if (!name.startsWith(QLatin1Char('_')))
-                files << s.printFolder + name;
+        // "info.ini" goes into the archive from memory; the databases as consistent
+        // copies made by the engine, never as the raw files.
+        QList<ArchiveEntry> entries;
+        entries << ArchiveEntry{kInfoIni, QString(), ini.data()};
+        QStringList databases{resolvePathCase(s.firmDatabasePath())};
+        if (sharedData)
+            databases << resolvePathCase(s.globalDatabasePath());
+        QDir().mkpath(s.tempFolder);
+        for (const QString& database : std::as_const(databases)) {
+            const QString name = QFileInfo(database).fileName();
+            const QString copy = scratch.file(s.tempFolder, name);
+            error = copy.isEmpty() ? QStringLiteral("Chyba : nelze vytvořit TEMP soubor ") +
+                                         s.tempFolder + name
+                                   : copyDatabase(database, copy);
+            if (!error.isEmpty())
+                break;
+            entries << ArchiveEntry{name, copy, {}};
         }
-    }
-    ZipProgress state;
-    state.progress = &progress;
-    if (error.isEmpty())
-        error = writeArchive(path, files, state);
-    ui().showWorking(false);
+        if (sharedData) {
+            const QStringList reports =
+                QDir(s.printFolder)
+                    .entryList({QStringLiteral("*.pts"), QStringLiteral("*.xls")}, QDir::Files,
+                               QDir::Name | QDir::IgnoreCase);
+            for (const QString& name : reports) {
+                if (!name.startsWith(QLatin1Char('_')))
+                    entries << ArchiveEntry{name, s.printFolder + name, {}};
+            }
+        }
+        ZipProgress state;
+        state.progress = &progress;
+        if (error.isEmpty()) {
+            // Built under this run's own name and renamed when complete: parallel
+            // backups never share a file, and a killed one leaves only files that the
+            // next run recognises as stale.
+            const QString partial = scratch.file(target, QStringLiteral("archiv.zbf"));
+            error = partial.isEmpty()
+                        ? QStringLiteral("Chyba : nelze přepsat záložní soubor ") + path
+                        : writeArchive(partial, entries, state);
+            if (!error.isEmpty() && app().cancelRequested)
+                error = QStringLiteral("Vytváření záložního souboru ") + path +
+                        QStringLiteral(" bylo zrušeno (") + error + QStringLiteral(").");
+            else if (!error.isEmpty())
+                error = writeError(path, error);
+            else if (std::rename(nativePath(partial).constData(), nativePath(path).constData()) !=
+                     0)
+                error = writeError(path, QString::fromLocal8Bit(std::strerror(errno)));
+        }
+    } // the working window closes before the result is shown
     if (progress)
         progress(0);
 
@@ -285,101 +499,11 @@ int Backup::CreateBackup()
         ui().error(QStringLiteral("Při vytváření záložního souboru ") + path +
                    QStringLiteral(" došlo k chybě."));
     }
-    QFile::remove(info);
     return 0;
 }
 
-int Backup::extract(const QString& archivePath, const std::function<bool(const QString&)>& matches,
-                    const QString& targetFolder, const QString& targetName)
+bool Backup::readArchiveInfo(const QString& path, Archive& archive)
 {
-    int code = 0;
-    zip_t* archive = zip_open(nativePath(archivePath).constData(), ZIP_RDONLY, &code);
-    if (!archive) {
-        ui().error(zipOpenErrorText(code));
-        return -1;
-    }
-    auto fail = [archive](const QString& text) {
-        ui().error(text);
-        zip_discard(archive);
-        return -1;
-    };
-
-    // The entries to write, by their base names only.
-    QList<zip_uint64_t> chosen;
-    zip_uint64_t totalSize = 0;
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const char* raw = zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-        if (!raw)
-            continue;
-        const QString base = entryBaseName(QString::fromUtf8(raw));
-        if (base.isEmpty() || !matches(base))
-            continue;
-        zip_stat_t st;
-        if (zip_stat_index(archive, zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
-            totalSize += st.size;
-        chosen << zip_uint64_t(i);
-    }
-
-    ZipProgress state;
-    state.progress = &progress;
-    zip_uint64_t done = 0;
-    int written = 0;
-    QByteArray buffer(1 << 16, Qt::Uninitialized);
-    for (zip_uint64_t index : chosen) {
-        const QString base =
-            targetName.isEmpty()
-                ? entryBaseName(QString::fromUtf8(zip_get_name(archive, index, ZIP_FL_ENC_GUESS)))
-                : targetName;
-        const QString target = targetFolder + base;
-        zip_file_t* entry = zip_fopen_index(archive, index, 0);
-        if (!entry)
-            return fail(zipErrorText(zip_get_error(archive)));
-        QFile out(target);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            zip_fclose(entry);
-            return fail(out.errorString() + QStringLiteral(": ") + target);
-        }
-        zip_int64_t n = 0;
-        while ((n = zip_fread(entry, buffer.data(), zip_uint64_t(buffer.size()))) > 0) {
-            if (out.write(buffer.constData(), n) != n) {
-                const QString text = out.errorString() + QStringLiteral(": ") + target;
-                out.close();
-                QFile::remove(target);
-                zip_fclose(entry);
-                return fail(text);
-            }
-            done += zip_uint64_t(n);
-            if (totalSize > 0)
-                state.report(double(done) / double(totalSize));
-        }
-        if (n < 0 || !out.flush()) {
-            const QString text = n < 0 ? zipErrorText(zip_file_get_error(entry))
-                                       : out.errorString() + QStringLiteral(": ") + target;
-            out.close();
-            QFile::remove(target);
-            zip_fclose(entry);
-            return fail(text);
-        }
-        out.close();
-        zip_fclose(entry);
-        ++written;
-    }
-    zip_discard(archive);
-    if (progress)
-        progress(0);
-    return written;
-}
-
-bool Backup::readArchiveInfo(const QString& path, Archive& archive, bool* stop)
-{
-    const QString info = app().tempFolder + kInfoIni;
-    if (!removeFile(info)) {
-        ui().error(tempFileError(info));
-        if (stop)
-            *stop = true;
-        return false;
-    }
     // A file that is not a ZIP archive is simply not listed: no message.
     int code = 0;
     zip_t* zip = zip_open(nativePath(path).constData(), ZIP_RDONLY, &code);
@@ -393,37 +517,32 @@ bool Backup::readArchiveInfo(const QString& path, Archive& archive, bool* stop)
             entryBaseName(QString::fromUtf8(raw)).compare(kInfoIni, Qt::CaseInsensitive) == 0)
             found = i;
     }
+    // Read in memory: listings running side by side share no file.
+    QByteArray text;
     bool ok = false;
     if (found >= 0) {
         if (zip_file_t* entry = zip_fopen_index(zip, zip_uint64_t(found), 0)) {
-            QFile out(info);
-            if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                char buffer[4096];
-                zip_int64_t n = 0;
-                ok = true;
+            char buffer[4096];
+            zip_int64_t n = 0;
+            ok = true;
+            while ((n = zip_fread(entry, buffer, sizeof buffer)) > 0) {
+                text.append(buffer, qsizetype(n));
                 // An info.ini is a few hundred bytes; a huge one is not ours.
-                qint64 total = 0;
-                while ((n = zip_fread(entry, buffer, sizeof buffer)) > 0) {
-                    total += n;
-                    if (total > (1 << 20) || out.write(buffer, n) != n) {
-                        ok = false;
-                        break;
-                    }
+                if (text.size() > (1 << 20)) {
+                    ok = false;
+                    break;
                 }
-                ok = ok && n >= 0;
             }
+            ok = ok && n >= 0;
             zip_fclose(entry);
         }
     }
     zip_discard(zip);
-    if (!ok) {
-        QFile::remove(info);
+    if (!ok)
         return false;
-    }
 
     IniFile ini;
-    ini.load(info);
-    QFile::remove(info);
+    ini.parse(text);
     if (ini.value(kMain, QStringLiteral("Program")).toUpper() != QLatin1String("TARVEL"))
         return false;
     archive.agendaFile = ini.value(kMain, QStringLiteral("AgendaFile"));
@@ -451,11 +570,8 @@ void Backup::ListBackupFiles(const QString& folder)
     const QStringList files = dir.entryList({QStringLiteral("*.zbf")}, QDir::Files, QDir::Name);
     for (const QString& name : files) {
         Archive archive;
-        bool stop = false;
-        if (readArchiveInfo(dir.absoluteFilePath(name), archive, &stop))
+        if (readArchiveInfo(dir.absoluteFilePath(name), archive))
             m_archives << archive;
-        if (stop)
-            break;
     }
     std::stable_sort(m_archives.begin(), m_archives.end(),
                      [](const Archive& a, const Archive& b) { return a.id > b.id; });
@@ -485,125 +601,342 @@ int Backup::RestoreBackup(int row)
     return restoreArchive(archive, choice);
 }
 
-int Backup::replaceDatabase(const QString& source, const QString& target, bool fatalDelete)
+namespace {
+
+QString fileWriteError(const QString& file, const QString& text)
 {
-    // The engine's journal files of the replaced database would be applied to the
-    // restored file on its next opening.
-    auto removeJournals = [&target] {
-        for (const char* suffix : {"-journal", "-wal", "-shm"})
-            QFile::remove(target + QLatin1String(suffix));
-    };
-    const QString part = target + QStringLiteral(".part");
-    QFile::remove(part);
-    QFile in(source);
-    if (!in.copy(part)) {
-        ui().error(in.errorString());
-        QFile::remove(part);
-        return 1;
-    }
-    if (!removeFile(target)) {
-        QFile::remove(part);
-        if (fatalDelete) {
-            ui().error(QStringLiteral("Fatální chyba: nelze přepsat soubor ") + target);
-            return 2;
-        }
-        ui().error(QStringLiteral("Chyba : nelze přepsat soubor ") + target);
-        return 1;
-    }
-    removeJournals();
-    if (std::rename(nativePath(part).constData(), nativePath(target).constData()) != 0 ||
-        !QFileInfo::exists(target)) {
-        ui().error(QStringLiteral("Fatální chyba : nelze vytvořit soubor ") + target);
-        return 2;
-    }
-    return 0;
+    return QStringLiteral("Soubor ") + file +
+           QStringLiteral(" nelze zapsat - zkontrolujte volné místo na disku a práva k složce (") +
+           text + QStringLiteral(").");
 }
+
+// Makes the written file and its name durable before it replaces anything.
+void syncFile(const QString& path)
+{
+    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+struct OpenArchive {
+    zip_t* zip = nullptr;
+    ~OpenArchive()
+    {
+        if (zip)
+            zip_discard(zip);
+    }
+};
+
+// An entry of the archive that the restore writes.
+struct RestoreEntry {
+    zip_uint64_t index = 0;
+    QString name; // base name
+    zip_uint64_t size = 0;
+    QString temp;   // extracted here first
+    QString target; // then renamed over this
+};
+
+// Writes one entry into `target`. Empty text on success, else the message.
+QString extractEntry(zip_t* zip, const QString& archivePath, const RestoreEntry& entry,
+                     ZipProgress& state, zip_uint64_t total, zip_uint64_t& done)
+{
+    zip_file_t* file = zip_fopen_index(zip, entry.index, 0);
+    if (!file)
+        return readError(archivePath, zipErrorText(zip_get_error(zip)));
+    QFile out(entry.temp);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        zip_fclose(file);
+        return fileWriteError(entry.temp, out.errorString());
+    }
+    QString error;
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    zip_int64_t n = 0;
+    while ((n = zip_fread(file, buffer.data(), zip_uint64_t(buffer.size()))) > 0) {
+        if (out.write(buffer.constData(), n) != n) {
+            error = fileWriteError(entry.temp, out.errorString());
+            break;
+        }
+        done += zip_uint64_t(n);
+        if (total > 0)
+            state.report(double(done) / double(total));
+    }
+    if (error.isEmpty() && n < 0)
+        error = readError(archivePath, zipErrorText(zip_file_get_error(file)));
+    if (error.isEmpty() && !out.flush())
+        error = fileWriteError(entry.temp, out.errorString());
+    out.close();
+    zip_fclose(file);
+    if (error.isEmpty())
+        syncFile(entry.temp);
+    return error;
+}
+
+// Puts the checked file `replacement` in place of the database `target` by one
+// rename, so that at every moment one of the two whole files is there. The
+// replaced file is kept as target + ".pred-obnovou". Empty text on success.
+QString replaceDatabase(const QString& replacement, const QString& target, ScratchFiles& scratch)
+{
+    const QString folder = QFileInfo(target).absolutePath() + QLatin1Char('/');
+    QString kept;
+    if (QFileInfo(target).isFile()) {
+        // The current database settles first: a hot journal is rolled back and a
+        // write-ahead log is written into it, so that the kept file is whole and no
+        // journal of it is ever applied to the restored one.
+        try {
+            Connection current;
+            current.open(target);
+            current.scalar(QStringLiteral("PRAGMA journal_mode = DELETE"));
+        } catch (const DbError&) {
+            // Not a database: it is kept as it is.
+        }
+        kept = scratch.file(folder, QFileInfo(target).fileName() + kReplacedSuffix);
+        if (kept.isEmpty() ||
+            (::link(nativePath(target).constData(), nativePath(kept).constData()) != 0 &&
+             !QFile::copy(target, kept)))
+            return QStringLiteral("Chyba : nelze přepsat soubor ") + target +
+                   QStringLiteral(" - jeho dosavadní obsah nelze uschovat jako ") + target +
+                   kReplacedSuffix + QLatin1Char('.');
+    }
+    // Journals that could not be settled belong to the replaced file.
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(target + QLatin1String(suffix));
+    if (std::rename(nativePath(replacement).constData(), nativePath(target).constData()) != 0)
+        return QStringLiteral("Chyba : nelze přepsat soubor ") + target + QStringLiteral(" (") +
+               QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(").");
+    syncFile(folder);
+    if (!kept.isEmpty())
+        std::rename(nativePath(kept).constData(), nativePath(target + kReplacedSuffix).constData());
+    return QString();
+}
+
+// Holds a database's engine lock file exclusively while a restore replaces it:
+// no process can have the database open meanwhile. The file goes at the end.
+struct HeldDatabase {
+    FileLock lock;
+    bool take(const QString& database)
+    {
+        return holdExclusively(Connection::engineLockPath(database), lock);
+    }
+    ~HeldDatabase()
+    {
+        const QString path = lock.path();
+        lock.release();
+        if (!path.isEmpty())
+            FileLock::removeIfFree(path);
+    }
+};
+
+} // namespace
 
 int Backup::restoreArchive(const Archive& archive, const RestoreChoice& choice)
 {
     const AppState& s = app();
-    // The data folder was ours when the window opened; a process that opened a
-    // database since then (the maintenance tool, the command line) keeps it.
-    auto inUse = [](const QString& database) {
-        return !FileLock::removeIfFree(Connection::engineLockPath(database));
-    };
     const QString firmTarget = resolvePathCase(s.firmDatabasePath());
     const QString globalTarget = resolvePathCase(s.globalDatabasePath());
-    if ((choice.firm && inUse(firmTarget)) || (choice.global && inUse(globalTarget))) {
-        ui().warning(QString::fromUtf8(kBackupInUse));
+    const QString restoreInUse = QString::fromUtf8(kRestoreInUse);
+
+    // The exclusive-operation lock for the whole restore: no workstation starts
+    // and no process opens a firm meanwhile. The window and the command line
+    // took it already.
+    const QString exclusive = exclusiveLockPath();
+    const bool ownLock = !isLockHeldHere(exclusive);
+    if (ownLock) {
+        if (TestLock(exclusive)) {
+            ui().warning(restoreInUse);
+            return -1;
+        }
+        if (!CreateLockFile(exclusive))
+            return -1;
+    }
+    struct Release {
+        bool own;
+        QString path;
+        ~Release()
+        {
+            if (own)
+                ReleaseLock(path);
+        }
+    } release{ownLock, exclusive};
+
+    // A process that opened a database since the window opened (the maintenance
+    // tool, the command line) keeps it; otherwise nobody can open it until the end.
+    HeldDatabase heldFirm, heldGlobal;
+    if ((choice.firm && !heldFirm.take(firmTarget)) ||
+        (choice.global && !heldGlobal.take(globalTarget))) {
+        ui().warning(restoreInUse);
         return -1;
     }
+
+    RemoveStaleBackupFiles({QFileInfo(archive.path).absolutePath() + QLatin1Char('/')});
+    // The temporary file of earlier versions, left when they were killed.
+    QFile::remove(firmTarget + QStringLiteral(".part"));
+    QFile::remove(globalTarget + QStringLiteral(".part"));
+    ScratchFiles scratch;
+    const QString path = archive.path;
+    auto refuse = [&path](const QString& reason) {
+        ui().error(refusedArchive(path, reason));
+        return -1;
+    };
     auto finish = [this](int rc) {
-        ui().showWorking(false);
         if (progress)
             progress(0);
         return rc;
     };
 
-    if (choice.firm) {
-        ui().showWorking(true, QStringLiteral("Probíhá obnova ze záložní kopie [firma]\rprosím "
-                                              "čekejte..."));
-        // Only the base name of the stored value is used: the archive never chooses
-        // the folder a file is written to.
-        const QString entry = entryBaseName(archive.agendaFile);
-        const QString temp = s.tempFolder + entry;
-        if (entry.isEmpty() || !removeFile(temp)) {
-            ui().error(tempFileError(temp));
+    WorkingScope working(QStringLiteral("Probíhá obnova ze záložní kopie [") +
+                         QString(choice.firm     ? QStringLiteral("firma")
+                                 : choice.global ? QStringLiteral("globální databáze")
+                                                 : QStringLiteral("upravené formuláře")) +
+                         QStringLiteral("]\rprosím čekejte..."));
+
+    // ---- the whole archive is checked before anything is replaced
+    int code = 0;
+    OpenArchive zip;
+    zip.zip = zip_open(nativePath(path).constData(), ZIP_RDONLY, &code);
+    if (!zip.zip) {
+        ui().error(readError(path, zipOpenErrorText(code)));
+        return finish(-1);
+    }
+    // Only the base name of the stored value is used: the archive never chooses
+    // the folder a file is written to.
+    const QString firmEntry = entryBaseName(archive.agendaFile);
+    QList<RestoreEntry> firm, global, reports;
+    QSet<QString> seen;
+    const zip_int64_t count = zip_get_num_entries(zip.zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* raw = zip_get_name(zip.zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        if (!raw) {
+            ui().error(readError(path, zipErrorText(zip_get_error(zip.zip))));
             return finish(-1);
         }
-        const int extracted = extract(
-            archive.path,
-            [&entry](const QString& base) { return base.compare(entry, Qt::CaseInsensitive) == 0; },
-            s.tempFolder, entry);
-        if (extracted != 1) {
-            QFile::remove(temp);
-            if (extracted == 0)
-                ui().error(missingEntry(archive.path, entry));
+        const QString name = QString::fromUtf8(raw);
+        if (climbsOut(name))
+            return finish(refuse(QStringLiteral("obsahuje soubor s nepřípustným názvem \"") + name +
+                                 QStringLiteral("\" (mimo cílovou složku).")));
+        const QString base = entryBaseName(name);
+        if (base.isEmpty())
+            continue; // a folder entry
+        if (seen.contains(base))
+            return finish(
+                refuse(QStringLiteral("obsahuje soubor ") + base + QStringLiteral(" vícekrát.")));
+        seen.insert(base);
+        RestoreEntry entry;
+        entry.index = zip_uint64_t(i);
+        entry.name = base;
+        zip_stat_t st;
+        if (zip_stat_index(zip.zip, entry.index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
+            entry.size = st.size;
+        if (choice.firm && base.compare(firmEntry, Qt::CaseInsensitive) == 0)
+            firm << entry;
+        if (choice.global && base.compare(kGlobalFile, Qt::CaseInsensitive) == 0)
+            global << entry;
+        if (choice.reports && isReportTemplate(base))
+            reports << entry;
+    }
+    for (const auto& [chosen, list, name] : {std::tuple{choice.firm, &firm, firmEntry},
+                                             std::tuple{choice.global, &global, kGlobalFile}}) {
+        if (!chosen)
+            continue;
+        if (name.isEmpty() || list->isEmpty()) {
+            ui().error(missingEntry(path, name.isEmpty() ? archive.agendaFile : name));
             return finish(-1);
         }
-        ui().showWorking(true, QStringLiteral("Probíhá obnova ze záložní kopie [firma - "
-                                              "dokončení]\rprosím čekejte..."));
-        const int rc = replaceDatabase(temp, firmTarget, false);
-        QFile::remove(temp);
-        if (rc == 2)
-            m_mustEnd = true;
-        if (rc != 0)
-            return finish(-1);
+        if (list->size() > 1)
+            return finish(
+                refuse(QStringLiteral("obsahuje soubor ") + name + QStringLiteral(" vícekrát.")));
+    }
+    for (RestoreEntry& report : reports) {
+        report.target = s.printFolder + report.name;
+        if (nativePath(report.name).size() > 255 || nativePath(report.target).size() > 4000)
+            return finish(refuse(QStringLiteral("název souboru \"") + report.name.left(60) +
+                                 QStringLiteral("...\" je příliš dlouhý.")));
     }
 
-    if (choice.global) {
-        ui().showWorking(true, QStringLiteral("Probíhá obnova ze záložní kopie [globální "
-                                              "databáze]\rprosím čekejte..."));
-        // Extracted beside the temporary files first: an archive without the entry
-        // leaves the current global database in place.
-        const QString temp = s.tempFolder + kGlobalFile;
-        if (!removeFile(temp)) {
-            ui().error(tempFileError(temp));
+    // ---- extracted beside their targets and checked
+    ZipProgress state;
+    state.progress = &progress;
+    zip_uint64_t total = 0;
+    zip_uint64_t done = 0;
+    for (const QList<RestoreEntry>* list : {&firm, &global, &reports})
+        for (const RestoreEntry& entry : *list)
+            total += entry.size;
+    struct Database {
+        QList<RestoreEntry>* entries;
+        QString target;
+        DatabaseKind kind;
+        const char* step;
+        const char* what;
+    };
+    const Database databases[] = {
+        {&firm, firmTarget, DatabaseKind::Firm, "firma", "databáze firmy"},
+        {&global, globalTarget, DatabaseKind::Global, "globální databáze", "globální databáze"}};
+    for (const Database& d : databases) {
+        if (d.entries->isEmpty())
+            continue;
+        working.setText(QStringLiteral("Probíhá obnova ze záložní kopie [") +
+                        QString::fromUtf8(d.step) + QStringLiteral("]\rprosím čekejte..."));
+        RestoreEntry& entry = d.entries->first();
+        entry.target = d.target;
+        entry.temp = scratch.file(QFileInfo(d.target).absolutePath() + QLatin1Char('/'),
+                                  QFileInfo(d.target).fileName());
+        if (entry.temp.isEmpty())
+            return finish(-1);
+        const QString error = extractEntry(zip.zip, path, entry, state, total, done);
+        if (!error.isEmpty()) {
+            ui().error(error);
             return finish(-1);
         }
-        const int extracted = extract(
-            archive.path,
-            [](const QString& base) { return base.compare(kGlobalFile, Qt::CaseInsensitive) == 0; },
-            s.tempFolder, kGlobalFile);
-        if (extracted != 1) {
-            QFile::remove(temp);
-            if (extracted == 0)
-                ui().error(missingEntry(archive.path, kGlobalFile));
-            return finish(-1);
+        const QString reason = checkDatabaseFile(entry.temp, d.kind);
+        if (!reason.isEmpty())
+            return finish(refuse(QStringLiteral("soubor ") + entry.name +
+                                 QStringLiteral(" v něm není platná ") + QString::fromUtf8(d.what) +
+                                 QStringLiteral(". ") + reason));
+    }
+    if (!reports.isEmpty()) {
+        working.setText(QStringLiteral(
+            "Probíhá obnova ze záložní kopie [upravené formuláře]\rprosím čekejte..."));
+        int n = 0;
+        for (RestoreEntry& report : reports) {
+            report.temp = scratch.file(s.printFolder, QString::number(++n));
+            if (report.temp.isEmpty())
+                return finish(-1);
+            const QString error = extractEntry(zip.zip, path, report, state, total, done);
+            if (!error.isEmpty()) {
+                ui().error(error);
+                return finish(-1);
+            }
         }
-        const int rc = replaceDatabase(temp, globalTarget, true);
-        QFile::remove(temp);
-        if (rc == 2)
-            m_mustEnd = true;
-        if (rc != 0)
-            return finish(-1);
     }
 
-    if (choice.reports) {
-        ui().showWorking(true, QStringLiteral("Probíhá obnova ze záložní kopie [upravené "
-                                              "formuláře]\rprosím čekejte..."));
-        if (extract(archive.path, isReportTemplate, s.printFolder) < 0)
+    // ---- replaced, each file by one rename
+    if (!firm.isEmpty())
+        working.setText(QStringLiteral(
+            "Probíhá obnova ze záložní kopie [firma - dokončení]\rprosím čekejte..."));
+    bool replaced = false;
+    for (const QList<RestoreEntry>* list : {&firm, &global}) {
+        if (list->isEmpty())
+            continue;
+        const RestoreEntry& entry = list->first();
+        const QString error = replaceDatabase(entry.temp, entry.target, scratch);
+        if (!error.isEmpty()) {
+            // What was replaced already does not match the open program any more.
+            ui().error(replaced ? QStringLiteral("Fatální chyba: ") + error : error);
+            m_mustEnd = replaced;
             return finish(-1);
+        }
+        replaced = true;
+    }
+    for (const RestoreEntry& report : std::as_const(reports)) {
+        if (std::rename(nativePath(report.temp).constData(),
+                        nativePath(report.target).constData()) != 0) {
+            ui().error(QStringLiteral("Chyba : nelze přepsat soubor ") + report.target +
+                       QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(errno)) +
+                       QStringLiteral(")."));
+            m_mustEnd = replaced;
+            return finish(-1);
+        }
     }
     return finish(0);
 }
@@ -632,7 +965,7 @@ void ReconnectDatabases()
         db().agenda.open(firm);
 }
 
-int BeginExclusiveOperation()
+int BeginExclusiveOperation(const char* inUseMessage)
 {
     AppState& s = app();
     s.cancelRequested = false;
@@ -644,7 +977,7 @@ int BeginExclusiveOperation()
         IsDatabaseInUse(db().agenda, Connection::engineLockPath(s.firmDatabasePath()));
     if (inUse) {
         ReconnectDatabases();
-        ui().warning(QString::fromUtf8(kBackupInUse));
+        ui().warning(QString::fromUtf8(inUseMessage));
         return -1;
     }
     const QString lock = exclusiveLockPath();

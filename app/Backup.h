@@ -85,28 +85,21 @@ public:
     // 1 to 999; the name with 999 when all exist.
     static QString archiveName(const QString& folder, const QDate& date, const QString& firm);
     // Reads "info.ini" of an archive into `archive`; false when the file is not a
-    // ZIP archive of this program (the row is then not listed). Errors of the
-    // temporary file are shown; `stop` is set when the listing must end.
-    static bool readArchiveInfo(const QString& path, Archive& archive, bool* stop = nullptr);
+    // ZIP archive of this program (the row is then not listed).
+    static bool readArchiveInfo(const QString& path, Archive& archive);
     // True for the extensions of already compressed files, stored uncompressed.
     static bool isCompressedType(const QString& fileName);
 
 private:
-    // Extracts the entries whose base name matches `matches` into `targetFolder`
-    // under their base name (`targetName` replaces it when given). Returns the
-    // number of files written, -1 after the ZIP error was shown.
-    int extract(const QString& archivePath, const std::function<bool(const QString&)>& matches,
-                const QString& targetFolder, const QString& targetName = QString());
-    // Puts `source` in place of `target` (a database file): copied beside it under
-    // a temporary name first, so that a failed copy leaves the current file as it is.
-    // 0 on success; 1 failed (message shown, nothing changed); 2 fatal.
-    int replaceDatabase(const QString& source, const QString& target, bool fatalDelete);
-
     QString m_lastArchive;
     bool m_lastSucceeded = false;
     bool m_mustEnd = false;
     QList<Archive> m_archives;
 };
+
+// Messages the tests and the windows share.
+extern const char* const kBackupInUse;
+extern const char* const kRestoreInUse;
 
 // The common entry of "Vytvoření zálohy" and "Obnovení dat ze zálohy": the probe
 // of the ".ldb" files with all connections closed, the exclusive-operation lock,
@@ -119,13 +112,14 @@ int OpenBackupDialog(Backup::Page page,
 
 // The steps before the window, shared with the command line: all connections
 // closed, the in-use probe, the exclusive-operation lock. 0 when the data folder
-// is ours (the lock is held); otherwise the message was shown and the
-// connections are open again.
-int BeginExclusiveOperation();
+// is ours (the lock is held); otherwise `inUseMessage` (or the lock routine's
+// error) was shown and the connections are open again.
+int BeginExclusiveOperation(const char* inUseMessage = kBackupInUse);
 // Releases the exclusive-operation lock.
 void EndExclusiveOperation();
 // Opens the global and the firm connections again.
 void ReconnectDatabases();
 
-// Messages the tests and the windows share.
-extern const char* const kBackupInUse;
+// Removes the temporary files that killed backups and restores left in the
+// program's folders (and in `extraFolders`): files whose run no process holds.
+void RemoveStaleBackupFiles(const QStringList& extraFolders = {});

@@ -1,17 +1,19 @@
 #include "app/FirmDatabase.h"
 
 #include "app/AppWindows.h"
-#include "store/Paths.h"
 #include "pricelist/Sheets.h"
 #include "store/AppState.h"
 #include "store/ChangeStamps.h"
+#include "store/Columns.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
 #include "store/DatabaseVersion.h"
 #include "store/DbError.h"
 #include "store/FileLock.h"
-#include "store/FirmSettings.h"
 #include "store/FirmProfile.h"
+#include "store/FirmSettings.h"
+#include "store/Locks.h"
+#include "store/Paths.h"
 #include "store/Ui.h"
 
 #include <QFileInfo>
@@ -29,13 +31,13 @@ void ensureFirstSheet()
     if (!sheets.isEmpty())
         return;
     if (c.execute(QStringLiteral("INSERT INTO Sklady (Poradi, Nazev) VALUES(:Poradi, :Nazev)"),
-                  {{QStringLiteral("Poradi"), 1}, {QStringLiteral("Nazev"), QStringLiteral("List 1")}}) < 1) {
+                  {{Col::Poradi, 1}, {Col::Nazev, QStringLiteral("List 1")}}) < 1) {
         ui().error(saveFailedMessage(QStringLiteral("Sklady")));
         return;
     }
     const qint64 id = c.scalar(QStringLiteral("SELECT @@IDENTITY")).toLongLong();
     const Dataset again = c.query(QStringLiteral("SELECT * FROM Sklady ORDER BY Poradi"));
-    if (again.find(QStringLiteral("ID"), id) < 0) {
+    if (again.find(Col::ID, id) < 0) {
         ui().error(QString::fromUtf8(kNotFoundAfterInsert));
         return;
     }
@@ -56,7 +58,8 @@ int OpenFirmDatabase()
     try {
         db().agenda.close();
         db().agenda.open(path);
-        if (CheckFirmVersion() != 0) {
+        // Checked with the connection open: a restore that starts later sees it.
+        if (exclusiveOperationElsewhere() || CheckFirmVersion() != 0) {
             ui().showWorking(false);
             db().agenda.close();
             return -1;
@@ -65,9 +68,9 @@ int OpenFirmDatabase()
         ensureFirstSheet();
         LoadFirmProfile();
         LoadSettings();
-        const Dataset name = db().agenda.query(
-            QStringLiteral("SELECT * FROM Nastaveni WHERE IDHodnoty = 1"));
-        s.firmName = name.isEmpty() ? QString() : name.text(0, QStringLiteral("Hodnota"));
+        const Dataset name =
+            db().agenda.query(QStringLiteral("SELECT * FROM Nastaveni WHERE IDHodnoty = 1"));
+        s.firmName = name.isEmpty() ? QString() : name.text(0, Col::Hodnota);
         windows().showFirmName(s.firmName);
     } catch (const DbError& e) {
         ui().showWorking(false);

@@ -2,13 +2,14 @@
 
 #include "app/AppWindows.h"
 #include "app/FirmDatabase.h"
-#include "store/Paths.h"
 #include "app/Startup.h"
 #include "store/AppState.h"
+#include "store/Columns.h"
 #include "store/DataModule.h"
 #include "store/DbError.h"
 #include "store/FileLock.h"
 #include "store/Numbering.h"
+#include "store/Paths.h"
 #include "store/Ui.h"
 
 #include <QCollator>
@@ -20,7 +21,7 @@
 namespace {
 const QString kDemoFile = QStringLiteral("DEMO.MDB");
 const QString kDeleteCheck = QStringLiteral("CHCI NENÁVRATNĚ SMAZAT FIRMU");
-}
+} // namespace
 
 void FirmList::sortRows()
 {
@@ -53,7 +54,7 @@ void FirmList::build()
                 db().import.open(f.filePath());
                 const Dataset name = db().import.query(
                     QStringLiteral("SELECT * FROM Nastaveni WHERE IDHodnoty = 1"));
-                row.nazev = name.isEmpty() ? QString() : name.text(0, QStringLiteral("Hodnota"));
+                row.nazev = name.isEmpty() ? QString() : name.text(0, Col::Hodnota);
             } catch (const DbError&) {
                 db().import.close();
                 continue; // not a firm database of ours: left out
@@ -95,8 +96,8 @@ int FirmList::open(int row)
             db().agenda.execute(QStringLiteral("INSERT INTO Nastaveni (IDHodnoty, Hodnota, Popis) "
                                                "VALUES (:IDHodnoty, :Hodnota, :Popis)"),
                                 {{QStringLiteral("IDHodnoty"), 1},
-                                 {QStringLiteral("Hodnota"), QStringLiteral("<bez názvu>")},
-                                 {QStringLiteral("Popis"), QStringLiteral("Firma - název")}});
+                                 {Col::Hodnota, QStringLiteral("<bez názvu>")},
+                                 {Col::Popis, QStringLiteral("Firma - název")}});
         } catch (const DbError& e) {
             ui().showWorking(false);
             ui().error(e.message());
@@ -185,7 +186,8 @@ bool FirmList::deleteFirm(int row)
         answer.isEmpty())
         return false;
     if (answer.toUpper() != kDeleteCheck) {
-        ui().warning(QStringLiteral("Kontrolní řetězec nebyl správně zadán, firma nebude smazána."));
+        ui().warning(
+            QStringLiteral("Kontrolní řetězec nebyl správně zadán, firma nebude smazána."));
         return false;
     }
     const QString path = resolvePathCase(app().dataFolder + m_rows[row].soubor);
@@ -237,8 +239,7 @@ bool FirmList::startMaintenanceTool()
             "stanici) ?")))
         return false;
     const QString tool = app().programFolder + QStringLiteral("kordex");
-    if (!QFileInfo(tool).isFile() ||
-        ui().startProgram(tool, {}) == Ui::ShellResult::NotFound) {
+    if (!QFileInfo(tool).isFile() || ui().startProgram(tool, {}) == Ui::ShellResult::NotFound) {
         ui().warning(QStringLiteral(
             "Program \"Správa databází\" není nainstalován - proveďte reinstalaci programu."));
         return false;

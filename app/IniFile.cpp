@@ -10,7 +10,13 @@ bool IniFile::load(const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = f.readAll();
+    parse(f.readAll());
+    return true;
+}
+
+void IniFile::parse(const QByteArray& bytes)
+{
+    m_sections.clear();
     // INI files written by other tools may be in windows-1250; ours are UTF-8.
     QString text;
     QStringDecoder utf8(QStringDecoder::Utf8);
@@ -52,10 +58,18 @@ bool IniFile::load(const QString& path)
         const QString key = line.left(eq).trimmed();
         current->entries.append({key, line.mid(eq + 1).trimmed()});
     }
-    return true;
 }
 
 bool IniFile::save(const QString& path) const
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(data());
+    return f.commit();
+}
+
+QByteArray IniFile::data() const
 {
     QString out;
     for (const Section& s : m_sections) {
@@ -69,11 +83,7 @@ bool IniFile::save(const QString& path) const
         }
         out += QLatin1String("\r\n");
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(out.toUtf8());
-    return f.commit();
+    return out.toUtf8();
 }
 
 IniFile::Section* IniFile::find(const QString& name)

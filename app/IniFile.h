@@ -11,8 +11,12 @@ public:
     IniFile() = default;
     // Reads the file; a missing or unreadable file reads as empty (false).
     bool load(const QString& path);
+    // Reads the text of an INI file held in memory.
+    void parse(const QByteArray& bytes);
     // Writes all sections back (UTF-8, CR LF line ends). False on failure.
     bool save(const QString& path) const;
+    // The text save() writes.
+    QByteArray data() const;
 
     QString value(const QString& section, const QString& key,
                   const QString& defaultValue = QString()) const;

@@ -3,6 +3,7 @@
 #include "app/IniFile.h"
 #include "printing/PrintJob.h"
 #include "store/AppState.h"
+#include "store/Columns.h"
 #include "store/Connection.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
@@ -139,8 +140,8 @@ int Notes::LoadDesktopNotes(qint64 id)
     for (int r = 0; r < stored.rowCount(); ++r) {
         const QString firm = stored.text(r, QStringLiteral("Firma"));
         NoteRow row;
-        row.id = stored.integer(r, QStringLiteral("ID"));
-        row.nazev = stored.text(r, QStringLiteral("Nazev"));
+        row.id = stored.integer(r, Col::ID);
+        row.nazev = stored.text(r, Col::Nazev);
         row.detail = stored.text(r, QStringLiteral("Detail"));
         row.zobrazOst = stored.boolean(r, QStringLiteral("ZobrazOst"));
         row.vytvorId = stored.integer(r, QStringLiteral("VytvorID"));
@@ -182,8 +183,9 @@ void Notes::removeRow(int row)
     setCurrentRow(m_rows.isEmpty() ? -1 : qMin(row, int(m_rows.size()) - 1));
 }
 
-int Notes::EditNote(bool isNew)
+int Notes::EditNote(CardMode mode)
 {
+    const bool isNew = mode == CardMode::New;
     const NoteRow* selected = isNew ? nullptr : currentNote();
     if (!isNew && !selected)
         return -1;
@@ -247,7 +249,7 @@ int Notes::EditNote(bool isNew)
 bool Notes::saveNote(NoteRow& row, bool isNew)
 {
     const QVariantMap params{
-        {QStringLiteral("Nazev"), row.nazev},
+        {Col::Nazev, row.nazev},
         {QStringLiteral("Detail"), row.detail},
         {QStringLiteral("Firma"), row.viditelna ? QString() : app().currentFirm.toUpper()},
         {QStringLiteral("ZobrazOst"), row.zobrazOst},

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/CardMode.h"
+
 #include <QList>
 #include <QString>
 #include <functional>
@@ -44,7 +46,7 @@ public:
     // has it). Engine errors reach the caller.
     int LoadDesktopNotes(qint64 id);
     // The card for a new note or the selected one, with its lock, and the save.
-    int EditNote(bool isNew);
+    int EditNote(CardMode mode);
     // "Vyjmout poznámku": deletes the selected note after the question.
     int DeleteNote();
     // "Filtr": asks, then shows or hides the done notes.

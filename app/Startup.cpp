@@ -3,10 +3,12 @@
 #include "import/ImportDefinitions.h"
 
 #include "app/AppWindows.h"
+#include "app/Backup.h"
 #include "app/FirmDatabase.h"
 #include "app/IniFile.h"
 #include "app/Login.h"
 #include "store/AppState.h"
+#include "store/Columns.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
 #include "store/DatabaseVersion.h"
@@ -245,12 +247,10 @@ int runStartupSteps()
     if (LoadConfiguration() != 0)
         return -1;
 
-    if (TestLock(exclusiveLockPath())) {
-        ui().warning(QStringLiteral(
-            "Na některé stanici v síti nyní probíhá operace, která vyžaduje jedinečný přístup "
-            "(např. zálohování). Počkejte na dokončení a zkuste program znovu spustit."));
+    if (exclusiveOperationElsewhere())
         return -1;
-    }
+    // Files of backups and restores that were killed half-way.
+    RemoveStaleBackupFiles();
 
     const QString global = resolvePathCase(s.globalDatabasePath());
     if (!QFileInfo(global).isFile()) {
@@ -343,7 +343,7 @@ void EndProgram()
             if (!config.isEmpty())
                 db().global.execute(QStringLiteral("UPDATE KonfigTab SET IDZalohy = :IDZalohy "
                                                    "WHERE ID = ") +
-                                        QString::number(config.integer(0, QStringLiteral("ID"))),
+                                        QString::number(config.integer(0, Col::ID)),
                                     {{QStringLiteral("IDZalohy"), app().backupCounter}});
         }
     } catch (const DbError& e) {

@@ -2,6 +2,7 @@
 
 #include "app/Login.h"
 #include "store/AppState.h"
+#include "store/Columns.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
 #include "store/Dataset.h"
@@ -16,7 +17,7 @@ bool passwordTaken(const QString& password, qint64 exceptId)
 {
     const Dataset rows = db().global.query(QStringLiteral("SELECT ID, Pwd FROM Login"));
     for (int r = 0; r < rows.rowCount(); ++r) {
-        if (rows.integer(r, QStringLiteral("ID")) == exceptId)
+        if (rows.integer(r, Col::ID) == exceptId)
             continue;
         if (PasswordMatches(password, rows.text(r, QStringLiteral("Pwd"))))
             return true;
@@ -36,8 +37,8 @@ bool numberTaken(qint64 uzivId)
 // is turned into the hashed form. A null string when the row is gone.
 QString keptPassword(qint64 id)
 {
-    const Dataset row = db().global.query(QStringLiteral("SELECT Pwd FROM Login WHERE ID = :ID"),
-                                          {{QStringLiteral("ID"), id}});
+    const Dataset row =
+        db().global.query(QStringLiteral("SELECT Pwd FROM Login WHERE ID = :ID"), {{Col::ID, id}});
     if (row.isEmpty())
         return QString();
     const QString stored = row.text(0, QStringLiteral("Pwd"));
@@ -80,8 +81,9 @@ bool checkUserCard(const UserValues& values)
     return true;
 }
 
-int EditUser(bool adding, const UserCardFn& card)
+int EditUser(CardMode mode, const UserCardFn& card)
 {
+    const bool adding = mode == CardMode::New;
     Dataset& list = userList();
     UserValues values;
     if (adding) {
@@ -90,7 +92,7 @@ int EditUser(bool adding, const UserCardFn& card)
     } else {
         if (list.eof() || !refreshBeforeEdit(list))
             return 0;
-        values.id = list.integer(QStringLiteral("ID"));
+        values.id = list.integer(Col::ID);
         values.uzivId = list.integer(QStringLiteral("UzivID"));
         values.jmeno = list.text(QStringLiteral("Jmeno"));
         values.konfigurace = list.text(QStringLiteral("Konfigurace"));
@@ -158,9 +160,9 @@ int DeleteUser()
         return -1;
     const qint64 next = NextRecordID(list);
     db().global.execute(QStringLiteral("DELETE FROM Login WHERE ID = ") +
-                        QString::number(list.integer(QStringLiteral("ID"))));
+                        QString::number(list.integer(Col::ID)));
     list.requery();
     if (next >= 0)
-        list.locate(QStringLiteral("ID"), next);
+        list.locate(Col::ID, next);
     return 0;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/CardMode.h"
+
 #include <QString>
 #include <functional>
 
@@ -35,7 +37,7 @@ using UserCardFn = std::function<bool(UserValues& values, bool adding)>;
 // password must differ from every other user's, a new user's number must be
 // unused; the card reopens with the entered values until they pass or it is
 // cancelled. Returns 1 after a save, 0 otherwise.
-int EditUser(bool adding, const UserCardFn& card);
+int EditUser(CardMode mode, const UserCardFn& card);
 
 // Deletes the current user of userList() after a question. The logged-in user
 // cannot be deleted. 0 when deleted, -1 otherwise.

@@ -28,7 +28,7 @@ Dataset largeOffer(int count)
         item.pocetMJ = 1 + i % 7;
         item.sleva = i % 5 == 0 ? 10 : 0;
         item.ignorHr = i % 50 == 0;
-        RecalculateOfferItem(item, 0);
+        RecalculateOfferItem(item, ItemRecalc::Standard);
         writeOfferItem(items, items.appendRow(), item);
     }
     return items;

@@ -18,6 +18,7 @@
 #include "printing/ReportEngine.h"
 #include "printing/ReportRegistry.h"
 #include "store/AppState.h"
+#include "store/Columns.h"
 #include "store/DataModule.h"
 #include "store/DatabaseVersion.h"
 #include "store/DbError.h"
@@ -116,6 +117,10 @@ bool openGlobal()
         fail(QStringLiteral(
                  "Při pokusu o připojení hlavní databáze došlo k následující chybě:\r\r") +
              e.message());
+        return false;
+    }
+    if (exclusiveOperationElsewhere()) {
+        db().global.close();
         return false;
     }
     return CheckGlobalVersion() == 0;
@@ -266,7 +271,7 @@ int commandPrint(const QStringList& args)
     } else if (code == 5) {
         const Dataset notes =
             db().global.query(QStringLiteral("SELECT Nazev, Detail FROM Poznamky WHERE ID = :ID"),
-                              {{QStringLiteral("ID"), note.toLongLong()}});
+                              {{Col::ID, note.toLongLong()}});
         if (notes.rowCount() == 0) {
             fail(QStringLiteral("Poznámka ") + note + QStringLiteral(" neexistuje."));
             return 1;
@@ -291,7 +296,7 @@ void saveBackupCounter()
     if (!config.isEmpty())
         db().global.execute(
             QStringLiteral("UPDATE KonfigTab SET IDZalohy = :IDZalohy WHERE ID = ") +
-                QString::number(config.integer(0, QStringLiteral("ID"))),
+                QString::number(config.integer(0, Col::ID)),
             {{QStringLiteral("IDZalohy"), app().backupCounter}});
 }
 
@@ -356,6 +361,10 @@ int commandRestore(QStringList args)
         choice.firm = true;
     QDir().mkpath(app().tempFolder);
     Backup::Archive archive;
+    if (!QFileInfo(path).isFile()) {
+        fail(QStringLiteral("Soubor ") + path + QStringLiteral(" neexistuje."));
+        return 1;
+    }
     if (!Backup::readArchiveInfo(path, archive)) {
         fail(QStringLiteral("Soubor ") + path + QStringLiteral(" není záložní soubor programu."));
         return 1;
@@ -365,7 +374,7 @@ int commandRestore(QStringList args)
              QStringLiteral(" neobsahuje společná data."));
         return 1;
     }
-    if (BeginExclusiveOperation() != 0)
+    if (BeginExclusiveOperation(kRestoreInUse) != 0)
         return 1;
     Backup backup;
     const int rc = backup.restoreArchive(archive, choice);

@@ -1,5 +1,7 @@
 #include "import/AccessSource.h"
 
+#include "import/IsolatedCheck.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -47,49 +49,24 @@ QString fileNameOf(const QString& path)
 }
 
 // mdbtools loops and allocates without end on some damaged catalogs (found by
-// fuzzing). A copy of this process reads the catalog and every table's columns
-// first, with its memory and time bounded; only when it succeeds does this
-// process read the file.
+// fuzzing): a copy of this process reads the catalog and every table's columns
+// first.
 bool catalogReadsSafely(const QByteArray& path)
 {
-    constexpr int kSeconds = 8; // a sound catalog reads in well under a second
-    const pid_t pid = fork();
-    if (pid < 0)
-        return true; // no probe possible: read as usual
-    if (pid == 0) {
-#if !defined(__SANITIZE_ADDRESS__) && !(defined(__has_feature) && __has_feature(address_sanitizer))
-        const rlimit memory{rlim_t(1) << 30, rlim_t(1) << 30};
-        setrlimit(RLIMIT_AS, &memory);
-#endif
-        alarm(kSeconds);
-        const int null = open("/dev/null", O_WRONLY);
-        if (null >= 0)
-            dup2(null, STDERR_FILENO); // mdbtools' warnings
+    return passesIsolatedCheck([&path] {
         MdbHandle* mdb = mdb_open(path.constData(), MDB_NOFLAGS);
         if (!mdb || !mdb_read_catalog(mdb, MDB_TABLE))
-            _exit(1);
+            return 1;
         for (unsigned int i = 0; i < mdb->num_catalog; ++i) {
             auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
             if (entry->object_type != MDB_TABLE || !mdb_is_user_table(entry))
                 continue;
             MdbTableDef* table = mdb_read_table(entry);
             if (!table || !mdb_read_columns(table))
-                _exit(1);
+                return 1;
         }
-        _exit(0);
-    }
-    int status = 0;
-    for (int waited = 0; waited <= (kSeconds + 1) * 100; ++waited) {
-        const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        if (done < 0)
-            return true; // reaped elsewhere: nothing to judge by
-        usleep(10000);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return false;
+        return 0;
+    });
 }
 
 struct MdbCloser {

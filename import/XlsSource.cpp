@@ -1,5 +1,6 @@
 #include "import/XlsSource.h"
 
+#include "import/IsolatedCheck.h"
 #include "import/SheetTable.h"
 
 #include <QDateTime>
@@ -43,6 +44,38 @@ bool isEncryptedWorkbook(const QString& path)
         tail = chunk.right(package.size());
     }
     return false;
+}
+
+// FreeXL crashes on some damaged workbooks (found by fuzzing): a copy of this
+// process opens the workbook and reads every cell first. A workbook FreeXL
+// refuses passes; the reader reports the refusal itself.
+bool workbookReadsSafely(const QByteArray& path)
+{
+    return passesIsolatedCheck([&path] {
+        const void* handle = nullptr;
+        if (freexl_open(path.constData(), &handle) != FREEXL_OK || !handle)
+            return 0;
+        unsigned int sheets = 0;
+        freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets);
+        for (unsigned int s = 0; s < sheets && s < 65535; ++s) {
+            unsigned int rows = 0;
+            unsigned short columns = 0;
+            const char* name = nullptr;
+            freexl_get_worksheet_name(handle, static_cast<unsigned short>(s), &name);
+            if (freexl_select_active_worksheet(handle, static_cast<unsigned short>(s)) !=
+                    FREEXL_OK ||
+                freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK)
+                continue;
+            for (unsigned int r = 0; r < rows; ++r) {
+                for (unsigned short c = 0; c < columns; ++c) {
+                    FreeXL_CellValue cell;
+                    freexl_get_cell_value(handle, r, c, &cell);
+                }
+            }
+        }
+        freexl_close(handle);
+        return 0;
+    });
 }
 
 struct FreeXlCloser {
@@ -146,6 +179,9 @@ public:
                 QStringLiteral("Sešit %1 je zašifrovaný (chráněný heslem pro otevření). Program ho "
                                "nemůže přečíst; uložte ho v Excelu bez hesla.")
                     .arg(name));
+        if (!workbookReadsSafely(QFile::encodeName(path)))
+            throw ImportError(
+                QStringLiteral("Sešit %1 je poškozený, program ho nedokáže přečíst.").arg(name));
         const void* raw = nullptr;
         const int rc = freexl_open(QFile::encodeName(path).constData(), &raw);
         m_handle = XlsHandle(raw, FreeXlCloser());

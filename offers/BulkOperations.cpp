@@ -2,6 +2,7 @@
 
 #include "offers/ItemPricing.h"
 #include "offers/OfferItem.h"
+#include "pricelist/PriceListColumns.h"
 #include "store/Connection.h"
 #include "store/DataModule.h"
 #include "store/Dataset.h"
@@ -103,6 +104,20 @@ QStringList linesOrNothing(const QStringList& lines, int headerLines)
     return lines.size() > headerLines ? lines : QStringList();
 }
 
+// The recalculation after a bulk change of `kind`.
+ItemRecalc recalcAfter(BulkKind kind)
+{
+    switch (kind) {
+    case BulkKind::Discount:
+        return ItemRecalc::AfterDiscount;
+    case BulkKind::Margin:
+        return ItemRecalc::AfterMargin;
+    case BulkKind::Rabat:
+        return ItemRecalc::AfterRabat;
+    }
+    return ItemRecalc::Standard;
+}
+
 QString itemLine(const OfferItem& item, const QString& reason)
 {
     return kBullet + item.popis + QStringLiteral(" (ID ") + QString::number(item.cisloKarty) +
@@ -143,21 +158,22 @@ QStringList BulkSetItemValue(Dataset& items, BulkMode mode, BulkKind kind, doubl
             continue;
         }
         setValue(item, kind, newValue);
-        RecalculateOfferItem(item, int(kind));
+        RecalculateOfferItem(item, recalcAfter(kind));
         writeOfferItem(items, row, item);
     }
     return linesOrNothing(lines, 2);
 }
 
-QStringList ApplyLevelToItems(Dataset& items, bool keepItemLevels, bool allItems,
+QStringList ApplyLevelToItems(Dataset& items, LevelSource source, ItemScope scope,
                               const QString& effectiveLevel)
 {
+    const bool keepItemLevels = source == LevelSource::ItemLevel;
     if (items.rowCount() == 0)
         return {};
 
     // Every item is visited; the user's marks come back afterwards in their order.
     std::vector<int> savedMarks;
-    if (allItems) {
+    if (scope == ItemScope::All) {
         for (const int row : items.markedRows())
             savedMarks.push_back(items.storageRow(row));
         items.clearMarks();
@@ -195,7 +211,7 @@ QStringList ApplyLevelToItems(Dataset& items, bool keepItemLevels, bool allItems
             }
             const QString wanted = keepItemLevels ? item.cenHladina : effectiveLevel;
             zasoby = db().agenda.query(QStringLiteral("SELECT * FROM Zasoby WHERE ID = :ID"),
-                                       {{QStringLiteral("ID"), item.cisloKarty}});
+                                       {{Col::ID, item.cisloKarty}});
             if (zasoby.isEmpty()) {
                 lines << itemLine(item, QStringLiteral("položka v ceníku již neexistuje"));
                 continue;
@@ -209,13 +225,13 @@ QStringList ApplyLevelToItems(Dataset& items, bool keepItemLevels, bool allItems
                 continue;
             }
             const ItemLevelRow& level = levels[size_t(found)];
-            item.sazbaDPH = zasoby.number(0, QStringLiteral("SazbaDPH"));
+            item.sazbaDPH = zasoby.number(0, Col::SazbaDPH);
             if (keepItemLevels)
-                item.nakCena = zasoby.number(0, QStringLiteral("NakCena"));
+                item.nakCena = zasoby.number(0, Col::NakCena);
             item.prodCena = level.sdph ? level.cenaSDPH : level.cenaBDPH;
             item.sdph = level.sdph;
             item.cenHladina = wanted;
-            RecalculateOfferItem(item, 0);
+            RecalculateOfferItem(item, ItemRecalc::Standard);
             writeOfferItem(items, row, item);
         }
     }

@@ -19,10 +19,15 @@ enum class BulkMode { Set = 1, Add = 2, Clear = 3 };
 QStringList BulkSetItemValue(Dataset& items, BulkMode mode, BulkKind kind, double value,
                              bool* cancelled = nullptr);
 
-// Re-prices the price-list items from the price list (db().agenda): by the
-// offer's effective level, or by each item's own level (keepItemLevels, which
-// also takes the purchase price). allItems visits every item and keeps the marks.
-QStringList ApplyLevelToItems(Dataset& items, bool keepItemLevels, bool allItems,
+// Which level an item is re-priced by: the offer's effective level, or the item's
+// own level (which also takes the purchase price again).
+enum class LevelSource { OfferLevel, ItemLevel };
+// Which items an operation visits: the marked ones (all when none are marked), or
+// every item with the marks kept.
+enum class ItemScope { MarkedOrAll, All };
+
+// Re-prices the price-list items from the price list (db().agenda) by `source`.
+QStringList ApplyLevelToItems(Dataset& items, LevelSource source, ItemScope scope,
                               const QString& effectiveLevel);
 
 // The message lines shared by the questions of the card.

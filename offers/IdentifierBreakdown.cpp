@@ -1,6 +1,7 @@
 #include "offers/IdentifierBreakdown.h"
 
 #include "pricelist/Identifiers.h"
+#include "pricelist/PriceListColumns.h"
 #include "store/Connection.h"
 #include "store/DataModule.h"
 
@@ -11,7 +12,6 @@ namespace {
 
 const QString kZkrIdent = QStringLiteral("ZkrIdent");
 const QString kPopisIdent = QStringLiteral("PopisIdent");
-const QString kNakCena = QStringLiteral("NakCena");
 const QString kProdBDPH = QStringLiteral("ProdBDPH");
 const QString kProdSDPH = QStringLiteral("ProdSDPH");
 const QString kZisk = QStringLiteral("Zisk");
@@ -25,9 +25,9 @@ struct Sums {
 
 QList<FieldDef> identifierBreakdownFields()
 {
-    return {{kZkrIdent, FieldType::String, 10}, {kPopisIdent, FieldType::String, 50},
-            {kNakCena, FieldType::Double, 0},   {kProdBDPH, FieldType::Double, 0},
-            {kProdSDPH, FieldType::Double, 0},  {kZisk, FieldType::Double, 0},
+    return {{kZkrIdent, FieldType::String, 10},   {kPopisIdent, FieldType::String, 50},
+            {Col::NakCena, FieldType::Double, 0}, {kProdBDPH, FieldType::Double, 0},
+            {kProdSDPH, FieldType::Double, 0},    {kZisk, FieldType::Double, 0},
             {kNepouzivat, FieldType::Bool, 0}};
 }
 
@@ -37,7 +37,7 @@ Dataset BuildIdentifierBreakdown(const Dataset& items)
     if (items.rowCount() > 0) {
         const Dataset list = db().agenda.query(QStringLiteral("SELECT * FROM SezIdentif"));
         const int fIdentif = items.requireField(QStringLiteral("Identif"));
-        const int fNakCena = items.requireField(QStringLiteral("NakCena"));
+        const int fNakCena = items.requireField(Col::NakCena);
         const int fPocetMJ = items.requireField(QStringLiteral("PocetMJ"));
         const int fBase = items.requireField(QStringLiteral("PCBDPHPOL"));
         const int fGross = items.requireField(QStringLiteral("PCSDPHPOL"));
@@ -58,11 +58,9 @@ Dataset BuildIdentifierBreakdown(const Dataset& items)
                     const int added = table.appendRow();
                     table.setValue(added, kZkrIdent, code);
                     bool nepouzivat = code.isEmpty();
-                    const int listed =
-                        code.isEmpty() ? -1 : list.find(QStringLiteral("Zkratka"), code);
+                    const int listed = code.isEmpty() ? -1 : list.find(Col::Zkratka, code);
                     if (listed >= 0) {
-                        table.setValue(added, kPopisIdent,
-                                       list.text(listed, QStringLiteral("Popis")));
+                        table.setValue(added, kPopisIdent, list.text(listed, Col::Popis));
                         nepouzivat = list.boolean(listed, kNepouzivat);
                     }
                     table.setValue(added, kNepouzivat, nepouzivat);
@@ -77,7 +75,7 @@ Dataset BuildIdentifierBreakdown(const Dataset& items)
             }
         }
         for (int row = 0; row < table.rowCount(); ++row) {
-            table.setValue(row, kNakCena, double(sums[size_t(row)].nakCena));
+            table.setValue(row, Col::NakCena, double(sums[size_t(row)].nakCena));
             table.setValue(row, kProdBDPH, double(sums[size_t(row)].prodBDPH));
             table.setValue(row, kProdSDPH, double(sums[size_t(row)].prodSDPH));
             table.setValue(row, kZisk, double(sums[size_t(row)].zisk));

@@ -3,6 +3,7 @@
 #include "pricelist/ItemCard.h"
 #include "pricelist/PriceGroupTables.h"
 #include "pricelist/PriceGroups.h"
+#include "pricelist/PriceListColumns.h"
 #include "pricelist/Pricing.h"
 #include "store/Connection.h"
 #include "store/DataModule.h"
@@ -85,39 +86,40 @@ void ComputeItemPrices(OfferItem& item)
     item.nakCenaPol = double(nakCena * quantity);
 }
 
-void ItemMargin(OfferItem& item, bool fromMargin)
+void ItemMargin(OfferItem& item, MarginWay way)
 {
-    if (fromMargin) {
+    if (way == MarginWay::SalePriceFromValue) {
         salePriceFromPurchase(item, FixedMargin);
         return;
     }
     item.marze = amountField(ActualMargin(netSalePrice(item), item.nakCena));
 }
 
-void ItemRabat(OfferItem& item, bool fromRabat)
+void ItemRabat(OfferItem& item, MarginWay way)
 {
-    if (fromRabat) {
+    if (way == MarginWay::SalePriceFromValue) {
         salePriceFromPurchase(item, FixedRabat);
         return;
     }
     item.rabat = amountField(ActualRabat(netSalePrice(item), item.nakCena));
 }
 
-void RecalculateOfferItem(OfferItem& item, int recalc)
+void RecalculateOfferItem(OfferItem& item, ItemRecalc recalc)
 {
     NormalizeItemInputs(item);
     switch (recalc) {
-    case 2:
-        ItemMargin(item, true);
-        ItemRabat(item, false);
+    case ItemRecalc::AfterMargin:
+        ItemMargin(item, MarginWay::SalePriceFromValue);
+        ItemRabat(item, MarginWay::ValueFromPrices);
         break;
-    case 3:
-        ItemRabat(item, true);
-        ItemMargin(item, false);
+    case ItemRecalc::AfterRabat:
+        ItemRabat(item, MarginWay::SalePriceFromValue);
+        ItemMargin(item, MarginWay::ValueFromPrices);
         break;
-    default:
-        ItemRabat(item, false);
-        ItemMargin(item, false);
+    case ItemRecalc::Standard:
+    case ItemRecalc::AfterDiscount:
+        ItemRabat(item, MarginWay::ValueFromPrices);
+        ItemMargin(item, MarginWay::ValueFromPrices);
         break;
     }
     ComputeItemPrices(item);
@@ -134,16 +136,16 @@ std::vector<ItemLevelRow> levelList(const Dataset& zasoby, int row, qint64 group
     ItemLevelRow basic;
     basic.cenaBDPH = zasoby.number(row, QStringLiteral("PrCenaBDPH"));
     basic.cenaSDPH = zasoby.number(row, QStringLiteral("PrCenaSDPH"));
-    basic.zaok = int(zasoby.integer(row, QStringLiteral("Zaok")));
-    basic.sdph = zasoby.boolean(row, QStringLiteral("SDPH"));
+    basic.zaok = int(zasoby.integer(row, Col::Zaok));
+    basic.sdph = zasoby.boolean(row, Col::SDPH);
     list.push_back(basic);
     if (!levels || groupId < 0)
         return list;
 
     const LevelSlots itemSlots = readLevelSlots(zasoby, row);
-    const long double rate = zasoby.number(row, QStringLiteral("SazbaDPH"));
+    const long double rate = zasoby.number(row, Col::SazbaDPH);
     const long double basicAsEntered = basic.sdph ? basic.cenaSDPH : basic.cenaBDPH;
-    const long double nakCena = zasoby.number(row, QStringLiteral("NakCena"));
+    const long double nakCena = zasoby.number(row, Col::NakCena);
     for (const PriceLevel& level : priceGroupLevels(*levels, groupId)) {
         const std::optional<PricePair> pair = ComputeGroupLevelPrice(
             *levels, groupId, level.zkratka, basic.sdph, itemSlots, rate, basicAsEntered, nakCena);
@@ -182,7 +184,7 @@ std::vector<ItemLevelRow> BuildItemLevelList(Connection& firm, const Dataset& za
         return levelList(zasoby, row, -1, nullptr);
     const Dataset groups =
         firm.query(QStringLiteral("SELECT * FROM CenSkup WHERE Zkratka = :Zkratka"),
-                   {{QStringLiteral("Zkratka"), groupCode}});
+                   {{Col::Zkratka, groupCode}});
     const std::optional<PriceGroup> group = findPriceGroupByCode(groups, groupCode);
     if (!group)
         return levelList(zasoby, row, -1, nullptr);
@@ -224,29 +226,29 @@ void ApplyItemLevel(OfferItem& item, const ItemLevelRow& level)
     item.prodCena = level.sdph ? level.cenaSDPH : level.cenaBDPH;
     item.zaok = level.zaok;
     NormalizeItemInputs(item);
-    ItemMargin(item, false);
-    ItemRabat(item, false);
+    ItemMargin(item, MarginWay::ValueFromPrices);
+    ItemRabat(item, MarginWay::ValueFromPrices);
     ComputeItemPrices(item);
 }
 
 OfferItem OfferItemFromPriceList(const Dataset& zasoby, int row)
 {
     OfferItem item;
-    item.popis = zasoby.text(row, QStringLiteral("Popis"));
+    item.popis = zasoby.text(row, Col::Popis);
     item.katalog = zasoby.text(row, QStringLiteral("Katalog"));
     item.barCode = zasoby.text(row, QStringLiteral("BarCode"));
-    item.poznamka = zasoby.text(row, QStringLiteral("Poznamka"));
+    item.poznamka = zasoby.text(row, Col::Poznamka);
     item.cisloSkladu = zasoby.integer(row, QStringLiteral("Sklad"));
     item.cisloSkup = zasoby.integer(row, QStringLiteral("Skupina"));
-    item.cisloKarty = zasoby.integer(row, QStringLiteral("ID"));
-    item.nakCena = zasoby.number(row, QStringLiteral("NakCena"));
-    item.sazbaDPH = zasoby.number(row, QStringLiteral("SazbaDPH"));
+    item.cisloKarty = zasoby.integer(row, Col::ID);
+    item.nakCena = zasoby.number(row, Col::NakCena);
+    item.sazbaDPH = zasoby.number(row, Col::SazbaDPH);
     item.mj = zasoby.text(row, QStringLiteral("TextMJ"));
     item.nakladova = zasoby.boolean(row, QStringLiteral("Nakladova"));
     item.plu = zasoby.text(row, QStringLiteral("PLU"));
-    item.zkratka = zasoby.text(row, QStringLiteral("Zkratka"));
+    item.zkratka = zasoby.text(row, Col::Zkratka);
     item.identif = zasoby.text(row, QStringLiteral("Identif"));
-    item.zaok = int(zasoby.integer(row, QStringLiteral("Zaok")));
+    item.zaok = int(zasoby.integer(row, Col::Zaok));
     NormalizeItemInputs(item);
     return item;
 }

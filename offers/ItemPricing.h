@@ -20,15 +20,24 @@ void NormalizeItemInputs(OfferItem& item);
 // VAT amounts and the profit, from ProdCena, SDPH, SazbaDPH, Sleva, Zaok,
 // NakCena and PocetMJ. Also sets nakCenaPol.
 void ComputeItemPrices(OfferItem& item);
-// fromMargin: the sale price from the purchase price and Marze; otherwise Marze
-// from the current prices (0 when the purchase price is 0).
-void ItemMargin(OfferItem& item, bool fromMargin);
-// fromRabat: the sale price from the purchase price and Rabat (0 at 100 %);
-// otherwise Rabat from the current prices (0 when the net price is 0).
-void ItemRabat(OfferItem& item, bool fromRabat);
-// The silent run of the item dialog: recalc 0 standard, 1 after the discount
-// changed, 2 after the margin changed, 3 after the rabat changed.
-void RecalculateOfferItem(OfferItem& item, int recalc);
+// What ItemMargin and ItemRabat compute: the sale price from the purchase price
+// and the item's margin (rabat), or the margin (rabat) from the current prices.
+enum class MarginWay { SalePriceFromValue, ValueFromPrices };
+// SalePriceFromValue: the sale price from the purchase price and Marze;
+// ValueFromPrices: Marze from the current prices (0 when the purchase price is 0).
+void ItemMargin(OfferItem& item, MarginWay way);
+// SalePriceFromValue: the sale price from the purchase price and Rabat (0 at
+// 100 %); ValueFromPrices: Rabat from the current prices (0 when the net price is 0).
+void ItemRabat(OfferItem& item, MarginWay way);
+// Which value changed last, and so what the item's prices follow.
+enum class ItemRecalc {
+    Standard,      // margin and rabat from the prices
+    AfterDiscount, // the same, after the discount changed
+    AfterMargin,   // the sale price from the margin, then the rabat
+    AfterRabat,    // the sale price from the rabat, then the margin
+};
+// The silent run of the item dialog.
+void RecalculateOfferItem(OfferItem& item, ItemRecalc recalc);
 
 // A row of the dialog's level list (mtCenHlad).
 struct ItemLevelRow {

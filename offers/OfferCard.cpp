@@ -2,6 +2,7 @@
 
 #include "addressbook/AddressCard.h"
 #include "offers/BulkOperations.h"
+#include "pricelist/PriceListColumns.h"
 #include "store/AppState.h"
 #include "store/ChildRows.h"
 #include "store/Connection.h"
@@ -15,7 +16,6 @@
 #include "store/OleDate.h"
 #include "store/Ui.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -27,18 +27,39 @@ const QString kNabPolozky = QStringLiteral("NabPolozky");
 // The stored columns of an item, in the order of the item commands.
 const QStringList& itemColumns()
 {
-    static const QStringList columns = {
-        QStringLiteral("Popis"),       QStringLiteral("Katalog"),   QStringLiteral("BarCode"),
-        QStringLiteral("Poznamka"),    QStringLiteral("Zaok"),      QStringLiteral("CisloKarty"),
-        QStringLiteral("CisloSkladu"), QStringLiteral("CisloSkup"), QStringLiteral("ProdCena"),
-        QStringLiteral("SDPH"),        QStringLiteral("SazbaDPH"),  QStringLiteral("Sleva"),
-        QStringLiteral("NakCena"),     QStringLiteral("PocetMJ"),   QStringLiteral("MJ"),
-        QStringLiteral("PCSDPHMJ"),    QStringLiteral("PCBDPHMJ"),  QStringLiteral("PCSDPHPOL"),
-        QStringLiteral("PCBDPHPOL"),   QStringLiteral("ZiskMJ"),    QStringLiteral("ZiskPol"),
-        QStringLiteral("ProdCenaPo"),  QStringLiteral("VyseDPHMJ"), QStringLiteral("VyseDPHPol"),
-        QStringLiteral("Poradi"),      QStringLiteral("Nakladova"), QStringLiteral("PLU"),
-        QStringLiteral("Zkratka"),     QStringLiteral("Marze"),     QStringLiteral("CenHladina"),
-        QStringLiteral("Rabat"),       QStringLiteral("IgnorHr"),   QStringLiteral("Identif")};
+    static const QStringList columns = {Col::Popis,
+                                        QStringLiteral("Katalog"),
+                                        QStringLiteral("BarCode"),
+                                        Col::Poznamka,
+                                        Col::Zaok,
+                                        QStringLiteral("CisloKarty"),
+                                        QStringLiteral("CisloSkladu"),
+                                        QStringLiteral("CisloSkup"),
+                                        QStringLiteral("ProdCena"),
+                                        Col::SDPH,
+                                        Col::SazbaDPH,
+                                        QStringLiteral("Sleva"),
+                                        Col::NakCena,
+                                        QStringLiteral("PocetMJ"),
+                                        QStringLiteral("MJ"),
+                                        QStringLiteral("PCSDPHMJ"),
+                                        QStringLiteral("PCBDPHMJ"),
+                                        QStringLiteral("PCSDPHPOL"),
+                                        QStringLiteral("PCBDPHPOL"),
+                                        QStringLiteral("ZiskMJ"),
+                                        QStringLiteral("ZiskPol"),
+                                        QStringLiteral("ProdCenaPo"),
+                                        QStringLiteral("VyseDPHMJ"),
+                                        QStringLiteral("VyseDPHPol"),
+                                        Col::Poradi,
+                                        QStringLiteral("Nakladova"),
+                                        QStringLiteral("PLU"),
+                                        Col::Zkratka,
+                                        QStringLiteral("Marze"),
+                                        Col::CenHladina,
+                                        QStringLiteral("Rabat"),
+                                        QStringLiteral("IgnorHr"),
+                                        QStringLiteral("Identif")};
     return columns;
 }
 
@@ -173,14 +194,15 @@ void OfferCard::reset()
     m_nabZaok = firmSettings().roundOfferTotal ? 1 : 0;
     m_items.clear();
     m_items.clearMarks();
-    m_items.sortBy(QStringLiteral("Poradi"));
+    m_items.sortBy(Col::Poradi);
     m_documents.clear();
-    m_documents.sortBy(QStringLiteral("Popis"));
+    m_documents.sortBy(Col::Popis);
     m_lock.release();
 }
 
 int OfferCard::open(Mode mode)
 {
+    Q_ASSERT(mode != Mode::View); // an offer has no view-only card
     m_mode = mode;
     m_id = -1;
     m_returnId = -1;
@@ -202,12 +224,12 @@ int OfferCard::open(Mode mode)
     // The saved offer must be found in the list even when the filter would hide it.
     if (listOpen) {
         if (!list.eof())
-            m_returnId = list.integer(QStringLiteral("ID"));
+            m_returnId = list.integer(Col::ID);
         m_listFilter = list.filter();
         if (!m_listFilter.isEmpty())
             list.clearFilter();
         if (m_returnId > 0)
-            list.locate(QStringLiteral("ID"), m_returnId);
+            list.locate(Col::ID, m_returnId);
         m_listTaken = true;
     }
 
@@ -216,7 +238,7 @@ int OfferCard::open(Mode mode)
     qint64 sourceId = -1;
     Dataset row;
     if (mode != Mode::New) {
-        sourceId = list.integer(QStringLiteral("ID"));
+        sourceId = list.integer(Col::ID);
         row = db().agenda.query(QStringLiteral("SELECT * FROM Nabidky WHERE ID = ") +
                                 QString::number(sourceId));
         if (row.isEmpty()) {
@@ -255,7 +277,7 @@ int OfferCard::open(Mode mode)
         m_header.doklad = automaticNumber();
     }
 
-    m_items.sortBy(QStringLiteral("Poradi"));
+    m_items.sortBy(Col::Poradi);
     m_items.first();
     m_documents.rebuildView();
     m_documents.first();
@@ -269,7 +291,7 @@ void OfferCard::loadHeader(const Dataset& row, bool asCopy)
     m_vatReduced = row.number(0, QStringLiteral("SazDPHSniz"));
     m_nabZaok = int(row.integer(0, QStringLiteral("NabZaok")));
     Header& h = m_header;
-    h.popis = row.text(0, QStringLiteral("Popis"));
+    h.popis = row.text(0, Col::Popis);
     m_title = row.text(0, QStringLiteral("Nadpis"));
     if (m_title.isEmpty())
         m_title = kDefaultTitle;
@@ -292,9 +314,9 @@ void OfferCard::loadHeader(const Dataset& row, bool asCopy)
     h.adrDIC = row.text(0, QStringLiteral("AdrDIC"));
     h.textPred = row.text(0, QStringLiteral("TextPred"));
     h.textZa = row.text(0, QStringLiteral("TextZa"));
-    h.poznamka = row.text(0, QStringLiteral("Poznamka"));
+    h.poznamka = row.text(0, Col::Poznamka);
     m_levelFromAddress = row.boolean(0, QStringLiteral("CenHladAdr"));
-    m_ownLevel = row.text(0, QStringLiteral("CenHladina"));
+    m_ownLevel = row.text(0, Col::CenHladina);
     if (m_addressId != 0) {
         // An address deleted since it was linked leaves the address level empty.
         const Dataset level =
@@ -320,9 +342,9 @@ void OfferCard::loadItems(qint64 sourceId, bool asCopy)
         if (from >= 0 && to >= 0)
             pairs.push_back({from, to});
     }
-    const int fId = stored.requireField(QStringLiteral("ID"));
-    const int fLock = m_items.requireField(QStringLiteral("LockID"));
-    const int fNakCena = stored.requireField(QStringLiteral("NakCena"));
+    const int fId = stored.requireField(Col::ID);
+    const int fLock = m_items.requireField(Col::LockID);
+    const int fNakCena = stored.requireField(Col::NakCena);
     const int fPocet = stored.requireField(QStringLiteral("PocetMJ"));
     const int fNakCenaPol = m_items.requireField(QStringLiteral("NakCenaPol"));
     for (int r = 0; r < stored.rowCount(); ++r) {
@@ -341,7 +363,7 @@ void OfferCard::applyDefaultTemplate()
         return;
     const Dataset templates =
         db().agenda.query(QStringLiteral("SELECT * FROM NabSablony WHERE Zkratka = :Zkratka"),
-                          {{QStringLiteral("Zkratka"), code}});
+                          {{Col::Zkratka, code}});
     if (templates.isEmpty())
         return;
     Dataset positioned = templates;
@@ -405,7 +427,7 @@ int OfferCard::save()
     const Header& h = m_header;
     QVariantMap p{
         {QStringLiteral("Doklad"), h.doklad.left(10)},
-        {QStringLiteral("Popis"), h.popis.left(50)},
+        {Col::Popis, h.popis.left(50)},
         {QStringLiteral("ZpPlatby"), h.zpPlatby.left(20)},
         {QStringLiteral("Doprava"), h.doprava.left(20)},
         {QStringLiteral("DatVystaveni"), dateParam(h.datVystaveni)},
@@ -421,7 +443,7 @@ int OfferCard::save()
         {QStringLiteral("Nadpis"), (m_title.isEmpty() ? kDefaultTitle : m_title).left(50)},
         {QStringLiteral("TextPred"), h.textPred},
         {QStringLiteral("TextZa"), h.textZa},
-        {QStringLiteral("Poznamka"), h.poznamka},
+        {Col::Poznamka, h.poznamka},
         {QStringLiteral("AdrKontakt"), h.adrKontakt.left(85)},
         {QStringLiteral("IDStav"), h.idStav},
         {QStringLiteral("SazDPHZakl"), m_vatBasic},
@@ -432,7 +454,7 @@ int OfferCard::save()
         {QStringLiteral("Zisk"), twoDecimals(t.zisk)},
         {QStringLiteral("CelkemNC"), twoDecimals(t.celkemNC)},
         {QStringLiteral("CenHladAdr"), m_levelFromAddress},
-        {QStringLiteral("CenHladina"), m_ownLevel},
+        {Col::CenHladina, m_ownLevel},
         {QStringLiteral("UpravID"), app().userNumber},
     };
     Connection& firm = db().agenda;
@@ -501,7 +523,7 @@ void OfferCard::storeItemRows(Connection& firm, bool existing)
     how.table = kNabPolozky;
     how.ownerColumn = QStringLiteral("CisloNab");
     how.ownerId = m_id;
-    how.keyField = m_items.requireField(QStringLiteral("LockID"));
+    how.keyField = m_items.requireField(Col::LockID);
     how.insertSql = QString::fromUtf8(kInsertItem);
     how.updateSql = QString::fromUtf8(kUpdateItem);
     how.values = [this, &fields](int r) {
@@ -536,7 +558,7 @@ void OfferCard::restoreList()
     if (!m_listFilter.isEmpty())
         list.setFilter(m_listFilter);
     if (m_returnId > 0)
-        list.locate(QStringLiteral("ID"), m_returnId);
+        list.locate(Col::ID, m_returnId);
 }
 
 bool OfferCard::confirmLeave() const
@@ -589,7 +611,7 @@ bool OfferCard::unlinkAddress()
     firmProfile().addressId = int(m_addressId);
     Dataset& addresses = db().adqAdresar;
     if (addresses.isOpen())
-        addresses.locate(QStringLiteral("ID"), m_addressId);
+        addresses.locate(Col::ID, m_addressId);
     m_header.adrNazev.clear();
     m_header.adrKontakt.clear();
     m_header.adrUlice.clear();
@@ -612,13 +634,13 @@ QString OfferCard::linkAddress(qint64 id, bool* ok)
     if (a.isEmpty())
         return QString();
     m_addressId = id;
-    m_header.adrNazev = a.text(0, QStringLiteral("Nazev"));
+    m_header.adrNazev = a.text(0, Col::Nazev);
     m_header.adrUlice = a.text(0, QStringLiteral("Ulice"));
     m_header.adrPsc = a.text(0, QStringLiteral("Psc"));
     m_header.adrMisto = a.text(0, QStringLiteral("Misto"));
     m_header.adrICO = a.text(0, QStringLiteral("ICO"));
     m_header.adrDIC = a.text(0, QStringLiteral("DIC"));
-    m_addressLevel = a.text(0, QStringLiteral("CenHladina"));
+    m_addressLevel = a.text(0, Col::CenHladina);
     const Dataset contacts = db().agenda.query(
         QStringLiteral("SELECT * FROM Kontakty WHERE CisloAdr = ") + QString::number(id));
     m_header.adrKontakt.clear();
@@ -684,7 +706,7 @@ QString OfferCard::clearLevelQuestion()
 QStringList OfferCard::applyLevelToAllItems()
 {
     m_modified = true;
-    return ApplyLevelToItems(m_items, false, true, effectiveLevel());
+    return ApplyLevelToItems(m_items, LevelSource::OfferLevel, ItemScope::All, effectiveLevel());
 }
 
 OfferTotals OfferCard::totals() const
@@ -696,7 +718,7 @@ OfferTotals OfferCard::totals() const
 
 qint64 OfferCard::nextPoradi() const
 {
-    const int f = m_items.requireField(QStringLiteral("Poradi"));
+    const int f = m_items.requireField(Col::Poradi);
     qint64 highest = 0;
     for (int r = 0; r < m_items.rowCount(); ++r)
         highest = std::max(highest, m_items.integer(r, f));
@@ -711,7 +733,7 @@ int OfferCard::storeItem(int row, const OfferItem& item)
         row = m_items.appendRow();
         stored.lockId = -1;
     } else {
-        stored.lockId = m_items.integer(row, QStringLiteral("LockID"));
+        stored.lockId = m_items.integer(row, Col::LockID);
     }
     const int storage = m_items.storageRow(row);
     writeOfferItem(m_items, row, stored);
@@ -733,7 +755,7 @@ void OfferCard::removeItem(int row)
 
 void OfferCard::renumberItems()
 {
-    const int f = m_items.requireField(QStringLiteral("Poradi"));
+    const int f = m_items.requireField(Col::Poradi);
     for (int r = 0; r < m_items.rowCount(); ++r)
         m_items.setValue(r, f, qint64(r + 1));
     m_items.rebuildView();
@@ -748,14 +770,14 @@ bool OfferCard::moveItem(int row, int direction)
     const int moved = m_items.storageRow(row);
     const int other = m_items.storageRow(neighbour);
     renumberItems();
-    const int f = m_items.requireField(QStringLiteral("Poradi"));
+    const int f = m_items.requireField(Col::Poradi);
     const int movedPos = m_items.viewPosition(moved);
     const int otherPos = m_items.viewPosition(other);
     const qint64 a = m_items.integer(movedPos, f);
     const qint64 b = m_items.integer(otherPos, f);
     m_items.setValue(movedPos, f, b);
     m_items.setValue(otherPos, f, a);
-    m_items.sortBy(QStringLiteral("Poradi"));
+    m_items.sortBy(Col::Poradi);
     m_items.setCurrentRow(m_items.viewPosition(moved));
     return true;
 }
@@ -823,7 +845,7 @@ qint64 OfferCard::documentOwner() const
 {
     const Dataset& list = db().adqNabidky;
     if (list.isOpen() && !list.eof())
-        return list.integer(QStringLiteral("ID"));
+        return list.integer(Col::ID);
     return m_id;
 }
 

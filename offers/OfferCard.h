@@ -2,6 +2,7 @@
 
 #include "offers/OfferItem.h"
 #include "offers/OfferTotals.h"
+#include "store/CardMode.h"
 #include "store/Dataset.h"
 #include "store/RecordLock.h"
 
@@ -19,7 +20,7 @@ class Connection;
 
 class OfferCard {
 public:
-    enum class Mode { New, Edit, Copy };
+    using Mode = CardMode; // New, Edit or Copy: an offer has no view-only card
 
     static const QStringList& stateTexts();     // the seven offer states
     static const QStringList& paymentTexts();   // "Způsob platby"

@@ -1,5 +1,6 @@
 #include "offers/OfferTotals.h"
 
+#include "pricelist/PriceListColumns.h"
 #include "pricelist/Pricing.h"
 #include "store/Dataset.h"
 
@@ -24,10 +25,10 @@ OfferTotals ComputeOfferTotals(const Dataset& items, double basicRate, double re
                                int nabZaok)
 {
     OfferTotals t;
-    const int rateField = items.requireField(QStringLiteral("SazbaDPH"));
+    const int rateField = items.requireField(Col::SazbaDPH);
     const int baseField = items.requireField(QStringLiteral("PCBDPHPOL"));
     const int vatField = items.requireField(QStringLiteral("VyseDPHPol"));
-    const int nakCenaField = items.requireField(QStringLiteral("NakCena"));
+    const int nakCenaField = items.requireField(Col::NakCena);
     const int quantityField = items.requireField(QStringLiteral("PocetMJ"));
     const int slevaField = items.requireField(QStringLiteral("Sleva"));
     const Dataset::ColumnData rates = items.columnData(rateField);

@@ -1,5 +1,6 @@
 #include "offers/Templates.h"
 
+#include "store/Columns.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
 #include "store/DbError.h"
@@ -24,8 +25,7 @@ bool codeTakenByAnother(const QString& code, qint64 ownId)
 {
     const Dataset all = db().agenda.query(kSelectAll);
     for (int row = 0; row < all.rowCount(); ++row) {
-        if (all.integer(row, QStringLiteral("ID")) != ownId &&
-            all.text(row, QStringLiteral("Zkratka")) == code)
+        if (all.integer(row, Col::ID) != ownId && all.text(row, Col::Zkratka) == code)
             return true;
     }
     return false;
@@ -33,8 +33,8 @@ bool codeTakenByAnother(const QString& code, qint64 ownId)
 
 QVariantMap templateParams(const TemplateValues& v)
 {
-    return {{QStringLiteral("Zkratka"), v.zkratka},
-            {QStringLiteral("Nazev"), v.nazev},
+    return {{Col::Zkratka, v.zkratka},
+            {Col::Nazev, v.nazev},
             {QStringLiteral("TextPred"), v.textPred},
             {QStringLiteral("TextZa"), v.textZa},
             {QStringLiteral("Nadpis"), v.nadpis}};
@@ -72,7 +72,7 @@ bool LocateTemplate(const QString& code)
 {
     if (!list().isOpen())
         OpenTemplateQuery();
-    return !code.isEmpty() && list().locate(QStringLiteral("Zkratka"), code);
+    return !code.isEmpty() && list().locate(Col::Zkratka, code);
 }
 
 TemplateValues currentTemplate()
@@ -81,17 +81,18 @@ TemplateValues currentTemplate()
     const Dataset& l = list();
     if (l.eof())
         return v;
-    v.id = l.integer(QStringLiteral("ID"));
-    v.zkratka = l.text(QStringLiteral("Zkratka"));
-    v.nazev = l.text(QStringLiteral("Nazev"));
+    v.id = l.integer(Col::ID);
+    v.zkratka = l.text(Col::Zkratka);
+    v.nazev = l.text(Col::Nazev);
     v.nadpis = l.text(QStringLiteral("Nadpis"));
     v.textPred = l.text(QStringLiteral("TextPred"));
     v.textZa = l.text(QStringLiteral("TextZa"));
     return v;
 }
 
-int EditTemplate(bool isNew, const TemplateCardFn& card)
+int EditTemplate(CardMode mode, const TemplateCardFn& card)
 {
+    const bool isNew = mode == CardMode::New;
     if (!list().isOpen())
         OpenTemplateQuery();
     if (RequeryAndRelocate(list()) != 0 && !isNew) {
@@ -164,13 +165,13 @@ int DeleteTemplate()
         OpenTemplateQuery();
     if (!refreshBeforeEdit(list()) || list().eof())
         return -1;
-    const qint64 id = list().integer(QStringLiteral("ID"));
+    const qint64 id = list().integer(Col::ID);
     if (!canDeleteRecord(QString::fromLatin1(LockPart::NabSablony), id))
         return -1;
     const qint64 next = NextRecordID(list());
     db().agenda.execute(QStringLiteral("DELETE FROM NabSablony WHERE ID = ") + QString::number(id));
     list().requery();
     if (next >= 0)
-        list().locate(QStringLiteral("ID"), next);
+        list().locate(Col::ID, next);
     return 0;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/CardMode.h"
+
 #include <QString>
 #include <functional>
 
@@ -44,7 +46,7 @@ using TemplateCardFn = std::function<bool(TemplateValues& values, bool canSave)>
 // list, holds the template's record lock while the card is open, refuses a code
 // another template has, stores the template and stands the list on it. 0 after
 // the card closed, -1 when it could not be opened or the save failed.
-int EditTemplate(bool isNew, const TemplateCardFn& card);
+int EditTemplate(CardMode mode, const TemplateCardFn& card);
 // "Vyjmout" (no question asked): deletes the list's current template unless
 // another user edits it, and stands the list on the next row. 0 when deleted.
 int DeleteTemplate();

@@ -1,5 +1,6 @@
 #include "pricelist/Identifiers.h"
 
+#include "store/Columns.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
 #include "store/Dataset.h"
@@ -79,7 +80,7 @@ QString ChangeIdentifierList(const QString& current, const QString& codes, int a
 
 QList<FieldDef> identifierTableFields()
 {
-    return {FieldDef{QStringLiteral("Zkratka"), FieldType::String, kIdentifierCodeLimit}};
+    return {FieldDef{Col::Zkratka, FieldType::String, kIdentifierCodeLimit}};
 }
 
 void loadIdentifierTable(Dataset& table, const QString& string)
@@ -96,20 +97,20 @@ void loadIdentifierTable(Dataset& table, const QString& string)
 
 bool appendIdentifierCode(Dataset& table, const QString& code)
 {
-    if (table.find(QStringLiteral("Zkratka"), code, LocateMode::Exact) >= 0) {
+    if (table.find(Col::Zkratka, code, LocateMode::Exact) >= 0) {
         ui().information(QStringLiteral("Zkratka \"") + code +
                          QStringLiteral("\" již v seznamu existuje."));
         return false;
     }
     const int row = table.appendRow();
-    table.setValue(row, QStringLiteral("Zkratka"), code);
+    table.setValue(row, Col::Zkratka, code);
     return true;
 }
 
 bool identifierStringOfTable(const Dataset& table, QString& string)
 {
     QStringList codes;
-    const int field = table.fieldIndex(QStringLiteral("Zkratka"));
+    const int field = table.fieldIndex(Col::Zkratka);
     for (int row = 0; row < table.rowCount(); ++row)
         codes << table.text(row, field);
     const QString built = buildIdentifierString(codes);
@@ -144,7 +145,7 @@ bool identifierCodeExists(const QString& code, qint64 exceptId)
     return db().agenda
                .scalar(QStringLiteral("SELECT COUNT(*) FROM SezIdentif WHERE Zkratka = :Zkratka "
                                       "AND ID <> :ID"),
-                       {{QStringLiteral("Zkratka"), code}, {QStringLiteral("ID"), exceptId}})
+                       {{Col::Zkratka, code}, {Col::ID, exceptId}})
                .toLongLong() > 0;
 }
 
@@ -164,16 +165,16 @@ IdentifierValues identifierValuesOf(const Dataset& list)
     IdentifierValues values;
     if (list.eof())
         return values;
-    values.zkratka = list.text(QStringLiteral("Zkratka"));
-    values.popis = list.text(QStringLiteral("Popis"));
+    values.zkratka = list.text(Col::Zkratka);
+    values.popis = list.text(Col::Popis);
     values.nepouzivat = list.boolean(QStringLiteral("Nepouzivat"));
     return values;
 }
 
 qint64 saveIdentifier(Dataset& list, qint64 id, const IdentifierValues& values)
 {
-    const QVariantMap params{{QStringLiteral("Zkratka"), values.zkratka},
-                             {QStringLiteral("Popis"), values.popis},
+    const QVariantMap params{{Col::Zkratka, values.zkratka},
+                             {Col::Popis, values.popis},
                              {QStringLiteral("Nepouzivat"), values.nepouzivat}};
     try {
         if (id < 0) {
@@ -204,16 +205,16 @@ int deleteIdentifier(Dataset& list)
 {
     if (list.eof() || !refreshBeforeEdit(list))
         return -1;
-    const qint64 id = list.integer(QStringLiteral("ID"));
+    const qint64 id = list.integer(Col::ID);
     if (!canDeleteRecord(QString::fromLatin1(LockPart::SezIdentif), id))
         return -1;
     if (!ui().confirm(QStringLiteral("Opravdu chcete smazat identifikátor ") +
-                      list.text(QStringLiteral("Zkratka")) + QStringLiteral("?")))
+                      list.text(Col::Zkratka) + QStringLiteral("?")))
         return -1;
     const qint64 neighbour = NextRecordID(list);
     db().agenda.execute(QStringLiteral("DELETE FROM SezIdentif WHERE ID = ") + QString::number(id));
     list.requery();
-    if (neighbour < 0 || !list.locate(QStringLiteral("ID"), neighbour))
+    if (neighbour < 0 || !list.locate(Col::ID, neighbour))
         list.first();
     return 0;
 }

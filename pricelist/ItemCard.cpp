@@ -1,5 +1,6 @@
 #include "pricelist/ItemCard.h"
 
+#include "pricelist/PriceListColumns.h"
 #include "store/Connection.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
@@ -322,7 +323,7 @@ void ItemCard::takeStoredGroup(const std::optional<PriceGroup>& group, const Dat
 int ItemCard::load(qint64 itemId)
 {
     reset();
-    const Dataset item = m_connection->query(kItemById, {{QStringLiteral("ID"), itemId}});
+    const Dataset item = m_connection->query(kItemById, {{Col::ID, itemId}});
     if (item.isEmpty()) {
         ui().warning(QString::fromUtf8(kRefreshFailed));
         return -1;
@@ -336,7 +337,7 @@ int ItemCard::load(qint64 itemId)
     if (!m_cenSkupina.isEmpty()) {
         const Dataset groups =
             m_connection->query(QStringLiteral("SELECT * FROM CenSkup WHERE Zkratka = :Zkratka"),
-                                {{QStringLiteral("Zkratka"), m_cenSkupina}});
+                                {{Col::Zkratka, m_cenSkupina}});
         group = findPriceGroupByCode(groups, m_cenSkupina);
         if (group)
             groupLevels = m_connection->query(priceGroupLevelsStatement(group->id));
@@ -351,7 +352,7 @@ int ItemCard::recalculate(const Dataset& items, int row, const Dataset& groups,
                           const Dataset& levels)
 {
     reset();
-    m_id = items.integer(row, QStringLiteral("ID"));
+    m_id = items.integer(row, Col::ID);
     readPricing(items, row);
     takeStoredGroup(findPriceGroupByCode(groups, m_cenSkupina), levels, true);
     recalculateAll();
@@ -372,7 +373,7 @@ void ItemCard::dropVanishedGroup()
         return;
     const QVariant id =
         m_connection->scalar(QStringLiteral("SELECT ID FROM CenSkup WHERE Zkratka = :Zkratka"),
-                             {{QStringLiteral("Zkratka"), m_cenSkupina}});
+                             {{Col::Zkratka, m_cenSkupina}});
     if (id.isValid())
         return;
     // The group's levels went with it.
@@ -383,18 +384,18 @@ void ItemCard::dropVanishedGroup()
 
 void ItemCard::setPricingParams(QVariantMap& p) const
 {
-    p.insert(QStringLiteral("NakCena"), double(m_nakCena));
+    p.insert(Col::NakCena, double(m_nakCena));
     p.insert(QStringLiteral("PrCenaSDPH"), double(gross()));
     p.insert(QStringLiteral("PrCenaBDPH"), double(net()));
-    p.insert(QStringLiteral("SDPH"), m_sdph);
-    p.insert(QStringLiteral("SazbaDPH"), m_rate);
+    p.insert(Col::SDPH, m_sdph);
+    p.insert(Col::SazbaDPH, m_rate);
     p.insert(QStringLiteral("Nakladova"), false);
-    p.insert(QStringLiteral("Zaok"), m_zaok);
+    p.insert(Col::Zaok, m_zaok);
     p.insert(QStringLiteral("Marze"), double(m_marze));
     p.insert(QStringLiteral("Rabat"), double(m_rabat));
     p.insert(QStringLiteral("CenSkupina"), m_cenSkupina);
-    p.insert(QStringLiteral("Prepocitat"), m_prepocitat);
-    p.insert(QStringLiteral("TypHodnoty"), m_typHodnoty);
+    p.insert(Col::Prepocitat, m_prepocitat);
+    p.insert(Col::TypHodnoty, m_typHodnoty);
     const LevelSlots stored = StoreLevelSlots(levelRows());
     for (size_t n = 0; n < 3; ++n) {
         const LevelSlot& slot = stored[n];
@@ -770,7 +771,7 @@ const QString kAllGroups = QStringLiteral("SELECT * FROM CenSkup");
 int RecalculateItem(Connection& connection, const Dataset& groups, const Dataset& levels,
                     qint64 itemId)
 {
-    const Dataset item = connection.query(kItemById, {{QStringLiteral("ID"), itemId}});
+    const Dataset item = connection.query(kItemById, {{Col::ID, itemId}});
     if (item.isEmpty()) {
         ui().error(saveFailedMessage(QStringLiteral("Zasoby")));
         return -1;
@@ -811,7 +812,7 @@ int RecalculateItem(const Dataset& items, int row)
 
 int RecalculateItem(qint64 itemId)
 {
-    const Dataset item = db().agenda.query(kItemById, {{QStringLiteral("ID"), itemId}});
+    const Dataset item = db().agenda.query(kItemById, {{Col::ID, itemId}});
     if (item.isEmpty()) {
         ui().error(saveFailedMessage(QStringLiteral("Zasoby")));
         return -1;

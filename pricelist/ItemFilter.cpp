@@ -1,6 +1,7 @@
 #include "pricelist/ItemFilter.h"
 
 #include "pricelist/Identifiers.h"
+#include "store/Columns.h"
 #include "store/Dataset.h"
 #include "store/Ui.h"
 
@@ -51,7 +52,7 @@ QString ItemFilter::expression() const
             e += andJoin;
     };
     if (popisPol)
-        e += textCondition(QStringLiteral("Popis"), popisPolText, popisPolCast);
+        e += textCondition(Col::Popis, popisPolText, popisPolCast);
     if (katalog) {
         addAnd();
         e += textCondition(QStringLiteral("Katalog"), katalogText, katalogCast);

@@ -1,6 +1,7 @@
 #include "pricelist/NamedSettings.h"
 
 #include "store/AppState.h"
+#include "store/Columns.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
 #include "store/Dataset.h"
@@ -26,7 +27,7 @@ bool NamedSettings::rename(qint64 id, const QString& name)
     return updateRow(db().agenda,
                      QStringLiteral("UPDATE Filtry SET Nazev = :Nazev WHERE ID = ") +
                          QString::number(id),
-                     {{QStringLiteral("Nazev"), name}});
+                     {{Col::Nazev, name}});
 }
 
 int NamedSettings::deleteCurrent(Dataset& list)
@@ -37,11 +38,11 @@ int NamedSettings::deleteCurrent(Dataset& list)
         return -1;
     if (!refreshBeforeEdit(list))
         return -1;
-    const qint64 id = list.integer(QStringLiteral("ID"));
+    const qint64 id = list.integer(Col::ID);
     const qint64 neighbour = NextRecordID(list);
     db().agenda.execute(QStringLiteral("DELETE FROM Filtry WHERE ID = ") + QString::number(id));
     list.requery();
-    if (neighbour < 0 || !list.locate(QStringLiteral("ID"), neighbour))
+    if (neighbour < 0 || !list.locate(Col::ID, neighbour))
         list.first();
     return 0;
 }
@@ -52,9 +53,9 @@ qint64 NamedSettings::saveAs(int module, const QString& name, const QString& val
                      QStringLiteral("INSERT INTO Filtry (IDModulu, Nazev, Konfigurace, Hodnota) "
                                     "VALUES (:IDModulu, :Nazev, :Konfigurace, :Hodnota)"),
                      {{QStringLiteral("IDModulu"), module},
-                      {QStringLiteral("Nazev"), name},
+                      {Col::Nazev, name},
                       {QStringLiteral("Konfigurace"), app().userProfile},
-                      {QStringLiteral("Hodnota"), value}});
+                      {Col::Hodnota, value}});
 }
 
 bool NamedSettings::save(qint64 id, int module, const QString& name, const QString& value)
@@ -64,9 +65,9 @@ bool NamedSettings::save(qint64 id, int module, const QString& name, const QStri
                                     "Konfigurace = :Konfigurace, Hodnota = :Hodnota WHERE ID = ") +
                          QString::number(id),
                      {{QStringLiteral("IDModulu"), module},
-                      {QStringLiteral("Nazev"), name},
+                      {Col::Nazev, name},
                       {QStringLiteral("Konfigurace"), app().userProfile},
-                      {QStringLiteral("Hodnota"), value}});
+                      {Col::Hodnota, value}});
 }
 
 QString NamedSettings::value(qint64 id)

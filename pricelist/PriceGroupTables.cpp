@@ -1,5 +1,6 @@
 #include "pricelist/PriceGroupTables.h"
 
+#include "pricelist/PriceListColumns.h"
 #include "store/Connection.h"
 #include "store/DataModule.h"
 #include "store/Dataset.h"
@@ -11,12 +12,10 @@ struct LevelFields {
     int idCenSkup, zkratka, prepocitat, typHodnoty, hodnota, vychCena, zaok, sdph;
     explicit LevelFields(const Dataset& d)
         : idCenSkup(d.fieldIndex(QStringLiteral("IDCenSkup"))),
-          zkratka(d.requireField(QStringLiteral("Zkratka"))),
-          prepocitat(d.requireField(QStringLiteral("Prepocitat"))),
-          typHodnoty(d.requireField(QStringLiteral("TypHodnoty"))),
-          hodnota(d.requireField(QStringLiteral("Hodnota"))),
-          vychCena(d.requireField(QStringLiteral("VychCena"))),
-          zaok(d.requireField(QStringLiteral("Zaok"))), sdph(d.requireField(QStringLiteral("SDPH")))
+          zkratka(d.requireField(Col::Zkratka)), prepocitat(d.requireField(Col::Prepocitat)),
+          typHodnoty(d.requireField(Col::TypHodnoty)), hodnota(d.requireField(Col::Hodnota)),
+          vychCena(d.requireField(Col::VychCena)), zaok(d.requireField(Col::Zaok)),
+          sdph(d.requireField(Col::SDPH))
     {
     }
     PriceLevel read(const Dataset& d, int storageRow) const
@@ -69,14 +68,14 @@ void LoadPriceGroupsToMemory()
 PriceGroup readPriceGroup(const Dataset& groups, int row)
 {
     PriceGroup group;
-    group.id = groups.integer(row, QStringLiteral("ID"));
-    group.zkratka = groups.text(row, QStringLiteral("Zkratka"));
-    group.popis = groups.text(row, QStringLiteral("Popis"));
+    group.id = groups.integer(row, Col::ID);
+    group.zkratka = groups.text(row, Col::Zkratka);
+    group.popis = groups.text(row, Col::Popis);
     group.vlastni = groups.boolean(row, QStringLiteral("Vlastni"));
-    group.sdph = groups.boolean(row, QStringLiteral("SDPH"));
-    group.zaok = int(groups.integer(row, QStringLiteral("Zaok")));
-    group.prepocitat = groups.boolean(row, QStringLiteral("Prepocitat"));
-    group.typHodnoty = int(groups.integer(row, QStringLiteral("TypHodnoty")));
+    group.sdph = groups.boolean(row, Col::SDPH);
+    group.zaok = int(groups.integer(row, Col::Zaok));
+    group.prepocitat = groups.boolean(row, Col::Prepocitat);
+    group.typHodnoty = int(groups.integer(row, Col::TypHodnoty));
     group.marze = groups.number(row, QStringLiteral("Marze"));
     group.rabat = groups.number(row, QStringLiteral("Rabat"));
     return group;
@@ -91,7 +90,7 @@ std::optional<PriceGroup> findPriceGroupByCode(const Dataset& groups, const QStr
 {
     if (code.isEmpty())
         return std::nullopt;
-    const int row = groups.find(QStringLiteral("Zkratka"), code, LocateMode::Exact);
+    const int row = groups.find(Col::Zkratka, code, LocateMode::Exact);
     if (row < 0)
         return std::nullopt;
     return readPriceGroup(groups, row);

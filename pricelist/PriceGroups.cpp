@@ -1,5 +1,6 @@
 #include "pricelist/PriceGroups.h"
 
+#include "pricelist/PriceListColumns.h"
 #include "store/Connection.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
@@ -26,7 +27,6 @@ const char* const kCardRepaired =
 const char* const kTooManyFixed = "Skupina může obsahovat maximálně 3 fixní hladiny.";
 const char* const kWorking = "Prosím čekejte...";
 
-const QString kZkratka = QStringLiteral("Zkratka");
 const QString kPrevzato = QStringLiteral("Prevzato");
 
 // Closes the working window on every way out of the save.
@@ -47,21 +47,21 @@ bool codeTakenByAnother(const QString& code, qint64 ownId)
     return db().agenda
                .scalar(QStringLiteral("SELECT COUNT(*) FROM CenSkup WHERE Zkratka = :Zkratka AND "
                                       "ID <> :ID"),
-                       {{QStringLiteral("Zkratka"), code}, {QStringLiteral("ID"), ownId}})
+                       {{Col::Zkratka, code}, {Col::ID, ownId}})
                .toLongLong() > 0;
 }
 
 QVariantMap groupParams(const PriceGroupValues& g)
 {
-    return {{QStringLiteral("Popis"), g.popis},
+    return {{Col::Popis, g.popis},
             {QStringLiteral("Marze"), g.marze},
             {QStringLiteral("Rabat"), g.rabat},
-            {QStringLiteral("SDPH"), g.sdph},
-            {QStringLiteral("Prepocitat"), g.prepocitat},
-            {kZkratka, g.zkratka},
-            {QStringLiteral("Zaok"), g.zaok},
+            {Col::SDPH, g.sdph},
+            {Col::Prepocitat, g.prepocitat},
+            {Col::Zkratka, g.zkratka},
+            {Col::Zaok, g.zaok},
             {QStringLiteral("Vlastni"), g.vlastni},
-            {QStringLiteral("TypHodnoty"), g.typHodnoty}};
+            {Col::TypHodnoty, g.typHodnoty}};
 }
 
 // Stores the card's level rows of group `groupId`: stored rows missing from the
@@ -73,7 +73,7 @@ void storeGroupLevels(qint64 groupId, const Dataset& rows, bool existing)
     if (existing) {
         QSet<qint64> kept;
         for (int r = 0; r < rows.rowCount(); ++r)
-            kept.insert(rows.integer(r, QStringLiteral("ID")));
+            kept.insert(rows.integer(r, Col::ID));
         const Dataset stored =
             c.query(QStringLiteral("SELECT ID FROM CenSkupPol WHERE IDCenSkup = ") +
                     QString::number(groupId));
@@ -87,14 +87,14 @@ void storeGroupLevels(qint64 groupId, const Dataset& rows, bool existing)
     for (int r = 0; r < rows.rowCount(); ++r) {
         const PriceLevelValues level = groupLevelAt(rows, r);
         const QVariantMap params{{QStringLiteral("IDCenSkup"), groupId},
-                                 {QStringLiteral("Hodnota"), level.hodnota},
-                                 {QStringLiteral("TypHodnoty"), level.typHodnoty},
-                                 {QStringLiteral("VychCena"), level.vychCena},
+                                 {Col::Hodnota, level.hodnota},
+                                 {Col::TypHodnoty, level.typHodnoty},
+                                 {Col::VychCena, level.vychCena},
                                  {kPrevzato, rows.boolean(r, kPrevzato)},
-                                 {QStringLiteral("Zaok"), level.zaok},
-                                 {QStringLiteral("Prepocitat"), level.prepocitat},
-                                 {QStringLiteral("SDPH"), level.sdph},
-                                 {kZkratka, level.zkratka}};
+                                 {Col::Zaok, level.zaok},
+                                 {Col::Prepocitat, level.prepocitat},
+                                 {Col::SDPH, level.sdph},
+                                 {Col::Zkratka, level.zkratka}};
         bool stored = false;
         try {
             if (level.id < 1)
@@ -126,16 +126,16 @@ void storeGroupLevels(qint64 groupId, const Dataset& rows, bool existing)
 
 Dataset PriceGroupCard::newGroupLevelTable()
 {
-    return Dataset({{QStringLiteral("ID"), FieldType::Integer, 0},
+    return Dataset({{Col::ID, FieldType::Integer, 0},
                     {QStringLiteral("IDCenSkup"), FieldType::Integer, 0},
-                    {kZkratka, FieldType::String, 10},
-                    {QStringLiteral("Hodnota"), FieldType::Double, 0},
-                    {QStringLiteral("TypHodnoty"), FieldType::Integer, 0},
-                    {QStringLiteral("VychCena"), FieldType::Integer, 0},
+                    {Col::Zkratka, FieldType::String, 10},
+                    {Col::Hodnota, FieldType::Double, 0},
+                    {Col::TypHodnoty, FieldType::Integer, 0},
+                    {Col::VychCena, FieldType::Integer, 0},
                     {kPrevzato, FieldType::Bool, 0},
-                    {QStringLiteral("Zaok"), FieldType::Integer, 0},
-                    {QStringLiteral("Prepocitat"), FieldType::Bool, 0},
-                    {QStringLiteral("SDPH"), FieldType::Bool, 0}});
+                    {Col::Zaok, FieldType::Integer, 0},
+                    {Col::Prepocitat, FieldType::Bool, 0},
+                    {Col::SDPH, FieldType::Bool, 0}});
 }
 
 void OpenPriceGroupList()
@@ -150,9 +150,9 @@ qint64 FindPriceGroup(const QString& code)
 {
     OpenPriceGroupList();
     Dataset& list = db().adqCenSkup;
-    if (code.isEmpty() || !list.locate(kZkratka, code))
+    if (code.isEmpty() || !list.locate(Col::Zkratka, code))
         return -1;
-    return list.integer(QStringLiteral("ID"));
+    return list.integer(Col::ID);
 }
 
 QString PriceGroupCode(qint64 groupId, bool alreadyOpen)
@@ -160,22 +160,22 @@ QString PriceGroupCode(qint64 groupId, bool alreadyOpen)
     if (!alreadyOpen)
         OpenPriceGroupList();
     Dataset& list = db().adqCenSkup;
-    if (!list.locate(QStringLiteral("ID"), groupId))
+    if (!list.locate(Col::ID, groupId))
         return QString();
-    return list.text(kZkratka);
+    return list.text(Col::Zkratka);
 }
 
 PriceGroupValues readGroupValues(const Dataset& rows, int row)
 {
     PriceGroupValues g;
-    g.id = rows.integer(row, QStringLiteral("ID"));
-    g.zkratka = rows.text(row, kZkratka);
-    g.popis = rows.text(row, QStringLiteral("Popis"));
+    g.id = rows.integer(row, Col::ID);
+    g.zkratka = rows.text(row, Col::Zkratka);
+    g.popis = rows.text(row, Col::Popis);
     g.vlastni = rows.boolean(row, QStringLiteral("Vlastni"));
-    g.sdph = rows.boolean(row, QStringLiteral("SDPH"));
-    g.zaok = int(rows.integer(row, QStringLiteral("Zaok")));
-    g.prepocitat = rows.boolean(row, QStringLiteral("Prepocitat"));
-    g.typHodnoty = int(rows.integer(row, QStringLiteral("TypHodnoty")));
+    g.sdph = rows.boolean(row, Col::SDPH);
+    g.zaok = int(rows.integer(row, Col::Zaok));
+    g.prepocitat = rows.boolean(row, Col::Prepocitat);
+    g.typHodnoty = int(rows.integer(row, Col::TypHodnoty));
     g.marze = rows.number(row, QStringLiteral("Marze"));
     g.rabat = rows.number(row, QStringLiteral("Rabat"));
     return g;
@@ -188,7 +188,7 @@ void loadGroupLevels(qint64 groupId, Dataset& mtCenHladAdd)
         QStringLiteral("SELECT * FROM CenSkupPol WHERE IDCenSkup=") + QString::number(groupId));
     for (int r = 0; r < stored.rowCount(); ++r) {
         const int row = mtCenHladAdd.appendRow();
-        mtCenHladAdd.setValue(row, QStringLiteral("ID"), stored.integer(r, QStringLiteral("ID")));
+        mtCenHladAdd.setValue(row, Col::ID, stored.integer(r, Col::ID));
         mtCenHladAdd.setValue(row, QStringLiteral("IDCenSkup"), groupId);
         mtCenHladAdd.setValue(row, kPrevzato, stored.boolean(r, kPrevzato));
         setGroupLevelAt(mtCenHladAdd, row, readLevelValues(stored, r));
@@ -203,32 +203,32 @@ PriceLevelValues groupLevelAt(const Dataset& mtCenHladAdd, int row)
 
 void setGroupLevelAt(Dataset& t, int row, const PriceLevelValues& level)
 {
-    t.setValue(row, kZkratka, level.zkratka);
-    t.setValue(row, QStringLiteral("Hodnota"), level.hodnota);
-    t.setValue(row, QStringLiteral("TypHodnoty"), level.typHodnoty);
-    t.setValue(row, QStringLiteral("VychCena"), level.vychCena);
-    t.setValue(row, QStringLiteral("Zaok"), level.zaok);
-    t.setValue(row, QStringLiteral("Prepocitat"), level.prepocitat);
-    t.setValue(row, QStringLiteral("SDPH"), level.sdph);
+    t.setValue(row, Col::Zkratka, level.zkratka);
+    t.setValue(row, Col::Hodnota, level.hodnota);
+    t.setValue(row, Col::TypHodnoty, level.typHodnoty);
+    t.setValue(row, Col::VychCena, level.vychCena);
+    t.setValue(row, Col::Zaok, level.zaok);
+    t.setValue(row, Col::Prepocitat, level.prepocitat);
+    t.setValue(row, Col::SDPH, level.sdph);
 }
 
 int fixedLevelCount(const Dataset& mtCenHladAdd)
 {
     int fixed = 0;
     for (int r = 0; r < mtCenHladAdd.rowCount(); ++r)
-        if (!mtCenHladAdd.boolean(r, QStringLiteral("Prepocitat")))
+        if (!mtCenHladAdd.boolean(r, Col::Prepocitat))
             ++fixed;
     return fixed;
 }
 
 int addLevelToGroupCard(Dataset& t, const PriceLevelValues& level)
 {
-    if (t.find(kZkratka, level.zkratka) >= 0) {
+    if (t.find(Col::Zkratka, level.zkratka) >= 0) {
         ui().information(QStringLiteral("Tato cenová hladina již v seznamu existuje."));
         return -1;
     }
     const int row = t.appendRow();
-    t.setValue(row, QStringLiteral("ID"), -1);
+    t.setValue(row, Col::ID, -1);
     t.setValue(row, kPrevzato, true);
     setGroupLevelAt(t, row, level);
     return row;
@@ -237,12 +237,12 @@ int addLevelToGroupCard(Dataset& t, const PriceLevelValues& level)
 int RefreshTakenOverLevel(Dataset& t, int row)
 {
     PriceLevelValues level;
-    if (!loadLevelValues(t.text(row, kZkratka), level)) {
+    if (!loadLevelValues(t.text(row, Col::Zkratka), level)) {
         ui().warning(QStringLiteral(
             "Chyba: původní cenová hladina již neexistuje v seznamu cenových hladin!"));
         return -1;
     }
-    level.zkratka = t.text(row, kZkratka);
+    level.zkratka = t.text(row, Col::Zkratka);
     setGroupLevelAt(t, row, level);
     t.setValue(row, kPrevzato, true);
     return 0;
@@ -251,7 +251,7 @@ int RefreshTakenOverLevel(Dataset& t, int row)
 int editGroupLevelRow(Dataset& t, int row, const GroupLevelCardFn& card)
 {
     PriceLevelValues level;
-    if (!loadLevelValues(t.text(row, kZkratka), level)) {
+    if (!loadLevelValues(t.text(row, Col::Zkratka), level)) {
         ui().warning(QStringLiteral("Tato cenová hladina již neexistuje!"));
         return -1;
     }
@@ -260,7 +260,7 @@ int editGroupLevelRow(Dataset& t, int row, const GroupLevelCardFn& card)
     bool prevzato = t.boolean(row, kPrevzato);
     if (!card(values, prevzato))
         return -1;
-    values.zkratka = t.text(row, kZkratka); // read-only on this card
+    values.zkratka = t.text(row, Col::Zkratka); // read-only on this card
     setGroupLevelAt(t, row, values);
     t.setValue(row, kPrevzato, prevzato);
     if (prevzato)
@@ -274,11 +274,11 @@ int editOriginalLevelOfRow(Dataset& t, int row, const PriceLevelCardFn& card)
             "Změna původní cenové hladiny se promítne i do případných ostatních cenových skupin, "
             "ve kterých je tato hladina použita. Pokračovat ?")))
         return -1;
-    if (FindPriceLevel(t.text(row, kZkratka)) < 0) {
+    if (FindPriceLevel(t.text(row, Col::Zkratka)) < 0) {
         ui().warning(QStringLiteral("Chyba: tato cenová hladina již neexistuje!"));
         return -1;
     }
-    if (EditPriceLevel(false, card) != 1)
+    if (EditPriceLevel(CardMode::Edit, card) != 1)
         return -1;
     Dataset& list = db().adqCenHlad;
     if (list.eof())
@@ -287,7 +287,7 @@ int editOriginalLevelOfRow(Dataset& t, int row, const PriceLevelCardFn& card)
     if (t.boolean(row, kPrevzato))
         setGroupLevelAt(t, row, level);
     else
-        t.setValue(row, kZkratka, level.zkratka);
+        t.setValue(row, Col::Zkratka, level.zkratka);
     return 0;
 }
 
@@ -299,7 +299,7 @@ bool acceptPriceGroupCard(PriceGroupCard& card)
     bool changed = false;
     for (int row = 0; row < t.rowCount();) {
         PriceLevelValues level;
-        if (!loadLevelValues(t.text(row, kZkratka), level)) {
+        if (!loadLevelValues(t.text(row, Col::Zkratka), level)) {
             t.removeRow(row);
             changed = true;
             continue;
@@ -321,8 +321,9 @@ bool acceptPriceGroupCard(PriceGroupCard& card)
     return true;
 }
 
-int EditPriceGroup(bool adding, const PriceGroupCardFn& showCard)
+int EditPriceGroup(CardMode mode, const PriceGroupCardFn& showCard)
 {
+    const bool adding = mode == CardMode::New;
     Dataset& list = db().adqCenSkup;
     if (list.sql().isEmpty())
         OpenPriceGroupList();
@@ -419,8 +420,8 @@ int DeletePriceGroup()
         OpenPriceGroupList();
     if (!refreshBeforeEdit(list) || list.eof())
         return -1;
-    const qint64 id = list.integer(QStringLiteral("ID"));
-    const QString code = list.text(kZkratka);
+    const qint64 id = list.integer(Col::ID);
+    const QString code = list.text(Col::Zkratka);
     if (!canDeleteRecord(QString::fromLatin1(LockPart::CenSkup), id))
         return -1;
     if (!ui().confirm(QStringLiteral("Opravdu chcete smazat cenovou skupinu ") + code +
@@ -430,7 +431,7 @@ int DeletePriceGroup()
     db().agenda.execute(QStringLiteral("DELETE FROM CenSkup WHERE ID = ") + QString::number(id));
     list.requery();
     if (next >= 0)
-        list.locate(QStringLiteral("ID"), next);
+        list.locate(Col::ID, next);
     db().agenda.execute(QStringLiteral("DELETE FROM CenSkupPol WHERE IDCenSkup = ") +
                         QString::number(id));
     return 0;
@@ -451,10 +452,10 @@ int CheckPriceGroupConsistency(const InformationWindowFn& show)
         groupsOpen = true;
         if (groupCode.isEmpty())
             continue; // a row of a group that no longer exists
-        const QString code = rows.text(r, kZkratka);
+        const QString code = rows.text(r, Col::Zkratka);
         const QString groupLine = QStringLiteral("Cenová skupina \"") + groupCode + u'"';
         const QString levelLine = QStringLiteral("• cenová hladina \"") + code + u'"';
-        const int level = levels.find(kZkratka, code);
+        const int level = levels.find(Col::Zkratka, code);
         if (level < 0) {
             lines << groupLine
                   << levelLine + QStringLiteral(" neexistuje v seznamu cenových hladin");

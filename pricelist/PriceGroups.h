@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pricelist/PriceLevels.h"
+#include "store/CardMode.h"
 #include "store/Dataset.h"
 
 #include <QString>
@@ -90,7 +91,7 @@ using PriceGroupCardFn = std::function<bool(PriceGroupCard& card, bool canSave)>
 // code checks, the group and its level rows stored, a changed code carried into the
 // items. The group's record lock is held while the card is open. 0 when the card
 // ran, -1 when it did not open.
-int EditPriceGroup(bool adding, const PriceGroupCardFn& card);
+int EditPriceGroup(CardMode mode, const PriceGroupCardFn& card);
 
 // Deletes the current group of adqCenSkup with its level rows after a question;
 // items keep the code until they are next saved or recalculated. 0 when deleted.

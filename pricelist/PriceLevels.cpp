@@ -1,5 +1,6 @@
 #include "pricelist/PriceLevels.h"
 
+#include "pricelist/PriceListColumns.h"
 #include "store/Connection.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
@@ -26,14 +27,10 @@ QString textAt(const QStringList& texts, int index)
 
 QVariantMap levelParams(const PriceLevelValues& level)
 {
-    return {{QStringLiteral("Zkratka"), level.zkratka},
-            {QStringLiteral("Popis"), level.popis},
-            {QStringLiteral("Hodnota"), level.hodnota},
-            {QStringLiteral("SDPH"), level.sdph},
-            {QStringLiteral("Prepocitat"), level.prepocitat},
-            {QStringLiteral("Zaok"), level.zaok},
-            {QStringLiteral("TypHodnoty"), level.typHodnoty},
-            {QStringLiteral("VychCena"), level.vychCena}};
+    return {{Col::Zkratka, level.zkratka},       {Col::Popis, level.popis},
+            {Col::Hodnota, level.hodnota},       {Col::SDPH, level.sdph},
+            {Col::Prepocitat, level.prepocitat}, {Col::Zaok, level.zaok},
+            {Col::TypHodnoty, level.typHodnoty}, {Col::VychCena, level.vychCena}};
 }
 
 // Another level (not `ownId`) with this code, compared without regard to case.
@@ -42,7 +39,7 @@ bool codeTakenByAnother(const QString& code, qint64 ownId)
     return db().agenda
                .scalar(QStringLiteral("SELECT COUNT(*) FROM CenHlad WHERE Zkratka = :Zkratka AND "
                                       "ID <> :ID"),
-                       {{QStringLiteral("Zkratka"), code}, {QStringLiteral("ID"), ownId}})
+                       {{Col::Zkratka, code}, {Col::ID, ownId}})
                .toLongLong() > 0;
 }
 
@@ -58,7 +55,7 @@ void propagateLevel(const PriceLevelValues& level, const QString& oldCode)
     c.execute(QStringLiteral("UPDATE CenSkupPol SET Zkratka = :Nova WHERE Zkratka = :Stara"),
               codes);
     QVariantMap values = levelParams(level);
-    values.remove(QStringLiteral("Popis"));
+    values.remove(Col::Popis);
     c.execute(QStringLiteral("UPDATE CenSkupPol SET Hodnota = :Hodnota, TypHodnoty = :TypHodnoty, "
                              "VychCena = :VychCena, Zaok = :Zaok, Prepocitat = :Prepocitat, "
                              "SDPH = :SDPH WHERE Zkratka = :Zkratka AND Prevzato <> 0"),
@@ -119,24 +116,23 @@ QString priceTypeText(bool sdph)
 PriceLevelValues readLevelValues(const Dataset& rows, int row)
 {
     PriceLevelValues level;
-    level.id = rows.integer(row, QStringLiteral("ID"));
-    level.zkratka = rows.text(row, QStringLiteral("Zkratka"));
-    if (rows.fieldIndex(QStringLiteral("Popis")) >= 0)
-        level.popis = rows.text(row, QStringLiteral("Popis"));
-    level.hodnota = rows.number(row, QStringLiteral("Hodnota"));
-    level.typHodnoty = int(rows.integer(row, QStringLiteral("TypHodnoty")));
-    level.vychCena = int(rows.integer(row, QStringLiteral("VychCena")));
-    level.zaok = int(rows.integer(row, QStringLiteral("Zaok")));
-    level.sdph = rows.boolean(row, QStringLiteral("SDPH"));
-    level.prepocitat = rows.boolean(row, QStringLiteral("Prepocitat"));
+    level.id = rows.integer(row, Col::ID);
+    level.zkratka = rows.text(row, Col::Zkratka);
+    if (rows.fieldIndex(Col::Popis) >= 0)
+        level.popis = rows.text(row, Col::Popis);
+    level.hodnota = rows.number(row, Col::Hodnota);
+    level.typHodnoty = int(rows.integer(row, Col::TypHodnoty));
+    level.vychCena = int(rows.integer(row, Col::VychCena));
+    level.zaok = int(rows.integer(row, Col::Zaok));
+    level.sdph = rows.boolean(row, Col::SDPH);
+    level.prepocitat = rows.boolean(row, Col::Prepocitat);
     return level;
 }
 
 bool loadLevelValues(const QString& code, PriceLevelValues& level)
 {
-    const Dataset found =
-        db().agenda.query(QStringLiteral("SELECT * FROM CenHlad WHERE Zkratka = :Zkratka"),
-                          {{QStringLiteral("Zkratka"), code}});
+    const Dataset found = db().agenda.query(
+        QStringLiteral("SELECT * FROM CenHlad WHERE Zkratka = :Zkratka"), {{Col::Zkratka, code}});
     if (found.isEmpty())
         return false;
     level = readLevelValues(found, 0);
@@ -155,9 +151,9 @@ qint64 FindPriceLevel(const QString& code)
 {
     OpenPriceLevelList();
     Dataset& list = db().adqCenHlad;
-    if (code.isEmpty() || !list.locate(QStringLiteral("Zkratka"), code))
+    if (code.isEmpty() || !list.locate(Col::Zkratka, code))
         return -1;
-    return list.integer(QStringLiteral("ID"));
+    return list.integer(Col::ID);
 }
 
 bool checkCodeEntered(QString& code)
@@ -175,8 +171,9 @@ QString duplicateCodeMessage(const QString& code)
            QStringLiteral("\" již v seznamu existuje, zadejte jinou.");
 }
 
-int EditPriceLevel(bool adding, const PriceLevelCardFn& card)
+int EditPriceLevel(CardMode mode, const PriceLevelCardFn& card)
 {
+    const bool adding = mode == CardMode::New;
     Dataset& list = db().adqCenHlad;
     if (list.sql().isEmpty())
         OpenPriceLevelList();
@@ -278,8 +275,8 @@ int DeletePriceLevel()
         OpenPriceLevelList();
     if (!refreshBeforeEdit(list) || list.eof())
         return -1;
-    const qint64 id = list.integer(QStringLiteral("ID"));
-    const QString code = list.text(QStringLiteral("Zkratka"));
+    const qint64 id = list.integer(Col::ID);
+    const QString code = list.text(Col::Zkratka);
     if (!canDeleteRecord(QString::fromLatin1(LockPart::CenHlad), id))
         return -1;
     if (!ui().confirm(QStringLiteral("Opravdu chcete smazat cenovou hladinu ") + code +
@@ -290,8 +287,8 @@ int DeletePriceLevel()
     db().agenda.execute(QStringLiteral("DELETE FROM CenHlad WHERE ID = ") + QString::number(id));
     list.requery();
     if (next >= 0)
-        list.locate(QStringLiteral("ID"), next);
+        list.locate(Col::ID, next);
     db().agenda.execute(QStringLiteral("DELETE FROM CenSkupPol WHERE Zkratka = :Zkratka"),
-                        {{QStringLiteral("Zkratka"), code}});
+                        {{Col::Zkratka, code}});
     return 0;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/CardMode.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -67,7 +69,7 @@ using PriceLevelCardFn = std::function<bool(PriceLevelValues& values, bool canSa
 // the groups' taken-over level rows equal to the level. The level's record lock
 // is held while the card is open. Returns the card's result: 1 after OK, 0 after
 // Storno or when the card did not open.
-int EditPriceLevel(bool adding, const PriceLevelCardFn& card);
+int EditPriceLevel(CardMode mode, const PriceLevelCardFn& card);
 
 // Deletes the current level of adqCenHlad after a question, with its rows in all
 // price groups; items keep the code in their slots. 0 when deleted, -1 otherwise.

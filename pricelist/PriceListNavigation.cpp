@@ -1,6 +1,7 @@
 #include "pricelist/PriceListNavigation.h"
 
 #include "store/ChangeStamps.h"
+#include "store/Columns.h"
 #include "store/DataModule.h"
 #include "store/FirmProfile.h"
 
@@ -9,14 +10,13 @@
 
 namespace {
 
-const QString kID = QStringLiteral("ID");
 const QString kIDSkladu = QStringLiteral("IDSkladu");
 const QString kIDSkupiny = QStringLiteral("IDSkupiny");
 const QString kIDZasoby = QStringLiteral("IDZasoby");
 
 qint64 currentId(const Dataset& list)
 {
-    return list.isOpen() && !list.eof() ? list.integer(kID) : 0;
+    return list.isOpen() && !list.eof() ? list.integer(Col::ID) : 0;
 }
 
 // The row of `key` in a position table, appended when missing.
@@ -138,7 +138,7 @@ void PriceListNavigation::LoadSheetTabs()
     const Dataset& sheets = db().adqSklady;
     if (sheets.isOpen()) {
         for (int row = 0; row < sheets.rowCount(); ++row)
-            m_tabs.append({sheets.integer(row, kID), sheets.text(row, QStringLiteral("Nazev"))});
+            m_tabs.append({sheets.integer(row, Col::ID), sheets.text(row, Col::Nazev)});
     }
     if (m_view) {
         const bool redrawing = std::exchange(m_redrawingTabs, true);
@@ -193,7 +193,7 @@ void PriceListNavigation::ActivateChosenSheet()
     if (!sheets.isOpen() || sheets.eof())
         return;
     RememberPosition();
-    setActiveSheetId(sheets.integer(kID));
+    setActiveSheetId(sheets.integer(Col::ID));
     LoadSheetTabs();
     SelectActiveSheetTab();
     LoadActiveSheet();
@@ -212,7 +212,7 @@ void PriceListNavigation::LoadActiveSheet()
                    groupSortField());
             const int row = m_sheetPositions.find(kIDSkladu, activeSheetId());
             if (row >= 0)
-                groups.locate(kID, m_sheetPositions.integer(row, kIDSkupiny));
+                groups.locate(Col::ID, m_sheetPositions.integer(row, kIDSkupiny));
         }
         if (m_view)
             m_view->groupsChanged();
@@ -225,7 +225,7 @@ void PriceListNavigation::LoadActiveSheet()
         m_itemsGroupId = -1;
         const int row = m_sheetPositions.find(kIDSkladu, activeSheetId());
         if (row >= 0)
-            items.locate(kID, m_sheetPositions.integer(row, kIDZasoby));
+            items.locate(Col::ID, m_sheetPositions.integer(row, kIDZasoby));
         if (m_view)
             m_view->itemsChanged();
     }
@@ -241,14 +241,14 @@ void PriceListNavigation::LoadGroupItems()
     items.clearMarks();
     const Dataset& groups = db().adqSkupiny;
     // Without a current group the list is empty but keeps its fields.
-    m_itemsGroupId = groups.isOpen() && !groups.eof() ? groups.integer(kID) : -1;
+    m_itemsGroupId = groups.isOpen() && !groups.eof() ? groups.integer(Col::ID) : -1;
     reopen(items,
            QStringLiteral("SELECT * FROM Zasoby WHERE Skupina = ") +
                QString::number(m_itemsGroupId),
            itemSortField());
     const int row = m_groupPositions.find(kIDSkupiny, m_itemsGroupId);
     if (row >= 0)
-        items.locate(kID, m_groupPositions.integer(row, kIDZasoby));
+        items.locate(Col::ID, m_groupPositions.integer(row, kIDZasoby));
     if (m_view)
         m_view->itemsChanged();
     refreshButtons();
@@ -305,7 +305,7 @@ void PriceListNavigation::GroupsRequeried()
     const Dataset& groups = db().adqSkupiny;
     if (!groups.isOpen() || !groupsShown() || m_detailSuspended != 0)
         return;
-    const qint64 current = groups.eof() ? -1 : groups.integer(kID);
+    const qint64 current = groups.eof() ? -1 : groups.integer(Col::ID);
     if (current == m_itemsGroupId)
         return;
     if (m_memorySuspended == 0)

@@ -2,6 +2,7 @@
 
 #include "pricelist/PriceListNavigation.h"
 #include "store/ChangeStamps.h"
+#include "store/Columns.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
 #include "store/DbError.h"
@@ -13,8 +14,6 @@ const char* const kBasicGroupName = "# Nezařazeno #";
 
 namespace {
 
-const QString kID = QStringLiteral("ID");
-const QString kNazev = QStringLiteral("Nazev");
 const QString kKod = QStringLiteral("Kod");
 const QString kSkupiny = QStringLiteral("Skupiny");
 
@@ -79,7 +78,7 @@ bool locksFree(const QString& sql, const char* namePart, bool& any)
 {
     const Dataset rows = db().agenda.query(sql);
     any = !rows.isEmpty();
-    const int id = rows.fieldIndex(kID);
+    const int id = rows.fieldIndex(Col::ID);
     for (int row = 0; row < rows.rowCount(); ++row)
         if (TestLock(recordLockPath(QString::fromLatin1(namePart), rows.integer(row, id))))
             return false;
@@ -101,7 +100,7 @@ int CreateBasicGroup(qint64 sheetId)
         QStringLiteral("INSERT INTO Skupiny (Sklad, Nazev, Zakladni) VALUES (:Sklad, :Nazev, "
                        ":Zakladni)"),
         {{QStringLiteral("Sklad"), sheetId},
-         {QStringLiteral("Nazev"), QString::fromUtf8(kBasicGroupName)},
+         {Col::Nazev, QString::fromUtf8(kBasicGroupName)},
          {QStringLiteral("Zakladni"), true}},
         QStringLiteral(
             "Při přidávání záznamu do \"Skupiny\" došlo k chybě: metoda \"Execute\" selhala."));
@@ -113,14 +112,14 @@ qint64 FindBasicGroup(qint64 sheetId)
     const Dataset groups =
         db().agenda.query(QStringLiteral("SELECT * FROM Skupiny WHERE (Sklad = ") +
                           QString::number(sheetId) + QStringLiteral(") AND (Zakladni = True)"));
-    return groups.isEmpty() ? 0 : groups.integer(0, kID);
+    return groups.isEmpty() ? 0 : groups.integer(0, Col::ID);
 }
 
 qint64 InsertSheet(const QString& nazev, int poradi)
 {
     return insertWrite(
         QStringLiteral("INSERT INTO Sklady (Nazev, Poradi) VALUES (:Nazev, :Poradi)"),
-        {{kNazev, clipped(nazev, kSheetNameLength)}, {QStringLiteral("Poradi"), poradi}},
+        {{Col::Nazev, clipped(nazev, kSheetNameLength)}, {Col::Poradi, poradi}},
         saveFailedMessage());
 }
 
@@ -128,14 +127,14 @@ bool UpdateSheetName(qint64 sheetId, const QString& nazev)
 {
     return executeWrite(QStringLiteral("UPDATE Sklady SET Nazev = :Nazev WHERE ID = ") +
                             QString::number(sheetId),
-                        {{kNazev, clipped(nazev, kSheetNameLength)}}, saveFailedMessage());
+                        {{Col::Nazev, clipped(nazev, kSheetNameLength)}}, saveFailedMessage());
 }
 
 namespace {
 QVariantMap groupParams(qint64 sheetId, const QString& nazev, const QString& kod)
 {
     return {{QStringLiteral("Sklad"), sheetId},
-            {kNazev, clipped(nazev, kGroupNameLength)},
+            {Col::Nazev, clipped(nazev, kGroupNameLength)},
             {kKod, clipped(kod.toUpper(), kGroupCodeLength)},
             {QStringLiteral("Zakladni"), false}};
 }
@@ -174,8 +173,9 @@ bool CheckGroupName(const QString& nazev)
     return false;
 }
 
-int RunSheetCard(bool adding, const SheetCardForm& form)
+int RunSheetCard(CardMode mode, const SheetCardForm& form)
 {
+    const bool adding = mode == CardMode::New;
     Dataset& sheets = db().adqSklady;
     if (RequeryAndRelocate(sheets) != 0 && !adding) {
         ui().warning(QString::fromUtf8(kRefreshFailed));
@@ -188,7 +188,7 @@ int RunSheetCard(bool adding, const SheetCardForm& form)
     RecordLock lock;
     qint64 id = 0;
     if (!adding) {
-        id = sheets.integer(kID);
+        id = sheets.integer(Col::ID);
         switch (lock.open(QString::fromLatin1(LockPart::Sklady), id)) {
         case RecordLock::Result::Failed:
             return -1;
@@ -198,7 +198,7 @@ int RunSheetCard(bool adding, const SheetCardForm& form)
         case RecordLock::Result::Taken:
             break;
         }
-        card.nazev = sheets.text(kNazev);
+        card.nazev = sheets.text(Col::Nazev);
     }
     for (;;) {
         if (!form(card) || card.readOnly)
@@ -227,9 +227,10 @@ int RunSheetCard(bool adding, const SheetCardForm& form)
     return 0;
 }
 
-int RunGroupCard(bool adding, bool copying, bool fromChooser, qint64 sheetId, Dataset& dataset,
+int RunGroupCard(CardMode mode, GroupCardOrigin origin, qint64 sheetId, Dataset& dataset,
                  const GroupCardForm& form)
 {
+    const bool fromChooser = origin == GroupCardOrigin::Chooser;
     PriceListNavigation& nav = priceListNavigation();
     const bool windowGroups = &dataset == &db().adqSkupiny;
     if (!fromChooser) {
@@ -241,8 +242,9 @@ int RunGroupCard(bool adding, bool copying, bool fromChooser, qint64 sheetId, Da
         if (windowGroups)
             nav.GroupsRequeried(); // redraws the marks
     }
+    const bool adding = mode == CardMode::New;
     const bool existing = !adding;
-    const bool editing = existing && !copying;
+    const bool editing = mode == CardMode::Edit;
     if (existing) {
         if (stampIsNewer(kSkupiny)) {
             const bool found = RequeryAndRelocate(dataset) == 0;
@@ -261,9 +263,9 @@ int RunGroupCard(bool adding, bool copying, bool fromChooser, qint64 sheetId, Da
 
     GroupCardValues card;
     RecordLock lock;
-    const qint64 id = existing ? dataset.integer(kID) : 0;
+    const qint64 id = existing ? dataset.integer(Col::ID) : 0;
     if (editing && dataset.boolean(QStringLiteral("Zakladni"))) {
-        ui().information(QStringLiteral("Skupinu ") + dataset.text(kNazev) +
+        ui().information(QStringLiteral("Skupinu ") + dataset.text(Col::Nazev) +
                          QStringLiteral(" nelze měnit. Vyberte jinou skupinu."));
         return -1;
     }
@@ -279,7 +281,7 @@ int RunGroupCard(bool adding, bool copying, bool fromChooser, qint64 sheetId, Da
         }
     }
     if (existing) {
-        card.nazev = dataset.text(kNazev);
+        card.nazev = dataset.text(Col::Nazev);
         card.kod = dataset.text(kKod);
     }
     for (;;) {
@@ -339,11 +341,11 @@ int MoveSheet(int offset)
     Connection& agenda = db().agenda;
     const QString update = QStringLiteral("UPDATE Sklady SET Poradi = :Poradi WHERE ID = ");
     auto setPoradi = [&](qint64 id, qint64 poradi) {
-        agenda.execute(update + QString::number(id), {{QStringLiteral("Poradi"), poradi}});
+        agenda.execute(update + QString::number(id), {{Col::Poradi, poradi}});
     };
     // Equal or gapped values first become 1..n, so the swap below keeps them distinct.
     for (int row = 0; row < sheets.rowCount(); ++row)
-        setPoradi(sheets.integer(row, kID), row + 1);
+        setPoradi(sheets.integer(row, Col::ID), row + 1);
     RequeryAndRelocate(sheets);
 
     const int current = sheets.currentRow();
@@ -352,11 +354,11 @@ int MoveSheet(int offset)
         return 1;
     const qint64 p1 = sheets.integer(current, "Poradi");
     const qint64 p2 = sheets.integer(other, "Poradi");
-    setPoradi(sheets.integer(other, kID), p1);
-    setPoradi(sheets.integer(current, kID), p2);
+    setPoradi(sheets.integer(other, Col::ID), p1);
+    setPoradi(sheets.integer(current, Col::ID), p2);
 
     priceListNavigation().OpenSheetList();
-    sheets.locate(QStringLiteral("Poradi"), p2);
+    sheets.locate(Col::Poradi, p2);
     priceListNavigation().RebuildSheetTabs();
     return 0;
 }
@@ -373,11 +375,11 @@ int RemoveCurrentSheet()
         ui().warning(QString::fromUtf8(kLastSheet));
         return -1;
     }
-    const qint64 next = NextRecordID(sheets, kID);
-    const int result = DeleteSheet(sheets.integer(kID));
+    const qint64 next = NextRecordID(sheets, Col::ID);
+    const int result = DeleteSheet(sheets.integer(Col::ID));
     if (result == 0) {
         RequeryAndRelocate(sheets);
-        sheets.locate(kID, next);
+        sheets.locate(Col::ID, next);
     }
     PriceListNavigation& nav = priceListNavigation();
     nav.RebuildSheetTabs();
@@ -425,11 +427,11 @@ int DeleteGroup()
     PriceListNavigation& nav = priceListNavigation();
     if (!groups.isOpen() || groups.eof())
         return -1;
-    const qint64 groupId = groups.integer(kID);
+    const qint64 groupId = groups.integer(Col::ID);
     if (!canDeleteRecord(QString::fromLatin1(LockPart::Skupiny), groupId))
         return -1;
     if (groups.boolean(QStringLiteral("Zakladni"))) {
-        ui().information(QStringLiteral("Skupinu ") + groups.text(kNazev) +
+        ui().information(QStringLiteral("Skupinu ") + groups.text(Col::Nazev) +
                          QStringLiteral(" nelze mazat."));
         return -1;
     }
@@ -445,7 +447,7 @@ int DeleteGroup()
     int result = 0;
     {
         Working working("Mazání skupiny\rprosím čekejte...");
-        const qint64 next = NextRecordID(groups, kID);
+        const qint64 next = NextRecordID(groups, Col::ID);
         const QString id = QString::number(groupId);
         bool any = false;
         if (locksFree(QStringLiteral("SELECT * FROM Zasoby WHERE Skupina = ") + id,
@@ -454,7 +456,7 @@ int DeleteGroup()
                 db().agenda.execute(QStringLiteral("DELETE FROM Zasoby WHERE Skupina = ") + id);
             db().agenda.execute(QStringLiteral("DELETE FROM Skupiny WHERE ID = ") + id);
             RequeryAndRelocate(groups);
-            groups.locate(kID, next);
+            groups.locate(Col::ID, next);
             nav.GroupsRequeried();
         } else {
             result = -2;

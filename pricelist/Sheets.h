@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/CardMode.h"
+
 #include <QString>
 #include <functional>
 
@@ -52,15 +54,19 @@ struct GroupCardValues {
     bool readOnly = false;
 };
 using GroupCardForm = std::function<bool(GroupCardValues&)>;
+// Where a group card is opened from: the price-list window's group list, which
+// must be shown and whose marks are cleared, or the group chooser.
+enum class GroupCardOrigin { PriceList, Chooser };
 
 // Adds a sheet (with its basic group) or renames the current row of adqSklady,
 // holding the sheet's record lock while the card is open. 0 when saved, -1
 // otherwise (cancelled, refused or failed, after the message).
-int RunSheetCard(bool adding, const SheetCardForm& form);
+int RunSheetCard(CardMode mode, const SheetCardForm& form);
 // Adds, edits or copies a group of sheet `sheetId` for the current row of
 // `dataset` (adqSkupiny from the price-list window, agendaFree1 from the group
-// chooser). 0 when saved or cancelled, -1 when the card did not open or the save failed.
-int RunGroupCard(bool adding, bool copying, bool fromChooser, qint64 sheetId, Dataset& dataset,
+// chooser, as `origin` says). 0 when saved or cancelled, -1 when the card did not open or the save
+// failed.
+int RunGroupCard(CardMode mode, GroupCardOrigin origin, qint64 sheetId, Dataset& dataset,
                  const GroupCardForm& form);
 
 // ---- the sheet list's buttons (on adqSklady)

@@ -1,6 +1,7 @@
 #include "printing/OfferPrintData.h"
 
 #include "offers/IdentifierBreakdown.h"
+#include "pricelist/PriceListColumns.h"
 #include "store/AppState.h"
 #include "store/Connection.h"
 #include "store/DataModule.h"
@@ -227,7 +228,7 @@ int FillOfferPrintData(const Dataset& offers, int row, OfferPrintTables& t)
     }
 
     // 3.-4. Items: the VAT breakdown over all items, the copy without cost items.
-    const qint64 offerId = offers.integer(row, QStringLiteral("ID"));
+    const qint64 offerId = offers.integer(row, Col::ID);
     const Dataset src = db().agenda.query(
         QStringLiteral("SELECT * FROM NabPolozky WHERE CisloNab = ") + QString::number(offerId));
     const double basic = h.number(hr, QStringLiteral("ZaklSazbaDPH"));
@@ -236,7 +237,7 @@ int FillOfferPrintData(const Dataset& offers, int row, OfferPrintTables& t)
     qint64 baseBasic = 0, vatBasic = 0, grossBasic = 0;
     Dataset& items = t.items;
     for (int r = 0; r < src.rowCount(); ++r) {
-        const double rate = src.number(r, QStringLiteral("SazbaDPH"));
+        const double rate = src.number(r, Col::SazbaDPH);
         const qint64 net = fixed(src.number(r, QStringLiteral("PCBDPHPOL")));
         const qint64 vat = fixed(src.number(r, QStringLiteral("VyseDPHPol")));
         const qint64 gross = fixed(src.number(r, QStringLiteral("PCSDPHPOL")));
@@ -262,10 +263,9 @@ int FillOfferPrintData(const Dataset& offers, int row, OfferPrintTables& t)
                               "PCSDPHPOL", "PCBDPHPOL", "ZiskMJ", "ZiskPol", "VyseDPHMJ",
                               "VyseDPHPol", "ProdCena", "Marze", "Rabat"})
             copyNumber(src, r, items, ir, f);
-        items.setValue(ir, QStringLiteral("Poradi"), src.integer(r, QStringLiteral("Poradi")));
+        items.setValue(ir, Col::Poradi, src.integer(r, Col::Poradi));
         items.setValue(ir, QStringLiteral("NakCenaPol"),
-                       src.number(r, QStringLiteral("PocetMJ")) *
-                           src.number(r, QStringLiteral("NakCena")));
+                       src.number(r, QStringLiteral("PocetMJ")) * src.number(r, Col::NakCena));
         items.setValue(ir, QStringLiteral("IDKarty"), src.integer(r, QStringLiteral("CisloKarty")));
         items.setValue(ir, QStringLiteral("IDListu"),
                        src.integer(r, QStringLiteral("CisloSkladu")));
@@ -305,7 +305,7 @@ int FillOfferPrintData(const Dataset& offers, int row, OfferPrintTables& t)
         fixed(h.number(hr, QStringLiteral("Celkem"))) - (grossBasic + grossReduced + baseZero));
 
     // 7. Print order and the identifier breakdown.
-    items.sortBy(QStringLiteral("Poradi"));
+    items.sortBy(Col::Poradi);
     items.first();
     t.breakdown = BuildIdentifierBreakdown(items);
     h.first();

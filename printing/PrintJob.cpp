@@ -3,6 +3,7 @@
 #include "addressbook/AddressList.h"
 #include "printing/OfferPrintData.h"
 #include "printing/ReportRegistry.h"
+#include "store/Columns.h"
 #include "store/Connection.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
@@ -13,8 +14,8 @@
 
 Dataset& notePrintTable()
 {
-    static Dataset table({{QStringLiteral("Nazev"), FieldType::String, 50},
-                          {QStringLiteral("Detail"), FieldType::String, 0}});
+    static Dataset table(
+        {{Col::Nazev, FieldType::String, 50}, {QStringLiteral("Detail"), FieldType::String, 0}});
     return table;
 }
 
@@ -94,7 +95,7 @@ void MarkOfferSent(Dataset& offers)
                                      "odběratele)\" ?")))
         return;
     db().agenda.execute(QStringLiteral("UPDATE Nabidky SET IDStav = 1 WHERE ID = ") +
-                        QString::number(offers.integer(QStringLiteral("ID"))));
+                        QString::number(offers.integer(Col::ID)));
     offers.clearMarks();
     RequeryAndRelocate(offers);
 }

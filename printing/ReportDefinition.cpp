@@ -3,6 +3,14 @@
 #include <QFile>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // Lengths and sizes are limited so that a damaged file cannot ask for absurd pages.
@@ -63,7 +71,7 @@ private:
             return fallback;
         bool ok = false;
         const double d = v.toDouble(&ok);
-        if (!ok || d < min || d > kMaxLength) {
+        if (!ok || !std::isfinite(d) || d < min || d > kMaxLength) {
             fail(QStringLiteral("chybná hodnota atributu %1=\"%2\"").arg(QLatin1String(name), v));
             return fallback;
         }
@@ -104,7 +112,7 @@ private:
             double m[4] = {};
             for (int i = 0; ok && i < 4; ++i) {
                 m[i] = parts[i].toDouble(&ok);
-                ok = ok && m[i] >= 0 && m[i] < 100;
+                ok = ok && std::isfinite(m[i]) && m[i] >= 0 && m[i] < 100;
             }
             if (!ok)
                 fail(QStringLiteral("okraje musí být čtyři čísla v mm (vlevo nahoře vpravo dole)"));
@@ -159,6 +167,24 @@ private:
                 fixed += b.height;
         if (m_error.isEmpty() && fixed > area.height() - 5)
             fail(QStringLiteral("záhlaví a zápatí stránky jsou vyšší než stránka"));
+        // Repeated headers of nested sections stand on a page together.
+        if (m_error.isEmpty() && def.body &&
+            fixed + repeatedHeight(*def.body) > area.height() - kReportRowRoom)
+            fail(QStringLiteral("opakované hlavičky oddílů jsou vyšší než stránka, nezbylo by "
+                                "místo pro řádky"));
+    }
+
+    // The tallest sum of repeated headers from the section down to a nested one.
+    static double repeatedHeight(const ReportData& data)
+    {
+        double own = 0, nested = 0;
+        for (const ReportNode& n : data.children) {
+            if (n.band && n.band->kind == BandKind::Header && n.band->repeat)
+                own += n.band->height;
+            if (n.data)
+                nested = std::max(nested, repeatedHeight(*n.data));
+        }
+        return own + nested;
     }
 
     void readData(ReportData& data, int depth)
@@ -333,16 +359,53 @@ std::unique_ptr<ReportDefinition> parseReportDefinition(const QByteArray& xml, Q
 
 std::unique_ptr<ReportDefinition> loadReportDefinition(const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("soubor nelze otevřít: ") + file.errorString();
+    QByteArray xml;
+    if (!readRegularFile(path, 16 * 1024 * 1024, &xml, error))
         return nullptr;
-    }
-    if (file.size() > 16 * 1024 * 1024) {
+    return parseReportDefinition(xml, error);
+}
+
+bool readRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes, QString* error)
+{
+    const auto fail = [error](const QString& reason) {
         if (error)
-            *error = QStringLiteral("soubor je příliš velký");
-        return nullptr;
+            *error = reason;
+        return false;
+    };
+    // Opened without waiting: opening a pipe for reading would wait for a writer.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return fail(QStringLiteral("soubor nelze otevřít: ") +
+                    QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat st = {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (!ok || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(QStringLiteral("nejde o obyčejný soubor"));
     }
-    return parseReportDefinition(file.readAll(), error);
+    if (st.st_size > maxBytes) {
+        ::close(fd);
+        return fail(QStringLiteral("soubor je příliš velký"));
+    }
+    bytes->resize(qsizetype(st.st_size));
+    qsizetype done = 0;
+    while (done < bytes->size()) {
+        const ssize_t n = ::read(fd, bytes->data() + done, size_t(bytes->size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        if (n == 0) // the file became shorter
+            break;
+        done += n;
+    }
+    const int readErrno = errno;
+    ::close(fd);
+    bytes->truncate(done);
+    if (!ok)
+        return fail(QStringLiteral("soubor nelze přečíst: ") +
+                    QString::fromLocal8Bit(std::strerror(readErrno)));
+    return true;
 }

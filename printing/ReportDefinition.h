@@ -94,4 +94,13 @@ struct ReportDefinition {
 // (with the line of the fault) into *error.
 std::unique_ptr<ReportDefinition> parseReportDefinition(const QByteArray& xml, QString* error);
 // Reads a report file; a missing or unreadable file is an error too.
+// Repeated headers are refused when, with the page headers and footers, they
+// would leave less than this many millimetres of a page for the rows.
+constexpr double kReportRowRoom = 10;
 std::unique_ptr<ReportDefinition> loadReportDefinition(const QString& path, QString* error);
+
+// Reads a file only when it is a regular file of at most `maxBytes` bytes: a pipe
+// or a device named in a report would block or never end. False with a Czech
+// reason in *error.
+bool readRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes,
+                     QString* error = nullptr);

@@ -5,6 +5,7 @@
 #include "store/Rtf.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -13,7 +14,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QSaveFile>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
@@ -25,10 +28,28 @@ constexpr int kReferenceDpi = 1200; // text is measured at this resolution
 constexpr double kMMPerInch = 25.4;
 constexpr double kEpsilon = 0.01; // mm
 constexpr int kMaxPages = 20000;  // a runaway layout stops here
+constexpr double kRowRoom = 10;   // mm that repeated headers leave for the rows
+constexpr qint64 kMaxPictureBytes = 64 * 1024 * 1024;
+// A laid-out rich text longer than this is kept for drawing its pages; shorter
+// ones are laid out again when drawn.
+constexpr qsizetype kKeptDocumentLength = 20000;
 
 double refToMM(double px)
 {
     return px * kMMPerInch / kReferenceDpi;
+}
+
+double mmToRef(double mm)
+{
+    return mm * kReferenceDpi / kMMPerInch;
+}
+
+bool isBlank(const QString& text)
+{
+    for (QChar c : text)
+        if (!c.isSpace())
+            return false;
+    return true;
 }
 
 bool valueIsSet(const QVariant& v, FieldType type)
@@ -68,6 +89,15 @@ struct ReportEngine::Page {
     int ctx = 0; // master row for the page header and footer
 };
 
+// A wrapped or rich text laid out once: its height and where its lines end, so
+// that a long band is sliced into pages without laying it out again.
+struct ReportEngine::Flow {
+    double height = 0;                       // mm
+    std::vector<double> lineEnds;            // mm below the element's top, ascending
+    QStringList lines;                       // a wrapped text
+    std::unique_ptr<QTextDocument> document; // a long rich text (reference resolution)
+};
+
 struct ReportEngine::LayoutState {
     double y = 0, bottom = 0;
     bool fresh = false;
@@ -83,7 +113,8 @@ struct ReportEngine::TextCache {
     QHash<const ReportElement*, ReportExpression> expressions;
     QHash<QPair<const Dataset*, QString>, int> fieldIndexes;
     QHash<QString, QImage> pictures;
-    QHash<QPair<const ReportElement*, QString>, double> richHeights;
+    QHash<QPair<const ReportElement*, int>, std::shared_ptr<ReportEngine::Flow>> flows;
+    QHash<const ReportElement*, bool> pageDependent;
 
     TextCache()
     {
@@ -110,40 +141,55 @@ QFont makeFont(const ReportDefinition& def, const ReportElement& e)
 }
 
 // Breaks a text into lines no wider than `width` (reference pixels); words longer
-// than a line are broken between letters.
+// than a line are broken between letters. Each word is measured once, so the time
+// grows with the length of the text.
 QStringList wrapLines(const QString& text, const QFontMetricsF& fm, double width)
 {
     QStringList lines;
     QString normalized = text;
     normalized.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    const QStringList paragraphs = normalized.split(QLatin1Char('\n'));
-    for (const QString& paragraph : paragraphs) {
-        const QStringList words = paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const double space = fm.horizontalAdvance(QLatin1Char(' '));
+    for (QStringView paragraph : QStringView(normalized).split(QLatin1Char('\n'))) {
         QString line;
-        for (QString word : words) {
-            const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-            if (fm.horizontalAdvance(candidate) <= width) {
-                line = candidate;
+        double lineWidth = 0;
+        for (QStringView word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const double w = fm.horizontalAdvance(word.toString());
+            if (line.isEmpty() ? w <= width : lineWidth + space + w <= width) {
+                if (!line.isEmpty()) {
+                    line += QLatin1Char(' ');
+                    lineWidth += space;
+                }
+                line += word;
+                lineWidth += w;
                 continue;
             }
             if (!line.isEmpty())
                 lines << line;
-            line.clear();
-            while (word.size() > 1 && fm.horizontalAdvance(word) > width) {
-                // As many letters as fit (at least one), measured letter by letter.
-                int n = 0;
+            line = word.toString();
+            lineWidth = w;
+            if (w <= width)
+                continue;
+            // As many letters as fit on each line (at least one), measured letter by letter.
+            qsizetype start = 0;
+            while (start < word.size()) {
+                qsizetype n = 0;
                 double used = 0;
-                while (n < word.size()) {
-                    used += fm.horizontalAdvance(word[n]);
-                    if (used > width && n > 0)
+                while (start + n < word.size()) {
+                    const double letter = fm.horizontalAdvance(word[start + n]);
+                    if (used + letter > width && n > 0)
                         break;
+                    used += letter;
                     ++n;
                 }
-                lines << word.left(n);
-                word = word.mid(n);
+                if (start + n >= word.size()) { // the rest goes on with the next words
+                    line = word.mid(start).toString();
+                    lineWidth = used;
+                    break;
+                }
+                lines << word.mid(start, n).toString();
+                start += n;
             }
-            line = word;
         }
         lines << line;
     }
@@ -153,6 +199,32 @@ QStringList wrapLines(const QString& text, const QFontMetricsF& fm, double width
 } // namespace
 
 ReportEngine::ReportEngine() : m_cache(std::make_unique<TextCache>()) {}
+
+QString ReportEngine::textCutNote()
+{
+    return QStringLiteral("… text zkrácen, celý je pro tisk příliš dlouhý");
+}
+
+bool ReportEngine::cutLongText(QString& text)
+{
+    if (text.size() <= kMaxTextLength)
+        return false;
+    qsizetype end = kMaxTextLength;
+    if (text.at(end - 1).isHighSurrogate())
+        --end;
+    // At a line or word end near the limit when there is one.
+    const qsizetype from = end - 2000;
+    for (qsizetype i = end; i > from; --i) {
+        const QChar c = text.at(i - 1);
+        if (c == u'\n' || c == u'\r' || c == u' ') {
+            end = i;
+            break;
+        }
+    }
+    text.truncate(end);
+    text += QLatin1Char('\n') + textCutNote();
+    return true;
+}
 ReportEngine::~ReportEngine() = default;
 
 bool ReportEngine::load(const QString& path)
@@ -300,7 +372,9 @@ QString ReportEngine::fieldText(int ctx, const QString& field, const QString& fo
     default:
         break;
     }
-    return v.toString();
+    QString text = v.toString();
+    cutLongText(text);
+    return text;
 }
 
 bool ReportEngine::condition(int ctx, const QString& when) const
@@ -331,42 +405,108 @@ QString ReportEngine::expandText(int ctx, const ReportElement& e, int page) cons
     return out;
 }
 
+const QFontMetricsF& ReportEngine::referenceMetrics(const ReportElement& e) const
+{
+    auto it = m_cache->metrics.constFind(&e);
+    if (it == m_cache->metrics.constEnd()) {
+        auto font = m_cache->fonts.constFind(&e);
+        if (font == m_cache->fonts.constEnd())
+            font = m_cache->fonts.insert(&e, makeFont(*m_def, e));
+        it = m_cache->metrics.insert(
+            &e, std::make_shared<QFontMetricsF>(font.value(), &m_cache->reference));
+    }
+    return *it.value();
+}
+
+bool ReportEngine::pageDependent(const ReportElement& e) const
+{
+    auto it = m_cache->pageDependent.constFind(&e);
+    if (it != m_cache->pageDependent.constEnd())
+        return it.value();
+    bool dependent = false;
+    for (const auto& part : ReportExpression::parse(e.text).parts)
+        dependent = dependent || part.field.startsWith(QLatin1String("#page"), Qt::CaseInsensitive);
+    m_cache->pageDependent.insert(&e, dependent);
+    return dependent;
+}
+
+std::unique_ptr<QTextDocument> ReportEngine::richDocument(const ReportElement& e, int ctx) const
+{
+    FieldType type;
+    QString rtf = fieldValue(ctx, e.field, &type).toString();
+    if (isBlank(rtf))
+        return nullptr;
+    const bool cut = rtf.size() > kMaxTextLength;
+    if (cut) // what stands before the cut is read as if its groups closed there
+        rtf.truncate(rtf.at(kMaxTextLength - 1).isHighSurrogate() ? kMaxTextLength - 1
+                                                                  : kMaxTextLength);
+    auto doc = std::make_unique<QTextDocument>();
+    doc->documentLayout()->setPaintDevice(&m_cache->reference);
+    doc->setDefaultFont(makeFont(*m_def, e));
+    doc->setDocumentMargin(0);
+    doc->setUndoRedoEnabled(false);
+    LoadRtf(*doc, rtf);
+    if (cut) {
+        QTextCursor cursor(doc.get());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        QTextCharFormat note;
+        note.setFontItalic(true);
+        cursor.insertText(textCutNote(), note);
+    }
+    doc->setTextWidth(mmToRef(e.w));
+    return doc;
+}
+
+std::shared_ptr<ReportEngine::Flow> ReportEngine::makeFlow(const ReportElement& e, int ctx,
+                                                           int page) const
+{
+    auto flow = std::make_shared<Flow>();
+    if (e.kind == ReportElementKind::Text) {
+        const QFontMetricsF& fm = referenceMetrics(e);
+        const double inner = e.w - (e.frame ? 1.6 : 0);
+        flow->lines = wrapLines(expandText(ctx, e, page), fm, mmToRef(inner) * 0.99);
+        const double lineHeight = refToMM(fm.lineSpacing());
+        flow->lineEnds.reserve(size_t(flow->lines.size()));
+        for (qsizetype i = 1; i <= flow->lines.size(); ++i)
+            flow->lineEnds.push_back(double(i) * lineHeight);
+        flow->height = double(flow->lines.size()) * lineHeight;
+    } else if (e.kind == ReportElementKind::RichText) {
+        std::unique_ptr<QTextDocument> doc = richDocument(e, ctx);
+        if (!doc)
+            return flow;
+        flow->height = refToMM(doc->size().height());
+        QAbstractTextDocumentLayout* layout = doc->documentLayout();
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            const double top = layout->blockBoundingRect(b).top();
+            const QTextLayout* lines = b.layout();
+            for (int i = 0; lines && i < lines->lineCount(); ++i) {
+                const QTextLine line = lines->lineAt(i);
+                flow->lineEnds.push_back(refToMM(top + line.y() + line.height()));
+            }
+        }
+        std::sort(flow->lineEnds.begin(), flow->lineEnds.end());
+        if (doc->characterCount() > kKeptDocumentLength)
+            flow->document = std::move(doc);
+    }
+    return flow;
+}
+
+std::shared_ptr<ReportEngine::Flow> ReportEngine::flow(const ReportElement& e, int ctx) const
+{
+    const auto key = qMakePair(&e, ctx);
+    auto it = m_cache->flows.constFind(key);
+    if (it == m_cache->flows.constEnd())
+        it = m_cache->flows.insert(key, makeFlow(e, ctx, 0)); // measured with page 1
+    return it.value();
+}
+
 double ReportEngine::elementContentHeight(const ReportElement& e, int ctx) const
 {
-    if (e.kind == ReportElementKind::Text) {
-        auto it = m_cache->metrics.constFind(&e);
-        if (it == m_cache->metrics.constEnd()) {
-            const QFont font = makeFont(*m_def, e);
-            m_cache->fonts.insert(&e, font);
-            it = m_cache->metrics.insert(
-                &e, std::make_shared<QFontMetricsF>(font, &m_cache->reference));
-        }
-        const QFontMetricsF& fm = *it.value();
-        // Page numbers are not known yet: the layout measures with page 1.
-        const QString text = expandText(ctx, e, 0);
-        const double widthPx = e.w * kReferenceDpi / kMMPerInch * 0.99;
-        const int lines = e.wrap ? int(wrapLines(text, fm, widthPx).size()) : 1;
-        return refToMM(lines * fm.lineSpacing());
-    }
-    if (e.kind == ReportElementKind::RichText) {
-        FieldType type;
-        const QString rtf = fieldValue(ctx, e.field, &type).toString();
-        if (rtf.trimmed().isEmpty())
-            return 0;
-        const auto key = qMakePair(&e, rtf);
-        auto it = m_cache->richHeights.constFind(key);
-        if (it != m_cache->richHeights.constEnd())
-            return it.value();
-        QTextDocument doc;
-        doc.documentLayout()->setPaintDevice(&m_cache->reference);
-        doc.setDefaultFont(makeFont(*m_def, e));
-        doc.setDocumentMargin(0);
-        LoadRtf(doc, rtf);
-        doc.setTextWidth(e.w * kReferenceDpi / kMMPerInch);
-        const double h = refToMM(doc.size().height());
-        m_cache->richHeights.insert(key, h);
-        return h;
-    }
+    if (e.kind == ReportElementKind::Text && !e.wrap)
+        return refToMM(referenceMetrics(e).lineSpacing());
+    if (e.kind == ReportElementKind::Text || e.kind == ReportElementKind::RichText)
+        return flow(e, ctx)->height;
     return e.h;
 }
 
@@ -396,8 +536,12 @@ void ReportEngine::newPage(LayoutState& s)
     s.y = top;
     s.bottom = bottom;
     s.fresh = true;
+    // Repeated headers that would leave too little room for the rows (a header
+    // grown with its text) are not repeated.
     for (const auto& [band, ctx] : s.repeats) {
-        const double h = std::min(bandHeight(*band, ctx), s.bottom - s.y);
+        const double h = bandHeight(*band, ctx);
+        if (s.y + h > s.bottom - kRowRoom)
+            break;
         m_pages.back().bands.push_back({band, ctx, s.y, h});
         s.y += h;
     }
@@ -408,39 +552,18 @@ double ReportEngine::splitPoint(const ReportBand& band, int ctx, double from, do
     // The lowest line end of the growing texts that still fits; the limit itself
     // when no line ends there.
     double best = from;
-    const auto consider = [&](double y) {
-        if (y > from + kEpsilon && y <= from + limit + kEpsilon && y > best)
-            best = y;
-    };
     for (const ReportElement& e : band.elements) {
         if (!e.grow || !condition(ctx, e.when))
             continue;
-        if (e.kind == ReportElementKind::Text && e.wrap) {
-            auto it = m_cache->metrics.constFind(&e);
-            if (it == m_cache->metrics.constEnd())
-                continue; // measured by bandHeight() before any split
-            const double lineH = refToMM(it.value()->lineSpacing());
-            const double content = elementContentHeight(e, ctx);
-            for (double y = e.y + lineH; y <= e.y + content + kEpsilon; y += lineH)
-                consider(y);
-        } else if (e.kind == ReportElementKind::RichText) {
-            FieldType type;
-            const QString rtf = fieldValue(ctx, e.field, &type).toString();
-            QTextDocument doc;
-            doc.documentLayout()->setPaintDevice(&m_cache->reference);
-            doc.setDefaultFont(makeFont(*m_def, e));
-            doc.setDocumentMargin(0);
-            LoadRtf(doc, rtf);
-            doc.setTextWidth(e.w * kReferenceDpi / kMMPerInch);
-            for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-                const QRectF blockRect = doc.documentLayout()->blockBoundingRect(b);
-                const QTextLayout* layout = b.layout();
-                for (int i = 0; layout && i < layout->lineCount(); ++i) {
-                    const QTextLine line = layout->lineAt(i);
-                    consider(e.y + refToMM(blockRect.top() + line.y() + line.height()));
-                }
-            }
-        }
+        if (!(e.kind == ReportElementKind::Text && e.wrap) && e.kind != ReportElementKind::RichText)
+            continue;
+        const std::vector<double>& ends = flow(e, ctx)->lineEnds;
+        const auto it = std::upper_bound(ends.begin(), ends.end(), from + limit + kEpsilon - e.y);
+        if (it == ends.begin())
+            continue;
+        const double y = e.y + *(it - 1);
+        if (y > from + kEpsilon && y > best)
+            best = y;
     }
     return best > from + kEpsilon ? best : from + limit;
 }
@@ -578,7 +701,7 @@ int ReportEngine::layout()
 {
     m_pages.clear();
     m_contexts.clear();
-    m_cache->richHeights.clear();
+    m_cache->flows.clear();
     m_cache->fieldIndexes.clear(); // the bound data sets may have changed
     if (!m_def)
         return 0;
@@ -632,8 +755,10 @@ QImage ReportEngine::picture(const ReportElement& e, int ctx) const
     QImage image;
     if (!bytes.isEmpty())
         image = QImage::fromData(bytes);
-    else {
-        QImageReader reader(path);
+    else if (readRegularFile(path, kMaxPictureBytes, &bytes)) {
+        // Only a regular file: a pipe or a device named as a picture would never end.
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer);
         reader.setAutoTransform(true);
         image = reader.read(); // a missing or damaged picture stays empty
     }
@@ -694,20 +819,26 @@ void ReportEngine::drawBand(QPainter& p, const ReportBand& band, int ctx, double
             break;
         }
         case ReportElementKind::RichText: {
-            FieldType type;
-            const QString rtf = fieldValue(ctx, e.field, &type).toString();
-            if (rtf.trimmed().isEmpty())
+            const std::shared_ptr<Flow> laidOut = flow(e, ctx);
+            if (laidOut->height <= 0)
                 break;
-            QTextDocument doc;
-            doc.documentLayout()->setPaintDevice(p.device());
-            doc.setDefaultFont(makeFont(*m_def, e));
-            doc.setDocumentMargin(0);
-            LoadRtf(doc, rtf);
-            doc.setTextWidth(r.width());
+            std::unique_ptr<QTextDocument> again;
+            QTextDocument* doc = laidOut->document.get();
+            if (!doc) {
+                again = richDocument(e, ctx);
+                doc = again.get();
+            }
             const QRectF clip = r.intersected(bandRect);
+            if (!doc || clip.isEmpty())
+                break;
+            // Laid out at the reference resolution, drawn scaled to the device; only
+            // the part on this page is drawn.
+            const double scale = dpm / mmToRef(1);
             p.setClipRect(clip);
             p.translate(r.topLeft());
-            doc.drawContents(&p, QRectF(clip.topLeft() - r.topLeft(), clip.size()));
+            p.scale(scale, scale);
+            doc->drawContents(&p,
+                              QRectF((clip.topLeft() - r.topLeft()) / scale, clip.size() / scale));
             break;
         }
         case ReportElementKind::Text: {
@@ -717,34 +848,29 @@ void ReportEngine::drawBand(QPainter& p, const ReportBand& band, int ctx, double
                 p.setPen(QPen(Qt::black, e.lineWidth * dpm));
                 p.drawRect(r);
             }
-            const QString text = expandText(ctx, e, page);
-            if (text.isEmpty())
-                break;
-            auto fit = m_cache->fonts.constFind(&e);
-            if (fit == m_cache->fonts.constEnd())
-                fit = m_cache->fonts.insert(&e, makeFont(*m_def, e));
-            auto mit = m_cache->metrics.constFind(&e);
-            if (mit == m_cache->metrics.constEnd())
-                mit = m_cache->metrics.insert(
-                    &e, std::make_shared<QFontMetricsF>(fit.value(), &m_cache->reference));
-            const QFontMetricsF& ref = *mit.value();
+            const QFontMetricsF& ref = referenceMetrics(e);
+            const QFont font = m_cache->fonts.value(&e);
             const double pad = e.frame ? 0.8 * dpm : 0;
             const QRectF inner = r.adjusted(pad, 0, -pad, 0);
-            p.setFont(fit.value());
-            p.setPen(e.color);
-            p.setClipRect(r.intersected(bandRect));
-            const QFontMetricsF fm(fit.value(), p.device());
-            QStringList lines;
-            if (e.wrap)
-                lines =
-                    wrapLines(text, ref, (inner.width() / dpm) * kReferenceDpi / kMMPerInch * 0.99);
+            const QFontMetricsF fm(font, p.device());
+            std::shared_ptr<Flow> wrapped;
+            QStringList single;
+            if (e.wrap) // laid out once; with page numbers in it again for each page
+                wrapped = pageDependent(e) ? makeFlow(e, ctx, page) : flow(e, ctx);
             else {
-                QString one = text;
+                QString one = expandText(ctx, e, page);
                 one.replace(QLatin1String("\r\n"), QLatin1String(" "));
                 one.replace(QLatin1Char('\r'), QLatin1Char(' '));
                 one.replace(QLatin1Char('\n'), QLatin1Char(' '));
-                lines << fm.elidedText(one, Qt::ElideRight, inner.width());
+                if (!one.isEmpty())
+                    single << fm.elidedText(one, Qt::ElideRight, inner.width());
             }
+            const QStringList& lines = wrapped ? wrapped->lines : single;
+            if (lines.isEmpty() || (lines.size() == 1 && lines.front().isEmpty()))
+                break;
+            p.setFont(font);
+            p.setPen(e.color);
+            p.setClipRect(r.intersected(bandRect));
             const double lineH = refToMM(ref.lineSpacing()) * dpm;
             // Only whole lines are drawn; at least the first one.
             int shown = std::max(1, int((r.height() + 0.05 * dpm) / lineH));
@@ -756,7 +882,10 @@ void ReportEngine::drawBand(QPainter& p, const ReportBand& band, int ctx, double
             else if (e.align & Qt::AlignBottom)
                 y += std::max(0.0, r.height() - total);
             const double ascent = refToMM(ref.ascent()) * dpm;
-            for (int i = 0; i < shown; ++i) {
+            // Of a text continued over pages only the lines of this page's part.
+            const int first = std::max(0, int(std::floor((bandRect.top() - y) / lineH)) - 1);
+            const int last = std::min(shown, int(std::ceil((bandRect.bottom() - y) / lineH)) + 1);
+            for (int i = first; i < last; ++i) {
                 const QString& line = lines[i];
                 double x = inner.left();
                 if (e.align & (Qt::AlignRight | Qt::AlignHCenter)) {
@@ -833,26 +962,43 @@ bool ReportEngine::writePdf(const QString& path, QString* error) const
             *error = m_error;
         return false;
     }
-    QPdfWriter writer(path);
-    writer.setResolution(600);
-    writer.setCreator(QStringLiteral("Tarvel"));
-    writer.setTitle(m_reportName.isEmpty() ? m_def->title : m_reportName);
-    writer.setPageLayout(QPageLayout(m_def->pageSize, m_def->orientation, QMarginsF(0, 0, 0, 0)));
-    QPainter painter;
-    if (!painter.begin(&writer)) {
+    // Written beside the target and put in its place only when every byte was
+    // written: a full disk leaves neither a broken PDF nor a damaged older one.
+    QSaveFile file(path);
+    const auto failed = [&](const QString& reason) {
+        file.cancelWriting();
         if (error)
             *error = QStringLiteral("Soubor ") + QDir::toNativeSeparators(path) +
-                     QStringLiteral(" nelze zapsat.");
+                     QStringLiteral(" nelze zapsat") + reason;
         return false;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return failed(QStringLiteral("."));
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(600);
+        writer.setCreator(QStringLiteral("Tarvel"));
+        writer.setTitle(m_reportName.isEmpty() ? m_def->title : m_reportName);
+        writer.setPageLayout(
+            QPageLayout(m_def->pageSize, m_def->orientation, QMarginsF(0, 0, 0, 0)));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return failed(QStringLiteral("."));
+        const double dpm = writer.resolution() / kMMPerInch;
+        const int pages = std::max(1, pageCount()); // an empty report is one blank page
+        for (int i = 0; i < pages && file.error() == QFileDevice::NoError; ++i) {
+            if (i > 0)
+                writer.newPage();
+            renderPage(i, painter, dpm);
+        }
+        painter.end();
     }
-    const double dpm = writer.resolution() / kMMPerInch;
-    const int pages = std::max(1, pageCount()); // an empty report is one blank page
-    for (int i = 0; i < pages; ++i) {
-        if (i > 0)
-            writer.newPage();
-        renderPage(i, painter, dpm);
-    }
-    painter.end();
+    const QString reason = file.errorString();
+    const bool writeFailed = file.error() != QFileDevice::NoError;
+    if (writeFailed || !file.commit())
+        return failed(QStringLiteral(" (") + (writeFailed ? reason : file.errorString()) +
+                      QStringLiteral("), na disku asi není dost místa. Neúplný soubor nebyl "
+                                     "uložen."));
     return true;
 }
 

@@ -10,7 +10,9 @@
 #include <vector>
 
 class Dataset;
+class QFontMetricsF;
 class QPainter;
+class QTextDocument;
 class QPrinter;
 
 // The program's report engine: lays out a report definition over bound data sets
@@ -34,14 +36,27 @@ class QPrinter;
 // page (headers marked keepWithNext or data headers take the next band with them);
 // a repeated data header is printed again at the top of each further page; a band
 // taller than a whole page (a long note) continues on the next pages, broken
-// between the lines of its growing texts. Text is wrapped (wrap) or cut
-// with "…" (one line) inside its box; growing texts (grow) make their band taller.
+// between the lines of its growing texts (each text is laid out once and then
+// sliced page by page, so long texts cost time in proportion to their length).
+// Repeated headers that together would leave less than 10 mm for the rows are not
+// repeated. Text is wrapped (wrap) or cut with "…" (one line) inside its box;
+// growing texts (grow) make their band taller. Pictures are read only from regular
+// files of at most 64 MB.
 class ReportEngine {
 public:
     ReportEngine();
     ~ReportEngine();
     ReportEngine(const ReportEngine&) = delete;
     ReportEngine& operator=(const ReportEngine&) = delete;
+
+    // Texts of fields longer than this many characters (about 2 MB) are cut on the
+    // printout: they end with textCutNote().
+    static constexpr qsizetype kMaxTextLength = 2 * 1024 * 1024;
+    static QString textCutNote();
+    // Cuts `text` after at most kMaxTextLength characters (at a line or word end
+    // near the limit) and appends a line with textCutNote(); false when it is short
+    // enough and stays as it is.
+    static bool cutLongText(QString& text);
 
     // Reads a report file. False with errorText() set ("Tisková sestava ... je poškozená").
     bool load(const QString& path);
@@ -75,7 +90,9 @@ public:
     void renderPage(int page, QPainter& painter, double dotsPerMM) const;
     // The page as a white image at `dpi`.
     QImage pageImage(int page, int dpi) const;
-    // Writes all pages as PDF. False with a Czech reason in *error.
+    // Writes all pages as PDF. False with a Czech reason in *error when the file
+    // cannot be written whole (a full disk): then no part of it is left, and a file
+    // of the same name that was there before stays as it was.
     bool writePdf(const QString& path, QString* error = nullptr) const;
     // Draws pages from..to (1-based, clamped) onto a printer or the preview's
     // printer, `copies` times each page.
@@ -87,6 +104,7 @@ private:
     struct Page;
     struct LayoutState;
     struct TextCache;
+    struct Flow;
 
     const Dataset* boundData(const QString& source) const;
     QString fieldText(int ctx, const QString& field, const QString& format, int page) const;
@@ -95,6 +113,11 @@ private:
     QString expandText(int ctx, const ReportElement& e, int page) const;
     double bandHeight(const ReportBand& band, int ctx) const;
     double elementContentHeight(const ReportElement& e, int ctx) const;
+    const QFontMetricsF& referenceMetrics(const ReportElement& e) const;
+    bool pageDependent(const ReportElement& e) const;
+    std::shared_ptr<Flow> makeFlow(const ReportElement& e, int ctx, int page) const;
+    std::shared_ptr<Flow> flow(const ReportElement& e, int ctx) const;
+    std::unique_ptr<QTextDocument> richDocument(const ReportElement& e, int ctx) const;
     QImage picture(const ReportElement& e, int ctx) const;
     void drawBand(QPainter& p, const ReportBand& band, int ctx, double topMM, double heightMM,
                   int page, double dpm, double offsetMM = 0) const;

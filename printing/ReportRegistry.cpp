@@ -1,6 +1,7 @@
 #include "printing/ReportRegistry.h"
 
 #include "store/AppState.h"
+#include "store/Columns.h"
 #include "store/Connection.h"
 #include "store/DataModule.h"
 #include "store/Paths.h"
@@ -169,9 +170,9 @@ bool ReportRegistry::open(int code, const QString& filter)
     const Dataset rows = db().global.query(QStringLiteral("SELECT * FROM Sestavy WHERE IDModulu=") +
                                            QString::number(code));
     for (int r = 0; r < rows.rowCount(); ++r)
-        m_entries << ReportEntry{
-            false, rows.text(r, QStringLiteral("Nazev")), rows.text(r, QStringLiteral("Soubor")),
-            rows.text(r, QStringLiteral("Popis")), int(rows.integer(r, QStringLiteral("TypSest")))};
+        m_entries << ReportEntry{false, rows.text(r, Col::Nazev),
+                                 rows.text(r, QStringLiteral("Soubor")), rows.text(r, Col::Popis),
+                                 int(rows.integer(r, QStringLiteral("TypSest")))};
     // The only filter the program uses is on the type ("TypSest=1").
     m_onlyType = 0;
     const QRegularExpression typeFilter(QStringLiteral("^\\s*TypSest\\s*=\\s*(\\d+)\\s*$"),
@@ -203,9 +204,9 @@ void ReportRegistry::close()
             db().global.execute(
                 QStringLiteral("INSERT INTO Sestavy (Nazev, Soubor, Popis, IDModulu, TypSest) "
                                "VALUES (:Nazev, :Soubor, :Popis, :IDModulu, :TypSest)"),
-                {{QStringLiteral("Nazev"), e.nazev},
+                {{Col::Nazev, e.nazev},
                  {QStringLiteral("Soubor"), e.soubor},
-                 {QStringLiteral("Popis"), e.popis},
+                 {Col::Popis, e.popis},
                  {QStringLiteral("IDModulu"), code},
                  {QStringLiteral("TypSest"), e.typSest}});
         }

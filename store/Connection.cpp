@@ -189,6 +189,54 @@ void Connection::close()
     m_path.clear();
 }
 
+void Connection::backupTo(const QString& path)
+{
+    if (!m_db)
+        throwError(QStringLiteral("backup"));
+    sqlite3* target = nullptr;
+    auto fail = [&](const QString& reason, int code) {
+        sqlite3_close_v2(target);
+        throw DbError(QStringLiteral("Databázi \"%1\" nelze zkopírovat do souboru \"%2\": %3")
+                          .arg(m_path, path, reason),
+                      code);
+    };
+    int rc =
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &target,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK)
+        fail(target ? QString::fromUtf8(sqlite3_errmsg(target))
+                    : QString::fromUtf8(sqlite3_errstr(rc)),
+             rc);
+    sqlite3_busy_timeout(target, 10000);
+    sqlite3_backup* backup = sqlite3_backup_init(target, "main", m_db, "main");
+    if (!backup)
+        fail(QString::fromUtf8(sqlite3_errmsg(target)), sqlite3_errcode(target));
+    // A writer holding its lock is waited for, ten seconds at most.
+    int waits = 0;
+    do {
+        rc = sqlite3_backup_step(backup, -1);
+        if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++waits < 200)
+            sqlite3_sleep(50);
+        else if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            break;
+    } while (rc != SQLITE_DONE && (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED));
+    const int finished = sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE || finished != SQLITE_OK)
+        fail(QString::fromUtf8(sqlite3_errstr(rc != SQLITE_DONE ? rc : finished)), rc);
+    // The copy carries the source's journal mode in its header; a backup is a
+    // single plain file.
+    char* err = nullptr;
+    if (sqlite3_exec(target, "PRAGMA journal_mode = DELETE", nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(err ? err : "?");
+        sqlite3_free(err);
+        fail(msg, sqlite3_errcode(target));
+    }
+    rc = sqlite3_close(target);
+    target = nullptr;
+    if (rc != SQLITE_OK)
+        fail(QString::fromUtf8(sqlite3_errstr(rc)), rc);
+}
+
 void Connection::registerFunctions()
 {
     sqlite3_create_collation_v2(m_db, "UNICASE", SQLITE_UTF8, nullptr, unicaseCompare, nullptr);

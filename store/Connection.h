@@ -64,6 +64,12 @@ public:
     QStringList columns(const QString& table);
     bool hasColumn(const QString& table, const QString& column); // case-insensitive
 
+    // Writes a consistent copy of the open database to `path` (created or
+    // overwritten) through the engine's online backup, so that data committed to a
+    // write-ahead log is in it too; the copy is a plain rollback-journal database.
+    // Throws DbError; a failed copy leaves whatever was written at `path`.
+    void backupTo(const QString& path);
+
     void setCompletionHook(CompletionHook hook) { m_hook = std::move(hook); }
 
     sqlite3* handle() const { return m_db; }

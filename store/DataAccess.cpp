@@ -1,5 +1,6 @@
 #include "store/DataAccess.h"
 
+#include "store/Columns.h"
 #include "store/Connection.h"
 #include "store/Dataset.h"
 #include "store/Ui.h"
@@ -62,14 +63,13 @@ bool refreshBeforeEdit(Dataset& list)
 bool relocateToNewRow(Dataset& list, qint64 id, const QString& notFoundMessage)
 {
     const int previous = list.currentRow();
-    const QVariant previousId = list.eof() || list.fieldIndex(QStringLiteral("ID")) < 0
-                                    ? QVariant()
-                                    : list.value(QStringLiteral("ID"));
+    const QVariant previousId =
+        list.eof() || list.fieldIndex(Col::ID) < 0 ? QVariant() : list.value(Col::ID);
     list.requery();
-    if (list.locate(QStringLiteral("ID"), id))
+    if (list.locate(Col::ID, id))
         return true;
     // Stay on the former row.
-    if (!previousId.isValid() || !list.locate(QStringLiteral("ID"), previousId))
+    if (!previousId.isValid() || !list.locate(Col::ID, previousId))
         list.setCurrentRow(qMin(previous, list.rowCount() - 1));
     ui().error(notFoundMessage.isEmpty() ? QString::fromUtf8(kNotFoundAfterInsert)
                                          : notFoundMessage);

@@ -11,6 +11,7 @@
 #include "store/Schema.h"
 #include "store/Ui.h"
 
+#include <QFileInfo>
 #include <QList>
 #include <QVariant>
 
@@ -59,9 +60,10 @@ struct WorkingWindow {
     ~WorkingWindow() { ui().showWorking(false); }
 };
 
-int checkVersion(Connection& connection, int expected, const QString& newerHead,
+int checkVersion(Connection& connection, DatabaseKind kind, int expected, const QString& newerHead,
                  const QList<UpgradeStep>& steps)
 {
+    requireMainTables(connection, kind);
     const int stored = readDatabaseVersion(connection);
     if (stored > expected) {
         ui().warning(newerHead + QString::number(stored) + QStringLiteral(", IDPRG ") +
@@ -113,7 +115,7 @@ int readDatabaseVersion(Connection& connection)
 
 int CheckGlobalVersion()
 {
-    return checkVersion(db().global, kGlobalDatabaseVersion,
+    return checkVersion(db().global, DatabaseKind::Global, kGlobalDatabaseVersion,
                         QStringLiteral("Hlavní databáze je novější verze než spouštěný program "
                                        "(IDMAINDB "),
                         globalSteps());
@@ -121,8 +123,73 @@ int CheckGlobalVersion()
 
 int CheckFirmVersion()
 {
-    return checkVersion(db().agenda, kFirmDatabaseVersion,
+    return checkVersion(db().agenda, DatabaseKind::Firm, kFirmDatabaseVersion,
                         QStringLiteral("Databáze firmy [") + app().currentFirm +
                             QStringLiteral("] je novější verze než spouštěný program (IDDB "),
                         firmSteps());
+}
+
+const QStringList& mainTables(DatabaseKind kind)
+{
+    static const QStringList global = {QStringLiteral("Verze"), QStringLiteral("KonfigTab"),
+                                       QStringLiteral("Login"), QStringLiteral("Poznamky"),
+                                       QStringLiteral("Mista")};
+    static const QStringList firm = {
+        QStringLiteral("Verze"),   QStringLiteral("Nastaveni"),  QStringLiteral("Adresar"),
+        QStringLiteral("Sklady"),  QStringLiteral("Skupiny"),    QStringLiteral("Zasoby"),
+        QStringLiteral("Nabidky"), QStringLiteral("NabPolozky"), QStringLiteral("NabSablony")};
+    return kind == DatabaseKind::Global ? global : firm;
+}
+
+void requireMainTables(Connection& connection, DatabaseKind kind)
+{
+    const QStringList present = connection.tables();
+    for (const QString& table : mainTables(kind)) {
+        if (!present.contains(table, Qt::CaseInsensitive))
+            throw DbError(QStringLiteral("Databázi \"%1\" nelze otevřít: chybí v ní tabulka "
+                                         "\"%2\" - databáze je poškozená nebo nepatří tomuto "
+                                         "programu.")
+                              .arg(connection.path(), table));
+    }
+}
+
+QString checkDatabaseFile(const QString& path, DatabaseKind kind)
+{
+    const bool global = kind == DatabaseKind::Global;
+    const int expected = global ? kGlobalDatabaseVersion : kFirmDatabaseVersion;
+    const QString what = global ? QStringLiteral("globální databáze programu")
+                                : QStringLiteral("databáze firmy tohoto programu");
+    if (QFileInfo(path).size() == 0)
+        return QStringLiteral("Soubor je prázdný - není to ") + what + QLatin1Char('.');
+    try {
+        Connection connection;
+        connection.open(path);
+        const QString check = connection.scalar(QStringLiteral("PRAGMA quick_check")).toString();
+        if (check != QLatin1String("ok"))
+            return QStringLiteral("Soubor je poškozený (kontrola databáze: ") + check +
+                   QStringLiteral(").");
+        const QStringList present = connection.tables();
+        for (const QString& table : mainTables(kind)) {
+            if (!present.contains(table, Qt::CaseInsensitive))
+                return QStringLiteral("Soubor není ") + what +
+                       QStringLiteral(" (chybí tabulka \"") + table + QStringLiteral("\").");
+        }
+        const QVariant stored = connection.scalar(QStringLiteral("SELECT VerID FROM Verze"));
+        const int version = stored.toInt();
+        if (!stored.isValid() || version < 1)
+            return QStringLiteral("Soubor není ") + what +
+                   QStringLiteral(" (neznámá verze databáze).");
+        if (version > expected)
+            return QStringLiteral("Databáze ze zálohy je novější verze (") +
+                   QString::number(version) + QStringLiteral(") než tento program (") +
+                   QString::number(expected) + QStringLiteral("). Nyní používáte verzi ") +
+                   QLatin1String(AppState::ProgramVersion) +
+                   QStringLiteral(" - proveďte update programu.");
+        // The restored file is used as a plain database, whatever mode it was saved in.
+        connection.scalar(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    } catch (const DbError& e) {
+        return QStringLiteral("Soubor není ") + what + QStringLiteral(" nebo je poškozený: ") +
+               e.message();
+    }
+    return QString();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class Connection;
 
@@ -22,3 +23,19 @@ int CheckFirmVersion();
 
 // The `VerID` of the first row of `Verze`; throws DbError when the table is empty.
 int readDatabaseVersion(Connection& connection);
+
+// ---- whether a file is a database of this program
+enum class DatabaseKind { Global, Firm };
+
+// The tables without which a database of that kind cannot be used.
+const QStringList& mainTables(DatabaseKind kind);
+
+// Throws DbError with the message of a database that cannot be opened (it names
+// the file) when the open database lacks one of the main tables of its kind.
+void requireMainTables(Connection& connection, DatabaseKind kind);
+
+// Checks a file that is to take the place of a database of that kind (a restore):
+// it opens, passes the engine's quick check, has the main tables and carries a
+// version this program can open or upgrade. Empty when it may be used, otherwise
+// the reason, in Czech. The file is left as a plain (rollback-journal) database.
+QString checkDatabaseFile(const QString& path, DatabaseKind kind);

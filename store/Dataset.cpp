@@ -1,5 +1,6 @@
 #include "store/Dataset.h"
 
+#include "store/Columns.h"
 #include "store/Connection.h"
 #include "store/DbError.h"
 #include "store/FilterExpression.h"
@@ -11,9 +12,9 @@
 
 struct Dataset::Column {
     FieldType type = FieldType::String;
-    std::vector<qint64> ints;     // Integer, Bool
-    std::vector<double> nums;     // Double, DateTime
-    std::vector<QString> strs;    // String
+    std::vector<qint64> ints;  // Integer, Bool
+    std::vector<double> nums;  // Double, DateTime
+    std::vector<QString> strs; // String
     std::vector<QByteArray> blobs;
     std::vector<QVariant> vars;
     std::vector<uint8_t> nulls;
@@ -402,7 +403,7 @@ void Dataset::close()
 
 bool Dataset::requery()
 {
-    const int idField = fieldIndex(QStringLiteral("ID"));
+    const int idField = fieldIndex(Col::ID);
     QVariant currentId;
     if (idField >= 0 && !eof())
         currentId = value(m_current, idField);
@@ -415,7 +416,7 @@ bool Dataset::requery()
                                     : m_columns[size_t(idField)]->ints[size_t(s)]);
     open();
     if (idField >= 0 && !markedIds.empty()) {
-        const int newId = fieldIndex(QStringLiteral("ID"));
+        const int newId = fieldIndex(Col::ID);
         if (newId >= 0) {
             QHash<qint64, int> byId;
             for (int s = 0; s < m_rowCount; ++s)
@@ -430,7 +431,7 @@ bool Dataset::requery()
         }
     }
     if (currentId.isValid()) {
-        if (locate(QStringLiteral("ID"), currentId))
+        if (locate(Col::ID, currentId))
             return true;
         return false;
     }

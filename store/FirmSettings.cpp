@@ -1,6 +1,7 @@
 #include "store/FirmSettings.h"
 
 #include "store/AppState.h"
+#include "store/Columns.h"
 #include "store/Connection.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
@@ -129,7 +130,7 @@ void readFirmSettings(Connection& connection, FirmSettings& settings)
         if (number < 1 || number > kSettingCount || taken[number])
             continue;
         taken[number] = true;
-        settings.takeStoredValue(int(number), rows.text(row, QStringLiteral("Hodnota")));
+        settings.takeStoredValue(int(number), rows.text(row, Col::Hodnota));
     }
 }
 
@@ -143,13 +144,12 @@ bool writeFirmSettings(Connection& connection, const FirmSettings& settings)
         for (int row = 0; row < rows.rowCount(); ++row) {
             const qint64 number = rows.integer(row, QStringLiteral("IDHodnoty"));
             if (!rowOf.contains(number))
-                rowOf.insert(number, rows.integer(row, QStringLiteral("ID")));
+                rowOf.insert(number, rows.integer(row, Col::ID));
         }
         for (int number = 1; number <= kSettingCount; ++number) {
-            const QVariantMap params{
-                {QStringLiteral("IDHodnoty"), number},
-                {QStringLiteral("Hodnota"), settings.storedValue(number)},
-                {QStringLiteral("Popis"), valueDescription(ValueTable::Settings, number)}};
+            const QVariantMap params{{QStringLiteral("IDHodnoty"), number},
+                                     {Col::Hodnota, settings.storedValue(number)},
+                                     {Col::Popis, valueDescription(ValueTable::Settings, number)}};
             const int changed =
                 rowOf.contains(number)
                     ? connection.execute(
@@ -179,7 +179,7 @@ QImage readLogo(Connection& connection)
         QStringLiteral("SELECT Hodnota FROM ImgData WHERE IDHodnoty = 1 ORDER BY ID"));
     if (rows.isEmpty())
         return QImage();
-    return QImage::fromData(rows.blob(0, rows.requireField(QStringLiteral("Hodnota"))));
+    return QImage::fromData(rows.blob(0, rows.requireField(Col::Hodnota)));
 }
 
 bool writeLogo(Connection& connection, const QImage& logo)
@@ -198,8 +198,8 @@ bool writeLogo(Connection& connection, const QImage& logo)
         flat.save(&buffer, "BMP");
     }
     const QVariantMap params{{QStringLiteral("IDHodnoty"), 1},
-                             {QStringLiteral("Popis"), valueDescription(ValueTable::Pictures, 1)},
-                             {QStringLiteral("Hodnota"), bmp}};
+                             {Col::Popis, valueDescription(ValueTable::Pictures, 1)},
+                             {Col::Hodnota, bmp}};
     try {
         const QVariant id = connection.scalar(
             QStringLiteral("SELECT ID FROM ImgData WHERE IDHodnoty = 1 ORDER BY ID"));

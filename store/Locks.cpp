@@ -57,6 +57,17 @@ QString exclusiveLockPath()
     return app().lockFolder + QStringLiteral("~program.lck");
 }
 
+bool exclusiveOperationElsewhere()
+{
+    const QString path = exclusiveLockPath();
+    if (isLockHeldHere(path) || !TestLock(path))
+        return false;
+    ui().warning(QStringLiteral(
+        "Na některé stanici v síti nyní probíhá operace, která vyžaduje jedinečný přístup "
+        "(např. zálohování). Počkejte na dokončení a zkuste program znovu spustit."));
+    return true;
+}
+
 bool TestLock(const QString& path)
 {
     return !FileLock::removeIfFree(path);

@@ -39,6 +39,12 @@ QString recordLockPath(const QString& namePart, qint64 id);
 // "~program.lck" in the lock folder, held by backup and restore.
 QString exclusiveLockPath();
 
+// True, after the warning that an operation needing exclusive access runs, when
+// another process holds the exclusive-operation lock (a backup or restore).
+// Openers call it after their connection is open: a restore that starts later
+// then sees the connection, one that started earlier is seen here.
+bool exclusiveOperationElsewhere();
+
 // True when another holder keeps the file; a missing file is free, and a stale
 // file (nobody holds it) is deleted and reported free.
 bool TestLock(const QString& path);

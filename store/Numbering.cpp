@@ -1,5 +1,6 @@
 #include "store/Numbering.h"
 
+#include "store/Columns.h"
 #include "store/Connection.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
@@ -24,7 +25,7 @@ DocumentNumber TakeDocumentNumber(Connection& firm, const QString& code)
             {{QStringLiteral("ModulOzn"), code}});
         if (series.isEmpty())
             return DocumentNumber{};
-        const qint64 id = series.integer(0, QStringLiteral("ID"));
+        const qint64 id = series.integer(0, Col::ID);
         const qint64 number = series.integer(0, QStringLiteral("Cislo"));
         // Another workstation that took a number in between makes this update miss;
         // read the series again then. An empty Cislo counts as 0.

@@ -1,6 +1,7 @@
 #include "store/Profile.h"
 
 #include "store/AppState.h"
+#include "store/Columns.h"
 #include "store/Connection.h"
 #include "store/DataModule.h"
 #include "store/Dataset.h"
@@ -148,15 +149,15 @@ QString profileValue(Connection& connection, const QString& table, ValueTable ki
     if (mode == ProfileMode::Load) {
         try {
             const Dataset rows = connection.query(rowsOf(table, number), profile);
-            return rows.isEmpty() ? QString() : rows.text(0, QStringLiteral("Hodnota"));
+            return rows.isEmpty() ? QString() : rows.text(0, Col::Hodnota);
         } catch (const DbError&) {
             return QString(); // a value that cannot be read takes its default
         }
     }
     const Dataset rows = connection.query(rowsOf(table, number), profile);
     const QVariantMap params{{QStringLiteral("IDHodnoty"), number},
-                             {QStringLiteral("Popis"), valueDescription(kind, number)},
-                             {QStringLiteral("Hodnota"), value},
+                             {Col::Popis, valueDescription(kind, number)},
+                             {Col::Hodnota, value},
                              {QStringLiteral("Konfigurace"), app().userProfile}};
     if (rows.isEmpty())
         connection.execute(
@@ -169,7 +170,7 @@ QString profileValue(Connection& connection, const QString& table, ValueTable ki
                                QStringLiteral(" SET IDHodnoty = :IDHodnoty, Popis = :Popis, "
                                               "Hodnota = :Hodnota, Konfigurace = :Konfigurace "
                                               "WHERE ID = ") +
-                               QString::number(rows.integer(0, QStringLiteral("ID"))),
+                               QString::number(rows.integer(0, Col::ID)),
                            params);
     return value;
 }

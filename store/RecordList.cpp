@@ -1,5 +1,6 @@
 #include "store/RecordList.h"
 
+#include "store/Columns.h"
 #include "store/Connection.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
@@ -9,7 +10,6 @@
 #include <utility>
 
 namespace {
-const QString kID = QStringLiteral("ID");
 } // namespace
 
 RecordList::RecordList(QueryFn query, int FirmProfile::*rememberedId,
@@ -40,7 +40,7 @@ bool RecordList::hasRows() const
 qint64 RecordList::currentId() const
 {
     const Dataset& q = dataset();
-    return q.isOpen() && !q.eof() ? q.integer(kID) : -1;
+    return q.isOpen() && !q.eof() ? q.integer(Col::ID) : -1;
 }
 
 QString RecordList::sortField() const
@@ -79,7 +79,7 @@ void RecordList::standOnRemembered()
     Dataset& q = dataset();
     const QString field = sortField();
     q.sortBy(!field.isEmpty() && q.fieldIndex(field) >= 0 ? field : QString());
-    if (!q.locate(kID, qint64(firmProfile().*m_rememberedId)))
+    if (!q.locate(Col::ID, qint64(firmProfile().*m_rememberedId)))
         q.first();
     q.clearMarks();
 }
@@ -113,10 +113,10 @@ RecordList::DeleteResult RecordList::deleteRecords()
         const qint64 id = currentId();
         if (!canDeleteRecord(m_delete.lockPart, id))
             return NotDeleted;
-        const qint64 next = NextRecordID(q, kID);
+        const qint64 next = NextRecordID(q, Col::ID);
         deleteOne(c, id);
         q.requery();
-        if (next < 0 || !q.locate(kID, next))
+        if (next < 0 || !q.locate(Col::ID, next))
             q.first();
         return Deleted;
     }
@@ -126,7 +126,7 @@ RecordList::DeleteResult RecordList::deleteRecords()
     QList<qint64> ids;
     ids.reserve(marked.size());
     for (int row : marked)
-        ids << q.integer(row, kID);
+        ids << q.integer(row, Col::ID);
     ui().showWorking(true, m_delete.working);
     DeleteResult result = Deleted;
     // One transaction for the run: a thousand records are thousands of

@@ -14,8 +14,11 @@
 // The reader walks the text once with an explicit group stack (no recursion, so
 // deep nesting in damaged input cannot overflow the call stack) and hands runs of
 // text with their character state to a sink: the document builder or the plain
-// text collector. Anything that makes the text unreadable aborts the walk, and
-// the caller shows the original text as plain text.
+// text collector. Only text that is not RTF at all is refused (the caller shows it
+// as plain text). RTF that ends before its groups close is read as if they closed
+// at the end, as word processors do: a text whose last brace was lost prints its
+// text, never its RTF source. What follows the document's closing brace and
+// escapes that are no escapes are left out.
 
 namespace {
 
@@ -137,7 +140,7 @@ bool isDestinationSkipped(const QString& word)
     return skipped.contains(word);
 }
 
-// Returns false when the text is too damaged to read.
+// Returns false when the text is not RTF.
 class RtfParser {
 public:
     RtfParser(const QString& rtf, RtfSink& sink) : m_in(rtf), m_sink(sink) {}
@@ -173,20 +176,13 @@ public:
                 stack.pop_back();
                 skipChars = 0;
                 ++i;
-                if (stack.empty()) {
-                    // The document ends here; only blanks and NULs may follow.
-                    for (; i < n; ++i) {
-                        if (!m_in.at(i).isSpace() && m_in.at(i) != QChar(0))
-                            return false;
-                    }
-                    m_sink.finish();
-                    return true;
-                }
+                if (stack.empty()) // the document ends here; what follows is no part of it
+                    break;
                 continue;
             }
             if (c == u'\\') {
                 if (i + 1 >= n)
-                    return false;
+                    break; // the text ends with a backslash
                 const QChar next = m_in.at(i + 1);
                 if (isAsciiLetter(next)) {
                     qsizetype j = i + 1;
@@ -215,9 +211,7 @@ public:
                         // Binary data: skip it whole, it is never text.
                         flushBytes(state);
                         const qint64 length = hasParameter ? qMax<qint64>(parameter, 0) : 0;
-                        if (length > n - i)
-                            return false;
-                        i += length;
+                        i += qMin(length, n - i); // binary data to the end
                         continue;
                     }
                     if (skipChars > 0) {
@@ -232,11 +226,13 @@ public:
                 }
                 if (next == u'\'') {
                     if (i + 3 >= n)
-                        return false;
+                        break; // the text ends inside \'xx
                     const int high = hexValue(m_in.at(i + 2));
                     const int low = hexValue(m_in.at(i + 3));
-                    if (high < 0 || low < 0)
-                        return false;
+                    if (high < 0 || low < 0) {
+                        i += 2; // not a byte: the escape is left out
+                        continue;
+                    }
                     const int byte = high * 16 + low;
                     i += 4;
                     if (skipChars > 0) {
@@ -287,7 +283,10 @@ public:
             flushBytes(state);
             addText(QString(c), state);
         }
-        return false; // truncated: the document group never closed
+        // The end of the text (or of the document group) closes every open group.
+        flushBytes(state);
+        m_sink.finish();
+        return true;
     }
 
 private:

@@ -8,6 +8,7 @@
 #include "offers/OfferTotals.h"
 #include "pricelist/ItemCard.h"
 #include "pricelist/PriceGroupTables.h"
+#include "pricelist/PriceListColumns.h"
 #include "pricelist/Pricing.h"
 #include "store/Connection.h"
 #include "store/Dataset.h"
@@ -64,8 +65,8 @@ void insertSettings(Connection& firm)
         firm.execute(QStringLiteral("INSERT INTO Nastaveni (IDHodnoty, Popis, Hodnota) "
                                     "VALUES (:IDHodnoty, :Popis, :Hodnota)"),
                      {{QStringLiteral("IDHodnoty"), s.number},
-                      {QStringLiteral("Popis"), QString::fromUtf8(s.popis)},
-                      {QStringLiteral("Hodnota"), QString::fromUtf8(s.hodnota)}});
+                      {Col::Popis, QString::fromUtf8(s.popis)},
+                      {Col::Hodnota, QString::fromUtf8(s.hodnota)}});
     }
 }
 
@@ -121,8 +122,8 @@ void storeFirmLogo(Connection& firm, const QImage& logo)
     firm.execute(QStringLiteral("INSERT INTO ImgData (IDHodnoty, Popis, Hodnota) "
                                 "VALUES (:IDHodnoty, :Popis, :Hodnota)"),
                  {{QStringLiteral("IDHodnoty"), 1},
-                  {QStringLiteral("Popis"), QStringLiteral("Logo firmy")},
-                  {QStringLiteral("Hodnota"), png}});
+                  {Col::Popis, QStringLiteral("Logo firmy")},
+                  {Col::Hodnota, png}});
 }
 
 QImage readFirmLogo(Connection& firm)
@@ -623,14 +624,14 @@ void insertDemoLevelsAndGroups(Connection& firm, QHash<QString, qint64>& priceGr
                                     "Prepocitat, Zaok, TypHodnoty, VychCena) VALUES (:Zkratka, "
                                     ":Popis, :Hodnota, :SDPH, :Prepocitat, :Zaok, :TypHodnoty, "
                                     ":VychCena)"),
-                     {{QStringLiteral("Zkratka"), QString::fromUtf8(l.zkratka)},
-                      {QStringLiteral("Popis"), QString::fromUtf8(l.popis)},
-                      {QStringLiteral("Hodnota"), l.hodnota},
-                      {QStringLiteral("SDPH"), l.sdph},
-                      {QStringLiteral("Prepocitat"), !l.fixed},
-                      {QStringLiteral("Zaok"), l.zaok},
-                      {QStringLiteral("TypHodnoty"), l.typHodnoty},
-                      {QStringLiteral("VychCena"), l.vychCena}});
+                     {{Col::Zkratka, QString::fromUtf8(l.zkratka)},
+                      {Col::Popis, QString::fromUtf8(l.popis)},
+                      {Col::Hodnota, l.hodnota},
+                      {Col::SDPH, l.sdph},
+                      {Col::Prepocitat, !l.fixed},
+                      {Col::Zaok, l.zaok},
+                      {Col::TypHodnoty, l.typHodnoty},
+                      {Col::VychCena, l.vychCena}});
     }
     for (const DemoPriceGroup& g : demoPriceGroups()) {
         const qint64 id = insertReturningId(
@@ -638,15 +639,15 @@ void insertDemoLevelsAndGroups(Connection& firm, QHash<QString, qint64>& priceGr
             QStringLiteral("INSERT INTO CenSkup (Popis, Marze, Rabat, SDPH, Prepocitat, Zkratka, "
                            "Zaok, Vlastni, TypHodnoty) VALUES (:Popis, :Marze, :Rabat, :SDPH, "
                            ":Prepocitat, :Zkratka, :Zaok, :Vlastni, :TypHodnoty)"),
-            {{QStringLiteral("Popis"), QString::fromUtf8(g.popis)},
+            {{Col::Popis, QString::fromUtf8(g.popis)},
              {QStringLiteral("Marze"), g.marze},
              {QStringLiteral("Rabat"), g.rabat},
-             {QStringLiteral("SDPH"), g.sdph},
-             {QStringLiteral("Prepocitat"), g.prepocitat},
-             {QStringLiteral("Zkratka"), QString::fromUtf8(g.zkratka)},
-             {QStringLiteral("Zaok"), g.zaok},
+             {Col::SDPH, g.sdph},
+             {Col::Prepocitat, g.prepocitat},
+             {Col::Zkratka, QString::fromUtf8(g.zkratka)},
+             {Col::Zaok, g.zaok},
              {QStringLiteral("Vlastni"), g.vlastni},
-             {QStringLiteral("TypHodnoty"), g.typHodnoty}});
+             {Col::TypHodnoty, g.typHodnoty}});
         priceGroupIds.insert(QString::fromUtf8(g.zkratka), id);
         for (const DemoGroupLevel& gl : g.levels) {
             const DemoLevel* level = nullptr;
@@ -661,21 +662,21 @@ void insertDemoLevelsAndGroups(Connection& firm, QHash<QString, qint64>& priceGr
                                ":Hodnota, :TypHodnoty, :VychCena, :Prevzato, :Zaok, :Prepocitat, "
                                ":SDPH, :Zkratka)"),
                 {{QStringLiteral("IDCenSkup"), id},
-                 {QStringLiteral("Hodnota"), gl.prevzato ? level->hodnota : gl.ownValue},
-                 {QStringLiteral("TypHodnoty"), level->typHodnoty},
-                 {QStringLiteral("VychCena"), level->vychCena},
+                 {Col::Hodnota, gl.prevzato ? level->hodnota : gl.ownValue},
+                 {Col::TypHodnoty, level->typHodnoty},
+                 {Col::VychCena, level->vychCena},
                  {QStringLiteral("Prevzato"), gl.prevzato},
-                 {QStringLiteral("Zaok"), level->zaok},
-                 {QStringLiteral("Prepocitat"), !level->fixed},
-                 {QStringLiteral("SDPH"), level->sdph},
-                 {QStringLiteral("Zkratka"), QString::fromUtf8(level->zkratka)}});
+                 {Col::Zaok, level->zaok},
+                 {Col::Prepocitat, !level->fixed},
+                 {Col::SDPH, level->sdph},
+                 {Col::Zkratka, QString::fromUtf8(level->zkratka)}});
         }
     }
     for (const DemoIdentifier& i : kDemoIdentifiers) {
         firm.execute(QStringLiteral("INSERT INTO SezIdentif (Zkratka, Popis, Nepouzivat) VALUES "
                                     "(:Zkratka, :Popis, :Nepouzivat)"),
-                     {{QStringLiteral("Zkratka"), QString::fromUtf8(i.zkratka)},
-                      {QStringLiteral("Popis"), QString::fromUtf8(i.popis)},
+                     {{Col::Zkratka, QString::fromUtf8(i.zkratka)},
+                      {Col::Popis, QString::fromUtf8(i.popis)},
                       {QStringLiteral("Nepouzivat"), i.nepouzivat}});
     }
 }
@@ -708,15 +709,14 @@ void buildDemoPriceList(Connection& firm)
     for (const DemoSheet& sheet : demoSheets()) {
         const qint64 sheetId = insertReturningId(
             firm, QStringLiteral("INSERT INTO Sklady (Poradi, Nazev) VALUES(:Poradi, :Nazev)"),
-            {{QStringLiteral("Poradi"), ++sheetOrder},
-             {QStringLiteral("Nazev"), QString::fromUtf8(sheet.nazev)}});
+            {{Col::Poradi, ++sheetOrder}, {Col::Nazev, QString::fromUtf8(sheet.nazev)}});
         const QString insertGroup = QStringLiteral(
             "INSERT INTO Skupiny (Sklad, Nazev, Kod, Zakladni) VALUES (:Sklad, :Nazev, :Kod, "
             ":Zakladni)");
         const qint64 basicGroup =
             insertReturningId(firm, insertGroup,
                               {{QStringLiteral("Sklad"), sheetId},
-                               {QStringLiteral("Nazev"), QStringLiteral("# Nezařazeno #")},
+                               {Col::Nazev, QStringLiteral("# Nezařazeno #")},
                                {QStringLiteral("Kod"), QString(QLatin1String(""))},
                                {QStringLiteral("Zakladni"), true}});
         for (const DemoGroup& group : sheet.groups) {
@@ -724,7 +724,7 @@ void buildDemoPriceList(Connection& firm)
                 group.nazev
                     ? insertReturningId(firm, insertGroup,
                                         {{QStringLiteral("Sklad"), sheetId},
-                                         {QStringLiteral("Nazev"), QString::fromUtf8(group.nazev)},
+                                         {Col::Nazev, QString::fromUtf8(group.nazev)},
                                          {QStringLiteral("Kod"), QString::fromUtf8(group.kod)},
                                          {QStringLiteral("Zakladni"), false}})
                     : basicGroup;
@@ -1569,9 +1569,8 @@ OfferItem demoItem(Connection& firm, const DemoLine& line, const QString& effect
     OfferItem item;
     if (line.priceListItem) {
         const QString popis = QString::fromUtf8(line.priceListItem);
-        const Dataset zasoby =
-            firm.query(QStringLiteral("SELECT * FROM Zasoby WHERE Popis = :Popis"),
-                       {{QStringLiteral("Popis"), popis}});
+        const Dataset zasoby = firm.query(
+            QStringLiteral("SELECT * FROM Zasoby WHERE Popis = :Popis"), {{Col::Popis, popis}});
         if (zasoby.isEmpty())
             throw DbError(QStringLiteral("Položka \"%1\" v ceníku není.").arg(popis));
         item = NewOfferItemFromPriceList(firm, zasoby, 0, effectiveLevel);
@@ -1587,7 +1586,7 @@ OfferItem demoItem(Connection& firm, const DemoLine& line, const QString& effect
     item.pocetMJ = line.quantity;
     item.sleva = line.sleva;
     item.ignorHr = item.ignorHr || line.locked;
-    RecalculateOfferItem(item, line.sleva != 0 ? 1 : 0);
+    RecalculateOfferItem(item, line.sleva != 0 ? ItemRecalc::AfterDiscount : ItemRecalc::Standard);
     return item;
 }
 
@@ -1665,10 +1664,10 @@ void buildDemoOffers(Connection& firm)
         if (o.address >= addresses.rowCount())
             throw DbError(QStringLiteral("Adresář má málo firem pro ukázkové nabídky."));
         const int a = o.address;
-        const qint64 addressId = addresses.integer(a, QStringLiteral("ID"));
+        const qint64 addressId = addresses.integer(a, Col::ID);
         const QString ownLevel = QString::fromUtf8(o.ownLevel);
         const QString effectiveLevel =
-            o.levelFromAddress ? addresses.text(a, QStringLiteral("CenHladina")) : ownLevel;
+            o.levelFromAddress ? addresses.text(a, Col::CenHladina) : ownLevel;
 
         Dataset items(offerItemFields());
         qint64 poradi = 0;
@@ -1707,7 +1706,7 @@ void buildDemoOffers(Connection& firm)
              {"DatVyrizeni", settled},
              {"DatPlatnosti", issued.addDays(o.validDays)},
              {"AdrCislo", addressId},
-             {"AdrNazev", addresses.text(a, QStringLiteral("Nazev"))},
+             {"AdrNazev", addresses.text(a, Col::Nazev)},
              {"AdrUlice", addresses.text(a, QStringLiteral("Ulice"))},
              {"AdrPsc", addresses.text(a, QStringLiteral("Psc"))},
              {"AdrMisto", addresses.text(a, QStringLiteral("Misto"))},

@@ -2,32 +2,29 @@
 
 #include "addressbook/AddressCard.h"
 #include "addressbook/ui/TfrmAdrKart.h"
+#include "store/Columns.h"
 #include "store/DataModule.h"
 #include "store/Ui.h"
 
 #include <QApplication>
 #include <QDialog>
 
-int EditAddressCard(bool adding, bool copy, bool viewOnly)
+int EditAddressCard(CardMode mode)
 {
     Dataset& list = db().adqAdresar;
     list.clearMarks();
     qint64 id = -1;
-    if (!adding) {
+    if (mode != CardMode::New) {
         if (!list.isOpen() || list.eof())
             return -1;
-        id = list.integer(QStringLiteral("ID"));
+        id = list.integer(Col::ID);
     }
-    return EditAddressCardOf(id, adding, copy, viewOnly);
+    return EditAddressCardOf(id, mode);
 }
 
-int EditAddressCardOf(qint64 id, bool adding, bool copy, bool viewOnly)
+int EditAddressCardOf(qint64 id, CardMode mode)
 {
     AddressCard card;
-    const AddressCard::Mode mode = adding     ? AddressCard::Mode::New
-                                   : copy     ? AddressCard::Mode::Copy
-                                   : viewOnly ? AddressCard::Mode::View
-                                              : AddressCard::Mode::Edit;
     if (card.open(mode, id) != 0)
         return -1;
     TfrmAdrKart window(card, QApplication::activeWindow());

@@ -56,7 +56,7 @@ int OpenAddressList(ListWindowMode mode, bool closeAfter, int addressId)
                 list.close();
             return -1;
         }
-        const int result = EditAddressCardOf(addressId, false, false, true);
+        const int result = EditAddressCardOf(addressId, CardMode::View);
         if (closeAfter)
             list.close();
         return result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "addressbook/ui/TfrmOdkaz.h"
+#include "store/Columns.h"
 #include "store/DatasetModel.h"
 #include "store/Shell.h"
 #include "store/Ui.h"
@@ -31,7 +32,7 @@ private:
 // when a link was stored.
 template <class Card> bool AddDocumentLink(Card& card, int kind, qint64 owner, QWidget* parent)
 {
-    TfrmOdkaz dialog(kind, owner, true, QString(), QString(), parent);
+    TfrmOdkaz dialog(kind, owner, CardMode::New, QString(), QString(), parent);
     if (ui().exec(dialog) != QDialog::Accepted)
         return false;
     card.storeDocument(-1, dialog.popis(), dialog.link(), dialog.copyFile());
@@ -45,7 +46,7 @@ template <class Card> bool EditDocumentLink(Card& card, int kind, qint64 owner, 
     if (d.eof())
         return false;
     const int row = d.currentRow();
-    TfrmOdkaz dialog(kind, owner, false, d.text(row, QStringLiteral("Popis")),
+    TfrmOdkaz dialog(kind, owner, CardMode::Edit, d.text(row, Col::Popis),
                      d.text(row, QStringLiteral("File")), parent);
     if (ui().exec(dialog) != QDialog::Accepted)
         return false;

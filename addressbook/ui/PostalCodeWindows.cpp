@@ -36,9 +36,9 @@ int ChoosePostalCode(int mode, bool closeAfter)
     return result;
 }
 
-int EditPostalCode(bool adding)
+int EditPostalCode(CardMode mode)
 {
-    return EditPostalCode(adding, [](PostalCodeValues& values, bool canSave) {
+    return EditPostalCode(mode, [](PostalCodeValues& values, bool canSave) {
         TfrmPscDetail card(dialogParent());
         card.setValues(values);
         card.setCanSave(canSave);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/CardMode.h"
+
 // The postal-code windows as the address card and the contact dialog open them.
 
 // The list "Seznam PSČ" on all codes, at the row and sort remembered from its
@@ -9,7 +11,7 @@
 // closes it. `closeAfter` closes it here. Returns the window's modal result.
 int ChoosePostalCode(int mode, bool closeAfter);
 // The card for a new code or the list's current one: 1 after a stored change.
-int EditPostalCode(bool adding);
+int EditPostalCode(CardMode mode);
 
 class QLineEdit;
 class QWidget;

@@ -1,6 +1,7 @@
 #include "addressbook/ui/TfrmAdrKart.h"
 
 #include "addressbook/ui/PostalCodeWindows.h"
+#include "store/Columns.h"
 #include "store/Shell.h"
 
 #include "addressbook/AddressCard.h"
@@ -152,10 +153,10 @@ TfrmAdrKart::TfrmAdrKart(AddressCard& card, QWidget* parent) : QDialog(parent), 
     g->addWidget(m_edits["Zprava"], 8, 1, 1, 5);
     g->setRowStretch(9, 1);
 
-    memPoznamka = new QPlainTextEdit(card.value(QStringLiteral("Poznamka")), this);
+    memPoznamka = new QPlainTextEdit(card.value(Col::Poznamka), this);
     memPoznamka->setObjectName(QStringLiteral("memPoznamka"));
     connect(memPoznamka, &QPlainTextEdit::textChanged, this,
-            [this] { m_card.setValue(QStringLiteral("Poznamka"), memPoznamka->toPlainText()); });
+            [this] { m_card.setValue(Col::Poznamka, memPoznamka->toPlainText()); });
     pcAdresa = new QTabWidget(this);
     pcAdresa->setObjectName(QStringLiteral("pcAdresa"));
     pcAdresa->addTab(address, QStringLiteral("Adresa"));
@@ -376,7 +377,7 @@ void TfrmAdrKart::choosePriceLevel()
         return;
     Dataset& list = db().adqCenHlad;
     if (!list.eof())
-        m_edits["CenHladina"]->setText(list.text(QStringLiteral("Zkratka")));
+        m_edits["CenHladina"]->setText(list.text(Col::Zkratka));
 }
 
 void TfrmAdrKart::sortGrid(QTableView* grid, DatasetModel* model, int column, int firstPlace)

@@ -191,10 +191,10 @@ void TfrmAdresar::confirmRow()
     accept();
 }
 
-void TfrmAdresar::runCard(bool adding, bool copy)
+void TfrmAdresar::runCard(CardMode mode)
 {
     // The card re-reads the list and stands on the saved address itself.
-    EditAddressCard(adding, copy, false);
+    EditAddressCard(mode);
     m_grid->reload();
     updateButtons();
     m_grid->setFocus(Qt::OtherFocusReason);
@@ -202,17 +202,17 @@ void TfrmAdresar::runCard(bool adding, bool copy)
 
 void TfrmAdresar::addAddress()
 {
-    runButtonCommand(m_add, [this] { runCard(true, false); });
+    runButtonCommand(m_add, [this] { runCard(CardMode::New); });
 }
 
 void TfrmAdresar::editAddress()
 {
-    runButtonCommand(m_edit, [this] { runCard(false, false); });
+    runButtonCommand(m_edit, [this] { runCard(CardMode::Edit); });
 }
 
 void TfrmAdresar::copyAddress()
 {
-    runButtonCommand(m_copy, [this] { runCard(false, true); });
+    runButtonCommand(m_copy, [this] { runCard(CardMode::Copy); });
 }
 
 void TfrmAdresar::deleteAddress()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/CardMode.h"
 #include "store/ui/ListWindowOpening.h"
 
 #include <QDialog>
@@ -36,7 +37,7 @@ public:
 
     // The commands, as the buttons and keys run them.
     void confirmRow(); // OK (selection mode)
-    void runCard(bool adding, bool copy);
+    void runCard(CardMode mode);
     void addAddress();    // Přidat
     void editAddress();   // Opravit
     void copyAddress();   // Kopírovat

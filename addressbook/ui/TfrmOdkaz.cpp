@@ -20,13 +20,13 @@ QString& TfrmOdkaz::lastFolder()
     return folder;
 }
 
-TfrmOdkaz::TfrmOdkaz(int kind, qint64 ownerId, bool adding, const QString& popis,
+TfrmOdkaz::TfrmOdkaz(int kind, qint64 ownerId, CardMode mode, const QString& popis,
                      const QString& link, QWidget* parent)
-    : QDialog(parent), m_kind(kind), m_ownerId(ownerId), m_adding(adding)
+    : QDialog(parent), m_kind(kind), m_ownerId(ownerId), m_adding(mode == CardMode::New)
 {
     setObjectName(QStringLiteral("frmOdkaz"));
-    setWindowTitle(adding ? QStringLiteral("Přidat odkaz na dokument")
-                          : QStringLiteral("Opravit odkaz na dokument"));
+    setWindowTitle(m_adding ? QStringLiteral("Přidat odkaz na dokument")
+                            : QStringLiteral("Opravit odkaz na dokument"));
     edtPopis = new QLineEdit(popis, this);
     edtPopis->setObjectName(QStringLiteral("edtPopis"));
     edtPopis->setMaxLength(50);
@@ -41,7 +41,7 @@ TfrmOdkaz::TfrmOdkaz(int kind, qint64 ownerId, bool adding, const QString& popis
     chckZkopirovat = new QCheckBox(QStringLiteral("Zkopírovat dokument do sdílené složky"), this);
     chckZkopirovat->setObjectName(QStringLiteral("chckZkopirovat"));
     // A stored link cannot be marked for copying again.
-    chckZkopirovat->setVisible(adding);
+    chckZkopirovat->setVisible(m_adding);
     lblSdilenySoubor = new QLabel(QStringLiteral("Umístění sdílené složky"), this);
     edtSdilenySoubor = new QLineEdit(this);
     edtSdilenySoubor->setObjectName(QStringLiteral("edtSdilenySoubor"));

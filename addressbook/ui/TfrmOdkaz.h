@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/CardMode.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -13,8 +15,9 @@ class QPushButton;
 class TfrmOdkaz : public QDialog {
     Q_OBJECT
 public:
-    // `ownerId`: the address or offer whose shared folder "%SDILENA_SLOZKA%" means.
-    TfrmOdkaz(int kind, qint64 ownerId, bool adding, const QString& popis, const QString& link,
+    // `ownerId`: the address or offer whose shared folder "%SDILENA_SLOZKA%" means;
+    // `mode` New or Edit.
+    TfrmOdkaz(int kind, qint64 ownerId, CardMode mode, const QString& popis, const QString& link,
               QWidget* parent = nullptr);
 
     QString popis() const;

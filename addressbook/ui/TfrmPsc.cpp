@@ -61,12 +61,12 @@ TfrmPsc::TfrmPsc(int mode, QWidget* parent)
 
 void TfrmPsc::addRecord()
 {
-    ::EditPostalCode(true);
+    ::EditPostalCode(CardMode::New);
 }
 
 void TfrmPsc::editRecord()
 {
-    ::EditPostalCode(false);
+    ::EditPostalCode(CardMode::Edit);
 }
 
 void TfrmPsc::deleteRecord()

@@ -106,7 +106,7 @@ void NotesPanel::reload(qint64 id)
 
 void NotesPanel::addNote()
 {
-    runCommand([this] { m_notes.EditNote(true); });
+    runCommand([this] { m_notes.EditNote(CardMode::New); });
     showNotes();
 }
 
@@ -114,7 +114,7 @@ void NotesPanel::editNote()
 {
     if (!m_notes.currentNote())
         return;
-    runCommand([this] { m_notes.EditNote(false); });
+    runCommand([this] { m_notes.EditNote(CardMode::Edit); });
     showNotes();
 }
 

@@ -4,6 +4,7 @@
 #include "offers/ui/TemplateWindows.h"
 #include "store/ui/SmallDialogSupport.h"
 #include "store/AppState.h"
+#include "store/Columns.h"
 #include "store/DataModule.h"
 #include "store/Ui.h"
 #include "store/ui/PurchasePriceAction.h"
@@ -377,7 +378,7 @@ void TfrmNastaveni::chooseTemplate()
     if (OpenTemplateList(1, false, true) == 1) {
         Dataset& templates = db().adqNabSablony;
         if (templates.isOpen() && !templates.eof())
-            m_template->setText(templates.text(QStringLiteral("Zkratka")));
+            m_template->setText(templates.text(Col::Zkratka));
     }
     db().adqNabSablony.close();
 }

@@ -38,9 +38,9 @@ TfrmUzivatele::TfrmUzivatele(int mode, QWidget* parent) : QDialog(parent), m_mod
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(zavrit, &QPushButton::clicked, this, &QDialog::reject);
     connect(pridat, &QPushButton::clicked, this,
-            [this] { run([] { EditUser(true, &showUserCard); }); });
+            [this] { run([] { EditUser(CardMode::New, &showUserCard); }); });
     connect(m_opravit, &QPushButton::clicked, this,
-            [this] { run([] { EditUser(false, &showUserCard); }); });
+            [this] { run([] { EditUser(CardMode::Edit, &showUserCard); }); });
     connect(m_vyjmout, &QPushButton::clicked, this, [this] { run([] { DeleteUser(); }); });
     connect(m_grid, &QTableView::doubleClicked, this, [this] { rowActivated(); });
 

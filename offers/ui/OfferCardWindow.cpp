@@ -11,12 +11,9 @@
 
 #include <QApplication>
 
-int EditOfferCard(bool isNew, bool copy)
+int EditOfferCard(CardMode mode)
 {
     OfferCard card;
-    const OfferCard::Mode mode = isNew  ? OfferCard::Mode::New
-                                 : copy ? OfferCard::Mode::Copy
-                                        : OfferCard::Mode::Edit;
     if (card.open(mode) != 0) {
         UpdateOfferListButtons();
         return -1;

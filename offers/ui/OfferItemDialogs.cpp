@@ -6,13 +6,13 @@
 
 // The item dialog; the other routines of the header live beside their windows.
 
-bool EditOfferItemDialog(OfferItem& item, bool isNew, bool fromPriceList,
+bool EditOfferItemDialog(OfferItem& item, CardMode mode, ItemOrigin origin,
                          const OfferItemContext& context, QWidget* parent)
 {
     TfrmPolozkaNab dialog(parent);
     const Dataset& zasoby = db().adqZasoby;
-    const bool newFromList = isNew && fromPriceList;
-    dialog.load(item, isNew, fromPriceList, context, newFromList ? &zasoby : nullptr,
+    const bool newFromList = mode == CardMode::New && origin == ItemOrigin::PriceList;
+    dialog.load(item, mode, origin, context, newFromList ? &zasoby : nullptr,
                 newFromList ? zasoby.currentRow() : -1);
     if (ui().exec(dialog) != QDialog::Accepted)
         return false;

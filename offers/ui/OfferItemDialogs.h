@@ -1,9 +1,12 @@
 #pragma once
 
+#include "offers/BulkOperations.h"
 #include "offers/OfferItem.h"
+#include "store/CardMode.h"
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class Dataset;
 class QWidget;
@@ -18,12 +21,16 @@ struct OfferItemContext {
     QString effectiveLevel; // the offer's effective price level; empty = basic sale price
 };
 
-// The item dialog "Položka nabídky". `item` holds the start values (a new item
-// has its Poradi set by the caller) and, after OK, the values to store, with
-// cenHladina the chosen level. A new item from the price list is taken from the
-// current row of db().adqZasoby; an existing one from the price list reads its
-// Zasoby row by CisloKarty for the level list. True on OK.
-bool EditOfferItemDialog(OfferItem& item, bool isNew, bool fromPriceList,
+// Where an offer item comes from: typed in freely, or taken from the price list.
+enum class ItemOrigin { Free, PriceList };
+
+// The item dialog "Položka nabídky" for a new item (CardMode::New) or an existing
+// one (CardMode::Edit). `item` holds the start values (a new item has its Poradi
+// set by the caller) and, after OK, the values to store, with cenHladina the
+// chosen level. A new item from the price list is taken from the current row of
+// db().adqZasoby; an existing one from the price list reads its Zasoby row by
+// CisloKarty for the level list. True on OK.
+bool EditOfferItemDialog(OfferItem& item, CardMode mode, ItemOrigin origin,
                          const OfferItemContext& context, QWidget* parent = nullptr);
 
 // The % calculator "Úprava ceny" for `price` named `priceName` ("nákupní cena",
@@ -32,9 +39,9 @@ bool EditOfferItemDialog(OfferItem& item, bool isNew, bool fromPriceList,
 bool AdjustPriceByPercent(const QString& priceName, double price, double* newPrice,
                           QWidget* parent = nullptr);
 
-// The bulk dialog TfrmSlevaKarta for kind 1 discount, 2 margin, 3 rabat: the mode
-// (1 set, 2 add, 3 clear) with `value` (two decimals), or -1 when cancelled.
-int AskBulkValue(int kind, double* value, QWidget* parent = nullptr);
+// The bulk dialog TfrmSlevaKarta for a discount, margin or rabat: the mode (set,
+// add, clear) with `value` (two decimals), nothing when cancelled.
+std::optional<BulkMode> AskBulkValue(BulkKind kind, double* value, QWidget* parent = nullptr);
 
 // The information window "Informace" with `lines`.
 void ShowInformationWindow(const QStringList& lines, QWidget* parent = nullptr);

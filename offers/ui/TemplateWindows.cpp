@@ -21,9 +21,9 @@ int OpenTemplateList(int mode, bool closeAfter, bool show)
     return result;
 }
 
-int EditTemplateCard(bool isNew)
+int EditTemplateCard(CardMode mode)
 {
-    return EditTemplate(isNew, [](TemplateValues& values, bool canSave) {
+    return EditTemplate(mode, [](TemplateValues& values, bool canSave) {
         TfrmSablonyDetail card(QApplication::activeWindow());
         card.setValues(values);
         card.setCanSave(canSave);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/CardMode.h"
+
 // The offer templates (NabSablony) through db().adqNabSablony.
 
 // Opens the shared query "SELECT * FROM NabSablony" and, with show, the template
@@ -8,4 +10,4 @@
 int OpenTemplateList(int mode, bool closeAfter, bool show);
 // The template card for a new template or the list's current one: 0 after the
 // card closed, -1 when it could not be opened or the save failed.
-int EditTemplateCard(bool isNew);
+int EditTemplateCard(CardMode mode);

@@ -2,6 +2,7 @@
 
 #include "addressbook/AddressList.h"
 #include "addressbook/ui/AddressListWindow.h"
+#include "store/Columns.h"
 #include "store/Ui.h"
 
 #include <QCheckBox>
@@ -43,8 +44,8 @@ bool chooseFromAddressList(qint64& id, QString& name)
     const Dataset& q = AddressList::query();
     const bool chosen = addressList().hasRows() && !q.eof();
     if (chosen) {
-        id = q.integer(QStringLiteral("ID"));
-        name = q.text(QStringLiteral("Nazev"));
+        id = q.integer(Col::ID);
+        name = q.text(Col::Nazev);
     }
     addressList().close();
     return chosen;

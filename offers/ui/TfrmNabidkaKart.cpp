@@ -9,6 +9,7 @@
 #include "offers/ui/OfferItemDialogs.h"
 #include "offers/ui/OfferItemsGrid.h"
 #include "offers/ui/TemplateWindows.h"
+#include "pricelist/PriceListColumns.h"
 #include "pricelist/ui/PriceLevelDialogs.h"
 #include "pricelist/ui/PriceListWindow.h"
 #include "store/AppState.h"
@@ -498,9 +499,9 @@ QWidget* TfrmNabidkaKart::buildItemsPanel()
     connect(btnVyjmoutPol, &QPushButton::clicked, this, &TfrmNabidkaKart::removeItem);
     connect(btnPolNahoru, &QPushButton::clicked, this, [this] { moveItem(-1); });
     connect(btnPolDolu, &QPushButton::clicked, this, [this] { moveItem(+1); });
-    connect(btnMarze, &QPushButton::clicked, this, [this] { bulkValue(2); });
-    connect(btnRabat, &QPushButton::clicked, this, [this] { bulkValue(3); });
-    connect(btnSleva, &QPushButton::clicked, this, [this] { bulkValue(1); });
+    connect(btnMarze, &QPushButton::clicked, this, [this] { bulkValue(BulkKind::Margin); });
+    connect(btnRabat, &QPushButton::clicked, this, [this] { bulkValue(BulkKind::Rabat); });
+    connect(btnSleva, &QPushButton::clicked, this, [this] { bulkValue(BulkKind::Discount); });
 
     grPolozky = new OfferItemsGrid(panel);
     grPolozky->setObjectName(QStringLiteral("grPolozky"));
@@ -619,9 +620,9 @@ void TfrmNabidkaKart::bindKeys()
         if (btnVyberAdresu->isEnabled())
             chooseAddress();
     });
-    key(QStringLiteral("F5"), [this] { bulkValue(2); });
-    key(QStringLiteral("F6"), [this] { bulkValue(3); });
-    key(QStringLiteral("F7"), [this] { bulkValue(1); });
+    key(QStringLiteral("F5"), [this] { bulkValue(BulkKind::Margin); });
+    key(QStringLiteral("F6"), [this] { bulkValue(BulkKind::Rabat); });
+    key(QStringLiteral("F7"), [this] { bulkValue(BulkKind::Discount); });
     key(QStringLiteral("Alt+P"), [this] { addItem(); });
     key(QStringLiteral("F2"), [this] { addItem(); });
     key(QStringLiteral("Alt+C"), [this] { addItemsFromPriceList(); });
@@ -810,7 +811,7 @@ void TfrmNabidkaKart::chooseAddress()
     QString message;
     bool chosen = false;
     if (result == 1 && addresses.isOpen() && !addresses.eof()) {
-        message = m_card.linkAddress(addresses.integer(QStringLiteral("ID")), &chosen);
+        message = m_card.linkAddress(addresses.integer(Col::ID), &chosen);
     }
     addresses.close();
     if (!chosen)
@@ -830,7 +831,7 @@ void TfrmNabidkaKart::chooseAddress()
         ui().information(message);
     if (m_card.levelFromAddress() && m_card.items().rowCount() > 0 &&
         ui().confirm(m_card.addressLevelQuestion()))
-        runLevelUpdate(false, true);
+        runLevelUpdate(LevelSource::OfferLevel, ItemScope::All);
 }
 
 void TfrmNabidkaKart::showAddressDetail()
@@ -852,7 +853,7 @@ void TfrmNabidkaKart::showEffectiveLevel()
 void TfrmNabidkaKart::askLevelQuestion(const QString& question)
 {
     if (ui().confirm(question))
-        runLevelUpdate(false, true);
+        runLevelUpdate(LevelSource::OfferLevel, ItemScope::All);
 }
 
 void TfrmNabidkaKart::levelFromAddressToggled(bool checked)
@@ -869,7 +870,7 @@ void TfrmNabidkaKart::choosePriceLevel()
     if (ChoosePriceLevel(1, m_card.ownLevel(), false, false) == QDialog::Accepted) {
         Dataset& levels = db().adqCenHlad;
         if (levels.isOpen() && !levels.eof()) {
-            m_card.setOwnLevel(levels.text(QStringLiteral("Zkratka")));
+            m_card.setOwnLevel(levels.text(Col::Zkratka));
             showEffectiveLevel();
             levels.close();
             askLevelQuestion(m_card.levelQuestion());
@@ -886,11 +887,11 @@ void TfrmNabidkaKart::clearPriceLevel()
     askLevelQuestion(OfferCard::clearLevelQuestion());
 }
 
-void TfrmNabidkaKart::runLevelUpdate(bool keepItemLevels, bool allItems)
+void TfrmNabidkaKart::runLevelUpdate(LevelSource source, ItemScope scope)
 {
     const QStringList lines =
-        keepItemLevels || !allItems
-            ? ApplyLevelToItems(m_card.items(), keepItemLevels, allItems, m_card.effectiveLevel())
+        source == LevelSource::ItemLevel || scope == ItemScope::MarkedOrAll
+            ? ApplyLevelToItems(m_card.items(), source, scope, m_card.effectiveLevel())
             : m_card.applyLevelToAllItems();
     m_card.setModified(true);
     reloadItems();
@@ -906,7 +907,7 @@ void TfrmNabidkaKart::applyCurrentLevel()
         LevelLine(m_card.effectiveLevel()) + QStringLiteral("\r\r") +
         ScopeLine(m_card.items().markedCount()) + QStringLiteral("\r\r\rPokračovat ?");
     if (ui().confirm(question))
-        runLevelUpdate(false, false);
+        runLevelUpdate(LevelSource::OfferLevel, ItemScope::MarkedOrAll);
 }
 
 void TfrmNabidkaKart::updateAllPrices()
@@ -918,7 +919,7 @@ void TfrmNabidkaKart::updateAllPrices()
                        "prodejní cena\r\r") +
         ScopeLine(m_card.items().markedCount()) + QStringLiteral("\r\r\rPokračovat ?");
     if (ui().confirm(question))
-        runLevelUpdate(true, false);
+        runLevelUpdate(LevelSource::ItemLevel, ItemScope::MarkedOrAll);
 }
 
 void TfrmNabidkaKart::chooseTemplate()
@@ -999,9 +1000,9 @@ void TfrmNabidkaKart::updatePurchaseDisplay()
     const bool shown = app().purchasePricesShown;
     grPolozky->setBlankedFields(
         shown ? QStringList()
-              : QStringList{QStringLiteral("NakCena"), QStringLiteral("NakCenaPol"),
-                            QStringLiteral("ZiskMJ"), QStringLiteral("ZiskPol"),
-                            QStringLiteral("Marze"), QStringLiteral("Rabat")});
+              : QStringList{Col::NakCena, QStringLiteral("NakCenaPol"), QStringLiteral("ZiskMJ"),
+                            QStringLiteral("ZiskPol"), QStringLiteral("Marze"),
+                            QStringLiteral("Rabat")});
     for (QWidget* w : m_purchaseWidgets)
         w->setVisible(shown);
 }
@@ -1040,7 +1041,7 @@ void TfrmNabidkaKart::addItem()
 {
     OfferItem item;
     item.poradi = m_card.nextPoradi();
-    if (!EditOfferItemDialog(item, true, false, itemContext(m_card), this))
+    if (!EditOfferItemDialog(item, CardMode::New, ItemOrigin::Free, itemContext(m_card), this))
         return;
     m_card.storeItem(-1, item);
     reloadItems();
@@ -1053,7 +1054,8 @@ void TfrmNabidkaKart::addItemsFromPriceList()
     while (OpenPriceList(ListWindowMode::Choose, false, PriceListKeep::Keep) == QDialog::Accepted) {
         OfferItem item;
         item.poradi = m_card.nextPoradi();
-        if (EditOfferItemDialog(item, true, true, itemContext(m_card), this)) {
+        if (EditOfferItemDialog(item, CardMode::New, ItemOrigin::PriceList, itemContext(m_card),
+                                this)) {
             m_card.storeItem(-1, item);
             reloadItems();
         }
@@ -1068,7 +1070,9 @@ void TfrmNabidkaKart::editItem()
         return;
     const int row = items.currentRow();
     OfferItem item = readOfferItem(items, row);
-    if (!EditOfferItemDialog(item, false, item.cisloKarty != 0, itemContext(m_card), this))
+    if (!EditOfferItemDialog(item, CardMode::Edit,
+                             item.cisloKarty != 0 ? ItemOrigin::PriceList : ItemOrigin::Free,
+                             itemContext(m_card), this))
         return;
     m_card.storeItem(row, item);
     reloadItems();
@@ -1098,15 +1102,14 @@ void TfrmNabidkaKart::setItemLocks(bool locked)
     grPolozky->viewport()->update();
 }
 
-void TfrmNabidkaKart::bulkValue(int kind)
+void TfrmNabidkaKart::bulkValue(BulkKind kind)
 {
     double value = 0;
-    const int mode = AskBulkValue(kind, &value, this);
-    if (mode < 0)
+    const std::optional<BulkMode> mode = AskBulkValue(kind, &value, this);
+    if (!mode)
         return;
     bool cancelled = false;
-    const QStringList lines =
-        BulkSetItemValue(m_card.items(), BulkMode(mode), BulkKind(kind), value, &cancelled);
+    const QStringList lines = BulkSetItemValue(m_card.items(), *mode, kind, value, &cancelled);
     if (cancelled)
         return;
     m_card.setModified(true);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "offers/BulkOperations.h"
+
 #include <QDialog>
 
 class OfferCard;
@@ -42,7 +44,7 @@ public:
     void choosePriceLevel();
     void clearPriceLevel();
     void chooseTemplate();
-    void bulkValue(int kind); // 1 discount, 2 margin, 3 rabat
+    void bulkValue(BulkKind kind);
     void applyCurrentLevel();
     void updateAllPrices();
     void addItem();
@@ -90,7 +92,7 @@ private:
     void reloadItems();
     void reloadDocuments();
     void askLevelQuestion(const QString& question);
-    void runLevelUpdate(bool keepItemLevels, bool allItems);
+    void runLevelUpdate(LevelSource source, ItemScope scope);
     void storeTextsToCard();
     void markChanged();
 

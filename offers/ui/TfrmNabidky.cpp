@@ -322,26 +322,26 @@ void TfrmNabidky::sortColumn(int column)
     });
 }
 
-void TfrmNabidky::runCard(bool isNew, bool copy)
+void TfrmNabidky::runCard(CardMode mode)
 {
     // The card re-reads the list and stands on the saved offer itself.
-    EditOfferCard(isNew, copy);
+    EditOfferCard(mode);
     afterListChange();
 }
 
 void TfrmNabidky::addOffer()
 {
-    runButtonCommand(m_add, [this] { runCard(true, false); });
+    runButtonCommand(m_add, [this] { runCard(CardMode::New); });
 }
 
 void TfrmNabidky::editOffer()
 {
-    runButtonCommand(m_edit, [this] { runCard(false, false); });
+    runButtonCommand(m_edit, [this] { runCard(CardMode::Edit); });
 }
 
 void TfrmNabidky::copyOffer()
 {
-    runButtonCommand(m_copy, [this] { runCard(false, true); });
+    runButtonCommand(m_copy, [this] { runCard(CardMode::Copy); });
 }
 
 void TfrmNabidky::deleteOffer()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/CardMode.h"
 #include "store/ui/ListWindowOpening.h"
 
 #include <QDialog>
@@ -58,7 +59,7 @@ protected:
 private:
     QWidget* buildToolbar();
     QWidget* buildLegend();
-    void runCard(bool isNew, bool copy);
+    void runCard(CardMode mode);
     void sortColumn(int column);
     void applyPurchasePriceDisplay();
     void afterListChange();

@@ -453,8 +453,8 @@ template <typename F> void TfrmPolozkaNab::react(QWidget* source, F&& calculatio
 void TfrmPolozkaNab::connectReactions()
 {
     auto standard = [this] {
-        ItemMargin(m_item, false);
-        ItemRabat(m_item, false);
+        ItemMargin(m_item, MarginWay::ValueFromPrices);
+        ItemRabat(m_item, MarginWay::ValueFromPrices);
         ComputeItemPrices(m_item);
     };
     for (AmountBox* box : {m_nakCena, m_prodCena, m_pocet, m_sleva})
@@ -465,15 +465,15 @@ void TfrmPolozkaNab::connectReactions()
                 [this, list, standard] { react(list, standard); });
     connect(m_marze, &QDoubleSpinBox::valueChanged, this, [this] {
         react(m_marze, [this] {
-            ItemMargin(m_item, true);
-            ItemRabat(m_item, false);
+            ItemMargin(m_item, MarginWay::SalePriceFromValue);
+            ItemRabat(m_item, MarginWay::ValueFromPrices);
             ComputeItemPrices(m_item);
         });
     });
     connect(m_rabat, &QDoubleSpinBox::valueChanged, this, [this] {
         react(m_rabat, [this] {
-            ItemRabat(m_item, true);
-            ItemMargin(m_item, false);
+            ItemRabat(m_item, MarginWay::SalePriceFromValue);
+            ItemMargin(m_item, MarginWay::ValueFromPrices);
             ComputeItemPrices(m_item);
         });
     });
@@ -551,9 +551,11 @@ void TfrmPolozkaNab::fillLevels(int selected)
     --m_updating;
 }
 
-void TfrmPolozkaNab::load(const OfferItem& item, bool isNew, bool fromPriceList,
+void TfrmPolozkaNab::load(const OfferItem& item, CardMode mode, ItemOrigin origin,
                           const OfferItemContext& context, const Dataset* zasoby, int priceListRow)
 {
+    const bool isNew = mode == CardMode::New;
+    const bool fromPriceList = origin == ItemOrigin::PriceList;
     m_isNew = isNew;
     m_fromPriceList = fromPriceList;
     m_focusQuantity = false;
@@ -763,8 +765,8 @@ void TfrmPolozkaNab::adjustPrice(bool purchase)
     box->setValue(price);
     --m_updating;
     react(nullptr, [this] {
-        ItemMargin(m_item, false);
-        ItemRabat(m_item, false);
+        ItemMargin(m_item, MarginWay::ValueFromPrices);
+        ItemRabat(m_item, MarginWay::ValueFromPrices);
         ComputeItemPrices(m_item);
     });
 }

@@ -34,7 +34,7 @@ public:
     // applied; an existing one from the price list reads its Zasoby row for the
     // level list. Engine errors are reported; the dialog then offers the item's
     // own price only.
-    void load(const OfferItem& item, bool isNew, bool fromPriceList,
+    void load(const OfferItem& item, CardMode mode, ItemOrigin origin,
               const OfferItemContext& context, const Dataset* zasoby = nullptr,
               int priceListRow = -1);
 

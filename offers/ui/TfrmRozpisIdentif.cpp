@@ -2,8 +2,7 @@
 
 #include "offers/IdentifierBreakdown.h"
 #include "offers/ui/OfferItemDialogs.h"
-#include "store/ui/ListGrid.h"
-#include "store/ui/SmallDialogSupport.h"
+#include "pricelist/PriceListColumns.h"
 #include "store/AppState.h"
 #include "store/DataAccess.h"
 #include "store/Dataset.h"
@@ -11,7 +10,9 @@
 #include "store/DbError.h"
 #include "store/FirmProfile.h"
 #include "store/Ui.h"
+#include "store/ui/ListGrid.h"
 #include "store/ui/PurchasePriceAction.h"
+#include "store/ui/SmallDialogSupport.h"
 #include "store/ui/TfrmNapoveda.h"
 
 #include <QAction>
@@ -28,7 +29,7 @@ namespace {
 
 const char* const kHelpTopic = "pgRozpisIdentif.htm";
 // The amount columns (a footer each), from the third column on.
-const QStringList kAmountFields = {QStringLiteral("NakCena"), QStringLiteral("ProdBDPH"),
+const QStringList kAmountFields = {Col::NakCena, QStringLiteral("ProdBDPH"),
                                    QStringLiteral("ProdSDPH"), QStringLiteral("Zisk")};
 const int kFirstAmountColumn = 2;
 

@@ -2,6 +2,7 @@
 
 #include "offers/Templates.h"
 #include "offers/ui/TemplateWindows.h"
+#include "store/Columns.h"
 #include "store/DataModule.h"
 #include "store/ui/PurchasePriceAction.h"
 
@@ -12,8 +13,8 @@
 namespace {
 QList<DatasetColumn> templateColumns()
 {
-    return {DatasetColumn{QStringLiteral("Zkratka"), QStringLiteral("Zkratka"), 79},
-            DatasetColumn{QStringLiteral("Nazev"), QStringLiteral("Nazev"), 274}};
+    return {DatasetColumn{Col::Zkratka, QStringLiteral("Zkratka"), 79},
+            DatasetColumn{Col::Nazev, QStringLiteral("Nazev"), 274}};
 }
 } // namespace
 
@@ -36,12 +37,12 @@ TfrmSablony::TfrmSablony(int mode, QWidget* parent)
 
 void TfrmSablony::addRecord()
 {
-    EditTemplateCard(true);
+    EditTemplateCard(CardMode::New);
 }
 
 void TfrmSablony::editRecord()
 {
-    EditTemplateCard(false);
+    EditTemplateCard(CardMode::Edit);
 }
 
 void TfrmSablony::deleteRecord()

@@ -26,16 +26,17 @@ struct KindWords {
     const char* after;   // the word after "ke stávající "
 };
 
-KindWords wordsOf(int kind)
+KindWords wordsOf(BulkKind kind)
 {
     switch (kind) {
-    case 2:
+    case BulkKind::Margin:
         return {"marže", "marži", "marži"};
-    case 3:
+    case BulkKind::Rabat:
         return {"rabatu", "rabat", "rabatu"};
-    default:
-        return {"slevy", "slevu", "slevě"};
+    case BulkKind::Discount:
+        break;
     }
+    return {"slevy", "slevu", "slevě"};
 }
 
 QString text(const char* utf8)
@@ -76,7 +77,7 @@ QPixmap lockPicture()
 
 } // namespace
 
-TfrmSlevaKarta::TfrmSlevaKarta(int kind, QWidget* parent) : QDialog(parent)
+TfrmSlevaKarta::TfrmSlevaKarta(BulkKind kind, QWidget* parent) : QDialog(parent)
 {
     const KindWords w = wordsOf(kind);
     setObjectName(QStringLiteral("frmSlevaKarta"));
@@ -155,11 +156,11 @@ TfrmSlevaKarta::TfrmSlevaKarta(int kind, QWidget* parent) : QDialog(parent)
     m_value->setFocus(Qt::OtherFocusReason);
 }
 
-int TfrmSlevaKarta::mode() const
+BulkMode TfrmSlevaKarta::mode() const
 {
     if (m_clear->isChecked())
-        return 3;
-    return m_add->isChecked() ? 2 : 1;
+        return BulkMode::Clear;
+    return m_add->isChecked() ? BulkMode::Add : BulkMode::Set;
 }
 
 double TfrmSlevaKarta::value() const
@@ -174,11 +175,11 @@ void TfrmSlevaKarta::showEvent(QShowEvent* event)
     m_value->selectAll();
 }
 
-int AskBulkValue(int kind, double* value, QWidget* parent)
+std::optional<BulkMode> AskBulkValue(BulkKind kind, double* value, QWidget* parent)
 {
     TfrmSlevaKarta dialog(kind, parent);
     if (ui().exec(dialog) != QDialog::Accepted)
-        return -1;
+        return std::nullopt;
     if (value)
         *value = dialog.value();
     return dialog.mode();

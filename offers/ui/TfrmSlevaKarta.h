@@ -1,5 +1,7 @@
 #pragma once
 
+#include "offers/BulkOperations.h"
+
 #include <QDialog>
 
 class AmountBox;
@@ -11,11 +13,10 @@ class QRadioButton;
 class TfrmSlevaKarta : public QDialog {
     Q_OBJECT
 public:
-    // kind 1 discount, 2 margin, 3 rabat.
-    explicit TfrmSlevaKarta(int kind, QWidget* parent = nullptr);
+    explicit TfrmSlevaKarta(BulkKind kind, QWidget* parent = nullptr);
 
-    // 1 set, 2 add, 3 clear, as the radio buttons stand.
-    int mode() const;
+    // As the radio buttons stand.
+    BulkMode mode() const;
     // The value with two decimals.
     double value() const;
 

@@ -5,6 +5,7 @@
 #include "pricelist/ui/TfrmVyberFiltru.h"
 #include "pricelist/ui/TfrmVyberFiltruDetail.h"
 #include "pricelist/ui/TfrmZasobyFiltr.h"
+#include "store/Columns.h"
 #include "store/DataModule.h"
 #include "store/Dataset.h"
 #include "store/Ui.h"
@@ -88,8 +89,8 @@ int ChoosePriceGroupForFilter(qint64& id, QString& code)
     Dataset& groups = db().adqCenSkup;
     const int result = chooser(1, id, false);
     if (result == QDialog::Accepted && !groups.eof()) {
-        id = groups.integer(QStringLiteral("ID"));
-        code = groups.text(QStringLiteral("Zkratka"));
+        id = groups.integer(Col::ID);
+        code = groups.text(Col::Zkratka);
     }
     groups.close();
     return result;
@@ -104,23 +105,24 @@ int ChooseNamedSetting(int module, QString& name, qint64& id)
         result = ui().exec(chooser);
     }
     if (result == QDialog::Accepted && !list.eof()) {
-        name = list.text(QStringLiteral("Nazev"));
-        id = list.integer(QStringLiteral("ID"));
+        name = list.text(Col::Nazev);
+        id = list.integer(Col::ID);
     }
     DataModule::closeFree(list);
     return result;
 }
 
-int EditSettingName(bool isNew, QString& name)
+int EditSettingName(CardMode mode, QString& name)
 {
+    const bool isNew = mode == CardMode::New;
     TfrmVyberFiltruDetail dialog(QApplication::activeWindow());
     qint64 id = -1;
     if (!isNew) {
         const Dataset& list = db().agendaFree1;
         if (list.eof())
             return QDialog::Rejected;
-        id = list.integer(QStringLiteral("ID"));
-        dialog.setName(list.text(QStringLiteral("Nazev")));
+        id = list.integer(Col::ID);
+        dialog.setName(list.text(Col::Nazev));
     }
     const int result = ui().exec(dialog);
     name = dialog.name();

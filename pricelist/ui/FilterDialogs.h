@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/CardMode.h"
+
 #include <QString>
 #include <functional>
 
@@ -47,4 +49,4 @@ int ChooseNamedSetting(int module, QString& name, qint64& id);
 // The name dialog "Nastavení". isNew false renames the chooser's current row
 // (on OK); isNew true only asks for a name. `name` is the typed text in either
 // outcome; callers use it after OK only.
-int EditSettingName(bool isNew, QString& name);
+int EditSettingName(CardMode mode, QString& name);

@@ -4,6 +4,7 @@
 #include "pricelist/ui/TfrmEditorIdentif.h"
 #include "pricelist/ui/TfrmIdentifDetail.h"
 #include "pricelist/ui/TfrmSezIdentif.h"
+#include "store/Columns.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
 #include "store/Dataset.h"
@@ -35,18 +36,19 @@ int ChooseIdentifier(int mode, QString* code)
         result = ui().exec(window);
     }
     if (result == QDialog::Accepted && code && !list.eof())
-        *code = list.text(QStringLiteral("Zkratka"));
+        *code = list.text(Col::Zkratka);
     DataModule::closeFree(list);
     return result;
 }
 
-int EditIdentifier(bool adding)
+int EditIdentifier(CardMode mode)
 {
-    return EditIdentifier(adding, db().agendaFree1);
+    return EditIdentifier(mode, db().agendaFree1);
 }
 
-int EditIdentifier(bool adding, Dataset& list)
+int EditIdentifier(CardMode mode, Dataset& list)
 {
+    const bool adding = mode == CardMode::New;
     if (RequeryAndRelocate(list) != 0 && !adding) {
         ui().warning(QString::fromUtf8(kRefreshFailed));
         return QDialog::Rejected;
@@ -59,7 +61,7 @@ int EditIdentifier(bool adding, Dataset& list)
     qint64 id = -1;
     QString originalCode;
     if (!adding) {
-        id = list.integer(QStringLiteral("ID"));
+        id = list.integer(Col::ID);
         const RecordLock::Result locked = lock.open(QString::fromLatin1(LockPart::SezIdentif), id);
         if (locked == RecordLock::Result::Failed)
             return QDialog::Rejected;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/CardMode.h"
+
 #include <QString>
 
 class Dataset;
@@ -21,5 +23,5 @@ int ChooseIdentifier(int mode, QString* code = nullptr);
 // Adds (adding) or edits the current identifier of the list in adqAgendaFree1
 // through the card "Identifikátor": refresh, record lock, code checks, write,
 // re-read on the row. The lock is released on every way out.
-int EditIdentifier(bool adding);
-int EditIdentifier(bool adding, Dataset& list);
+int EditIdentifier(CardMode mode);
+int EditIdentifier(CardMode mode, Dataset& list);

@@ -8,6 +8,7 @@
 #include "pricelist/ui/TfrmCenSkup.h"
 #include "pricelist/ui/TfrmCenSkupDetail.h"
 #include "pricelist/ui/TfrmCenaCenHlad.h"
+#include "store/Columns.h"
 #include "store/DataModule.h"
 #include "store/Ui.h"
 #include "store/ui/PurchasePriceAction.h"
@@ -28,7 +29,7 @@ int ChoosePriceLevel(int mode, const QString& code, bool closeAfter, bool manage
 {
     OpenPriceLevelList();
     if (!code.isEmpty())
-        db().adqCenHlad.locate(QStringLiteral("Zkratka"), code);
+        db().adqCenHlad.locate(Col::Zkratka, code);
     int result = QDialog::Rejected;
     {
         TfrmCenHlad window(mode, manage, dialogParent());
@@ -39,16 +40,16 @@ int ChoosePriceLevel(int mode, const QString& code, bool closeAfter, bool manage
     return result;
 }
 
-int EditPriceLevel(bool adding)
+int EditPriceLevel(CardMode mode)
 {
-    return EditPriceLevel(adding, &showPriceLevelCard);
+    return EditPriceLevel(mode, &showPriceLevelCard);
 }
 
 int ChoosePriceGroup(int mode, qint64 groupId, bool closeAfter)
 {
     OpenPriceGroupList();
     if (groupId != 0)
-        db().adqCenSkup.locate(QStringLiteral("ID"), groupId);
+        db().adqCenSkup.locate(Col::ID, groupId);
     int result = QDialog::Rejected;
     {
         TfrmCenSkup window(mode, dialogParent());
@@ -59,9 +60,9 @@ int ChoosePriceGroup(int mode, qint64 groupId, bool closeAfter)
     return result;
 }
 
-int EditPriceGroup(bool adding)
+int EditPriceGroup(CardMode mode)
 {
-    return EditPriceGroup(adding, [](PriceGroupCard& card, bool canSave) {
+    return EditPriceGroup(mode, [](PriceGroupCard& card, bool canSave) {
         TfrmCenSkupDetail window(card, canSave, dialogParent());
         return ui().exec(window) == QDialog::Accepted;
     });

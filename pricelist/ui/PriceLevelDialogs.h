@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pricelist/PriceLevels.h"
+#include "store/CardMode.h"
 
 #include <QString>
 
@@ -17,12 +18,12 @@ class QWidget;
 // Vyjmout, Obnovit and the help panel; `closeAfter` closes the list afterwards.
 int ChoosePriceLevel(int mode, const QString& code, bool closeAfter, bool manage);
 // The level card for a new level or the current one of the list.
-int EditPriceLevel(bool adding);
+int EditPriceLevel(CardMode mode);
 // The group list "Cenové skupiny" on all groups, positioned on the group (0: none).
 int ChoosePriceGroup(int mode, qint64 groupId, bool closeAfter);
 // The group card for a new group or the current one of the list: 0 when the card
 // ran, -1 when it did not open.
-int EditPriceGroup(bool adding);
+int EditPriceGroup(CardMode mode);
 
 // The level card (TfrmCenHladDetail) shown for a level: true on OK with the values.
 bool showPriceLevelCard(PriceLevelValues& values, bool canSave);

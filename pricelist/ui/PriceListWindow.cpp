@@ -9,6 +9,7 @@
 #include "pricelist/ui/TfrmZasoby.h"
 #include "store/AppState.h"
 #include "store/ChangeStamps.h"
+#include "store/Columns.h"
 #include "store/Connection.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
@@ -26,8 +27,6 @@ const char* const kItemCardHelpTopic = "pgNovaCenKarta.htm";
 
 namespace {
 
-const QString kID = QStringLiteral("ID");
-
 ListWindowHolder<TfrmZasoby> g_window;
 bool g_kept = false; // the window was closed with keep = 1 and its lists are still open
 
@@ -44,7 +43,7 @@ void finishPriceList(bool closeAfter)
 qint64 currentItemId()
 {
     const Dataset& items = db().adqZasoby;
-    return items.isOpen() && !items.eof() ? items.integer(kID) : -1;
+    return items.isOpen() && !items.eof() ? items.integer(Col::ID) : -1;
 }
 
 void showItems()
@@ -65,7 +64,7 @@ qint64 groupForNewItem()
     PriceListNavigation& nav = priceListNavigation();
     const Dataset& groups = db().adqSkupiny;
     if (nav.groupsShown() && groups.isOpen() && !groups.eof())
-        return groups.integer(kID);
+        return groups.integer(Col::ID);
     return FindBasicGroup(nav.activeSheetId());
 }
 
@@ -126,11 +125,11 @@ void UpdatePriceListButtons()
 
 // ---------------------------------------------------------------- item card
 
-int EditItemCard(bool adding, bool copying)
+int EditItemCard(CardMode mode)
 {
     Dataset& items = db().adqZasoby;
-    const bool existing = !adding; // editing or copying works on the current item
-    const bool editing = existing && !copying;
+    const bool existing = mode != CardMode::New; // editing or copying works on the current item
+    const bool editing = mode == CardMode::Edit;
     if (existing && currentItemId() < 0)
         return -1;
 
@@ -154,7 +153,7 @@ int EditItemCard(bool adding, bool copying)
     if (!filter.isEmpty()) {
         items.clearFilter();
         if (itemId >= 0)
-            items.locate(kID, itemId);
+            items.locate(Col::ID, itemId);
     }
     qint64 standOn = itemId;
     auto finish = [&](int result) {
@@ -162,7 +161,7 @@ int EditItemCard(bool adding, bool copying)
             if (!filter.isEmpty())
                 items.setFilter(filter);
             if (standOn >= 0)
-                items.locate(kID, standOn);
+                items.locate(Col::ID, standOn);
         }
         showItems();
         focusItems();
@@ -203,7 +202,7 @@ int EditItemCard(bool adding, bool copying)
 
     if (result == QDialog::Accepted && !readOnly) {
         ui().showWorking(true, QStringLiteral("Ukládání položky\rprosím čekejte..."));
-        const bool inserting = adding || copying;
+        const bool inserting = mode != CardMode::Edit;
         if (inserting) {
             card.sklad = priceListNavigation().activeSheetId();
             card.skupina = groupForNewItem();
@@ -212,7 +211,7 @@ int EditItemCard(bool adding, bool copying)
         if (id >= 0 && items.isOpen()) {
             if (inserting) {
                 items.requery();
-                if (items.locate(kID, id))
+                if (items.locate(Col::ID, id))
                     standOn = id;
                 else
                     ui().error(
@@ -276,11 +275,11 @@ int DeletePriceListItems()
             showItems();
             return -1;
         }
-        const qint64 next = NextRecordID(items, kID);
+        const qint64 next = NextRecordID(items, Col::ID);
         db().agenda.execute(QStringLiteral("DELETE FROM Zasoby WHERE ID = ") + QString::number(id));
         items.requery();
         if (next >= 0)
-            items.locate(kID, next);
+            items.locate(Col::ID, next);
     } else {
         if (!ui().confirm(QStringLiteral(
                 "Varování: chystáte se smazat několik záznamů najednou!\r\rVyjmutí položky je "
@@ -289,7 +288,7 @@ int DeletePriceListItems()
             return -1;
         QList<qint64> ids;
         for (int row : marked)
-            ids << items.integer(row, kID);
+            ids << items.integer(row, Col::ID);
         ui().showWorking(true, QStringLiteral("Mazání položek\rprosím čekejte..."));
         for (qint64 id : ids) {
             if (TestLock(recordLockPath(QString::fromLatin1(LockPart::Zasoby), id))) {

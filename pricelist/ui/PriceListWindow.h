@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/CardMode.h"
 #include "store/ui/ListWindowOpening.h"
 
 #include <QString>
@@ -31,9 +32,9 @@ TfrmZasoby* priceListWindow();
 // Where the window's placement ("Ceník - Left" ...) is kept; the main program sets it.
 void setPriceListPlacement(WindowPlacement* placement);
 
-// The item card for a new item (adding), the current item of db().adqZasoby, or a
-// copy of it saved as a new item. 0 when the card ran, -1 when it did not open.
-int EditItemCard(bool adding, bool copying);
+// The item card for a new item (New), the current item of db().adqZasoby (Edit),
+// or a copy of it saved as a new item (Copy). 0 when the card ran, -1 when it did not open.
+int EditItemCard(CardMode mode);
 
 // Enables the window's buttons for the focused grid and its rows, and shows the
 // filter state on "Filtr". Does nothing while the window does not exist.

@@ -6,6 +6,7 @@
 #include "pricelist/ui/TfrmKartaSkupiny.h"
 #include "pricelist/ui/TfrmSklSkupiny.h"
 #include "pricelist/ui/TfrmSklady.h"
+#include "store/Columns.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
 #include "store/DbError.h"
@@ -19,7 +20,7 @@ int ChooseSheet(int mode, bool manage)
 {
     PriceListNavigation& nav = priceListNavigation();
     nav.OpenSheetList();
-    db().adqSklady.locate(QStringLiteral("ID"), nav.activeSheetId());
+    db().adqSklady.locate(Col::ID, nav.activeSheetId());
     TfrmSklady dialog(mode, manage, sheetDialogParent());
     return ui().exec(dialog);
 }
@@ -33,9 +34,9 @@ int ChooseGroup(qint64 sheetId)
     return ui().exec(dialog);
 }
 
-int EditSheetCard(bool adding)
+int EditSheetCard(CardMode mode)
 {
-    return RunSheetCard(adding, [](SheetCardValues& values) {
+    return RunSheetCard(mode, [](SheetCardValues& values) {
         TfrmKartaSkladu card(sheetDialogParent());
         card.setValues(values);
         if (ui().exec(card) != QDialog::Accepted)
@@ -45,18 +46,17 @@ int EditSheetCard(bool adding)
     });
 }
 
-int EditGroupCard(bool adding, bool copying, bool fromChooser, qint64 sheetId, Dataset& dataset)
+int EditGroupCard(CardMode mode, GroupCardOrigin origin, qint64 sheetId, Dataset& dataset)
 {
-    return RunGroupCard(adding, copying, fromChooser, sheetId, dataset,
-                        [](GroupCardValues& values) {
-                            TfrmKartaSkupiny card(sheetDialogParent());
-                            card.setValues(values);
-                            if (ui().exec(card) != QDialog::Accepted)
-                                return false;
-                            values.nazev = card.nazev();
-                            values.kod = card.kod();
-                            return true;
-                        });
+    return RunGroupCard(mode, origin, sheetId, dataset, [](GroupCardValues& values) {
+        TfrmKartaSkupiny card(sheetDialogParent());
+        card.setValues(values);
+        if (ui().exec(card) != QDialog::Accepted)
+            return false;
+        values.nazev = card.nazev();
+        values.kod = card.kod();
+        return true;
+    });
 }
 
 QWidget* sheetDialogParent()

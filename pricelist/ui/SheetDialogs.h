@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pricelist/Sheets.h"
+
 #include <QtGlobal>
 #include <functional>
 
@@ -21,9 +23,9 @@ int ChooseSheet(int mode, bool manage);
 int ChooseGroup(qint64 sheetId);
 // Adds a sheet or renames the current row of db().adqSklady through the sheet card.
 // 0 when saved.
-int EditSheetCard(bool adding);
+int EditSheetCard(CardMode mode);
 // Adds, edits or copies a group through the group card (see RunGroupCard).
-int EditGroupCard(bool adding, bool copying, bool fromChooser, qint64 sheetId, Dataset& dataset);
+int EditGroupCard(CardMode mode, GroupCardOrigin origin, qint64 sheetId, Dataset& dataset);
 
 // ---- shared by the dialogs of this folder
 // The window a dialog opened by these routines belongs to.

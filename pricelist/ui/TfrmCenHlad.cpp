@@ -2,14 +2,15 @@
 
 #include "pricelist/PriceLevels.h"
 #include "pricelist/ui/PriceLevelDialogs.h"
+#include "store/Columns.h"
 #include "store/DataModule.h"
 #include "store/ui/WindowKeys.h"
 
 namespace {
 QList<DatasetColumn> levelColumns()
 {
-    DatasetColumn zkratka{QStringLiteral("Zkratka"), QStringLiteral("Zkratka"), 105};
-    DatasetColumn popis{QStringLiteral("Popis"), QStringLiteral("Popis cenové hladiny"), 315};
+    DatasetColumn zkratka{Col::Zkratka, QStringLiteral("Zkratka"), 105};
+    DatasetColumn popis{Col::Popis, QStringLiteral("Popis cenové hladiny"), 315};
     return {zkratka, popis};
 }
 } // namespace
@@ -31,12 +32,12 @@ TfrmCenHlad::TfrmCenHlad(int mode, bool manage, QWidget* parent)
 
 void TfrmCenHlad::addRecord()
 {
-    ::EditPriceLevel(true);
+    ::EditPriceLevel(CardMode::New);
 }
 
 void TfrmCenHlad::editRecord()
 {
-    ::EditPriceLevel(false);
+    ::EditPriceLevel(CardMode::Edit);
 }
 
 void TfrmCenHlad::deleteRecord()

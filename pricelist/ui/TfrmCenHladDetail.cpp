@@ -1,6 +1,7 @@
 #include "pricelist/ui/TfrmCenHladDetail.h"
 
 #include "pricelist/ui/PriceLevelDialogs.h"
+#include "store/Columns.h"
 #include "store/ui/WindowKeys.h"
 
 #include <QCheckBox>

@@ -2,14 +2,15 @@
 
 #include "pricelist/PriceGroups.h"
 #include "pricelist/ui/PriceLevelDialogs.h"
+#include "store/Columns.h"
 #include "store/DataModule.h"
 #include "store/ui/WindowKeys.h"
 
 namespace {
 QList<DatasetColumn> groupColumns()
 {
-    DatasetColumn zkratka{QStringLiteral("Zkratka"), QStringLiteral("Zkratka"), 105};
-    DatasetColumn popis{QStringLiteral("Popis"), QStringLiteral("Popis cenové skupiny"), 340};
+    DatasetColumn zkratka{Col::Zkratka, QStringLiteral("Zkratka"), 105};
+    DatasetColumn popis{Col::Popis, QStringLiteral("Popis cenové skupiny"), 340};
     return {zkratka, popis};
 }
 } // namespace
@@ -30,12 +31,12 @@ TfrmCenSkup::TfrmCenSkup(int mode, QWidget* parent)
 
 void TfrmCenSkup::addRecord()
 {
-    ::EditPriceGroup(true);
+    ::EditPriceGroup(CardMode::New);
 }
 
 void TfrmCenSkup::editRecord()
 {
-    ::EditPriceGroup(false);
+    ::EditPriceGroup(CardMode::Edit);
 }
 
 void TfrmCenSkup::deleteRecord()

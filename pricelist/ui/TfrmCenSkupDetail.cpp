@@ -1,6 +1,7 @@
 #include "pricelist/ui/TfrmCenSkupDetail.h"
 
 #include "pricelist/ui/PriceLevelDialogs.h"
+#include "store/Columns.h"
 #include "store/DataModule.h"
 #include "store/ui/CommandBoundary.h"
 #include "store/ui/WindowKeys.h"
@@ -282,8 +283,7 @@ int TfrmCenSkupDetail::currentLevelRow() const
 void TfrmCenSkupDetail::addLevel()
 {
     const int row = currentLevelRow();
-    const QString code =
-        row >= 0 ? m_card.mtCenHladAdd.text(row, QStringLiteral("Zkratka")) : QString();
+    const QString code = row >= 0 ? m_card.mtCenHladAdd.text(row, Col::Zkratka) : QString();
     if (ChoosePriceLevel(1, code, false, true) != QDialog::Accepted)
         return;
     Dataset& list = db().adqCenHlad;

@@ -2,10 +2,11 @@
 
 #include "pricelist/Identifiers.h"
 #include "pricelist/ui/IdentifierDialogs.h"
-#include "store/ui/SmallDialogSupport.h"
+#include "store/Columns.h"
 #include "store/Dataset.h"
 #include "store/DatasetModel.h"
 #include "store/ui/CommandBoundary.h"
+#include "store/ui/SmallDialogSupport.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,8 +22,8 @@ TfrmEditorIdentif::TfrmEditorIdentif(Dataset& codes, QWidget* parent)
     setObjectName(QStringLiteral("frmEditorIdentif"));
     setWindowTitle(QStringLiteral("Editor položek"));
 
-    m_model = new DatasetModel(
-        &m_codes, {DatasetColumn{QStringLiteral("Zkratka"), QStringLiteral("Zkratka"), 271}}, this);
+    m_model = new DatasetModel(&m_codes,
+                               {DatasetColumn{Col::Zkratka, QStringLiteral("Zkratka"), 271}}, this);
     m_grid = makeListGrid(this, "grIdentif", m_model);
     m_grid->setMinimumSize(271 + 24, 200);
 

@@ -6,6 +6,7 @@
 #include "pricelist/ui/PriceLevelDialogs.h"
 #include "pricelist/ui/PriceListWindow.h"
 #include "store/AppState.h"
+#include "store/Columns.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
 #include "store/DbError.h"
@@ -725,7 +726,7 @@ void TfrmKartaZasoby::choosePriceGroup()
     try {
         if (ChoosePriceGroup(1, m_card.priceGroupId(), false) == QDialog::Accepted &&
             !db().adqCenSkup.eof()) {
-            const qint64 id = db().adqCenSkup.integer(QStringLiteral("ID"));
+            const qint64 id = db().adqCenSkup.integer(Col::ID);
             db().adqCenSkup.close();
             react(nullptr, [&] { m_card.ApplyPriceGroup(id); });
             return;

@@ -2,10 +2,11 @@
 
 #include "pricelist/Identifiers.h"
 #include "pricelist/ui/IdentifierDialogs.h"
-#include "store/ui/SmallDialogSupport.h"
+#include "store/Columns.h"
 #include "store/Dataset.h"
 #include "store/DatasetModel.h"
 #include "store/ui/CommandBoundary.h"
+#include "store/ui/SmallDialogSupport.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -20,11 +21,10 @@ TfrmSezIdentif::TfrmSezIdentif(int mode, Dataset& list, QWidget* parent)
     setObjectName(QStringLiteral("frmSezIdentif"));
     setWindowTitle(QStringLiteral("Seznam identifikátorů"));
 
-    m_model =
-        new DatasetModel(&m_list,
-                         {DatasetColumn{QStringLiteral("Zkratka"), QStringLiteral("Zkratka"), 87},
-                          DatasetColumn{QStringLiteral("Popis"), QStringLiteral("Popis"), 258}},
-                         this);
+    m_model = new DatasetModel(&m_list,
+                               {DatasetColumn{Col::Zkratka, QStringLiteral("Zkratka"), 87},
+                                DatasetColumn{Col::Popis, QStringLiteral("Popis"), 258}},
+                               this);
     m_grid = makeListGrid(this, "grSezIdentif", m_model);
     m_grid->setMinimumSize(87 + 258 + 24, 260);
 
@@ -101,7 +101,7 @@ void TfrmSezIdentif::chooseCurrent()
 
 void TfrmSezIdentif::addIdentifier()
 {
-    EditIdentifier(true);
+    EditIdentifier(CardMode::New);
     reloadListGrid(m_grid, m_model);
     refreshButtons();
 }
@@ -110,7 +110,7 @@ void TfrmSezIdentif::editIdentifier()
 {
     if (!m_opravit->isEnabled())
         return;
-    EditIdentifier(false);
+    EditIdentifier(CardMode::Edit);
     reloadListGrid(m_grid, m_model);
     refreshButtons();
 }

@@ -1,10 +1,11 @@
 #include "pricelist/ui/TfrmSklSkupiny.h"
 
 #include "pricelist/ui/SheetDialogs.h"
-#include "store/ui/CommandBoundary.h"
-#include "store/ui/PurchasePriceAction.h"
+#include "store/Columns.h"
 #include "store/DataModule.h"
 #include "store/DatasetModel.h"
+#include "store/ui/CommandBoundary.h"
+#include "store/ui/PurchasePriceAction.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,7 +21,7 @@ TfrmSklSkupiny::TfrmSklSkupiny(qint64 sheetId, QWidget* parent)
     setWindowTitle(QStringLiteral("Výběr skladové skupiny"));
 
     DatasetColumn nazev;
-    nazev.field = QStringLiteral("Nazev");
+    nazev.field = Col::Nazev;
     nazev.title = QStringLiteral("Název");
     nazev.width = 240;
     DatasetColumn kod;
@@ -102,7 +103,9 @@ void TfrmSklSkupiny::showList()
 
 void TfrmSklSkupiny::add()
 {
-    runCommand([this] { EditGroupCard(true, false, true, m_sheetId, db().agendaFree1); });
+    runCommand([this] {
+        EditGroupCard(CardMode::New, GroupCardOrigin::Chooser, m_sheetId, db().agendaFree1);
+    });
     showList();
     m_grid->setFocus();
 }
@@ -111,7 +114,9 @@ void TfrmSklSkupiny::edit()
 {
     if (!m_opravit->isEnabled())
         return;
-    runCommand([this] { EditGroupCard(false, false, true, m_sheetId, db().agendaFree1); });
+    runCommand([this] {
+        EditGroupCard(CardMode::Edit, GroupCardOrigin::Chooser, m_sheetId, db().agendaFree1);
+    });
     showList();
     m_grid->setFocus();
 }

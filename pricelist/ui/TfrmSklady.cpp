@@ -2,10 +2,11 @@
 
 #include "pricelist/Sheets.h"
 #include "pricelist/ui/SheetDialogs.h"
-#include "store/ui/CommandBoundary.h"
-#include "store/ui/PurchasePriceAction.h"
+#include "store/Columns.h"
 #include "store/DataModule.h"
 #include "store/DatasetModel.h"
+#include "store/ui/CommandBoundary.h"
+#include "store/ui/PurchasePriceAction.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -23,7 +24,7 @@ TfrmSklady::TfrmSklady(int mode, bool manage, QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Seznam listů"));
 
     DatasetColumn nazev;
-    nazev.field = QStringLiteral("Nazev");
+    nazev.field = Col::Nazev;
     nazev.title = QStringLiteral("Název");
     nazev.width = 260;
     nazev.sortable = false; // the list keeps the order of the tabs
@@ -150,7 +151,7 @@ void TfrmSklady::showList()
 
 void TfrmSklady::add()
 {
-    runCommand([] { EditSheetCard(true); });
+    runCommand([] { EditSheetCard(CardMode::New); });
     showList();
     m_grid->setFocus();
 }
@@ -159,7 +160,7 @@ void TfrmSklady::edit()
 {
     if (!m_opravit->isEnabled())
         return;
-    runCommand([] { EditSheetCard(false); });
+    runCommand([] { EditSheetCard(CardMode::Edit); });
     showList();
     m_grid->setFocus();
 }

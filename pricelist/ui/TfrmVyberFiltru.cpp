@@ -2,11 +2,12 @@
 
 #include "pricelist/NamedSettings.h"
 #include "pricelist/ui/FilterDialogs.h"
-#include "store/ui/SmallDialogSupport.h"
+#include "store/Columns.h"
 #include "store/DataAccess.h"
 #include "store/Dataset.h"
 #include "store/DatasetModel.h"
 #include "store/ui/CommandBoundary.h"
+#include "store/ui/SmallDialogSupport.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -19,8 +20,8 @@ TfrmVyberFiltru::TfrmVyberFiltru(Dataset& list, QWidget* parent) : QDialog(paren
     setObjectName(QStringLiteral("frmVyberFiltru"));
     setWindowTitle(QStringLiteral("Výběr nastavení"));
 
-    m_model = new DatasetModel(
-        &m_list, {DatasetColumn{QStringLiteral("Nazev"), QStringLiteral("Název"), 298}}, this);
+    m_model =
+        new DatasetModel(&m_list, {DatasetColumn{Col::Nazev, QStringLiteral("Název"), 298}}, this);
     m_grid = makeListGrid(this, "grFiltry", m_model);
     m_grid->setMinimumSize(298 + 24, 220);
 
@@ -87,7 +88,7 @@ void TfrmVyberFiltru::renameCurrent()
     if (!m_opravit->isEnabled())
         return;
     QString name;
-    if (EditSettingName(false, name) == QDialog::Accepted) {
+    if (EditSettingName(CardMode::Edit, name) == QDialog::Accepted) {
         RequeryAndRelocate(m_list); // a vanished row was reported by the rename
         reloadListGrid(m_grid, m_model);
     }

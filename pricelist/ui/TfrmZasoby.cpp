@@ -1,5 +1,6 @@
 #include "pricelist/ui/TfrmZasoby.h"
 
+#include "pricelist/PriceListColumns.h"
 #include "pricelist/PriceListNavigation.h"
 #include "pricelist/Sheets.h"
 #include "pricelist/ui/FilterDialogs.h"
@@ -392,7 +393,7 @@ void TfrmZasoby::updateButtons()
 void TfrmZasoby::applyPurchasePriceDisplay()
 {
     m_shownPurchasePrices = app().purchasePricesShown;
-    m_items->setBlankedField(QStringLiteral("NakCena"), !m_shownPurchasePrices);
+    m_items->setBlankedField(Col::NakCena, !m_shownPurchasePrices);
 }
 
 void TfrmZasoby::applyLayouts()
@@ -471,13 +472,14 @@ void TfrmZasoby::addRecord()
 
 void TfrmZasoby::addItem()
 {
-    runCommand([] { EditItemCard(true, false); });
+    runCommand([] { EditItemCard(CardMode::New); });
 }
 
 void TfrmZasoby::addGroup()
 {
     runCommand([] {
-        EditGroupCard(true, false, false, priceListNavigation().activeSheetId(), db().adqSkupiny);
+        EditGroupCard(CardMode::New, GroupCardOrigin::PriceList,
+                      priceListNavigation().activeSheetId(), db().adqSkupiny);
     });
 }
 
@@ -498,11 +500,11 @@ void TfrmZasoby::editRecord()
         return;
     if (groupsFocused())
         runCommand([] {
-            EditGroupCard(false, false, false, priceListNavigation().activeSheetId(),
-                          db().adqSkupiny);
+            EditGroupCard(CardMode::Edit, GroupCardOrigin::PriceList,
+                          priceListNavigation().activeSheetId(), db().adqSkupiny);
         });
     else
-        runCommand([] { EditItemCard(false, false); });
+        runCommand([] { EditItemCard(CardMode::Edit); });
 }
 
 void TfrmZasoby::copyRecord()
@@ -511,11 +513,11 @@ void TfrmZasoby::copyRecord()
         return;
     if (groupsFocused())
         runCommand([] {
-            EditGroupCard(false, true, false, priceListNavigation().activeSheetId(),
-                          db().adqSkupiny);
+            EditGroupCard(CardMode::Copy, GroupCardOrigin::PriceList,
+                          priceListNavigation().activeSheetId(), db().adqSkupiny);
         });
     else
-        runCommand([] { EditItemCard(false, true); });
+        runCommand([] { EditItemCard(CardMode::Copy); });
 }
 
 void TfrmZasoby::deleteRecord()

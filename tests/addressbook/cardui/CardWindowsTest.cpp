@@ -6,6 +6,7 @@
 #include "addressbook/ui/TfrmOdkaz.h"
 
 #include "store/DatasetModel.h"
+#include "tests/support/Widgets.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -14,10 +15,6 @@
 #include <QTableView>
 
 namespace {
-template <class T> T* child(QWidget& w, const char* name)
-{
-    return w.findChild<T*>(QLatin1String(name));
-}
 } // namespace
 
 using CardWindows = CardFixture;
@@ -35,14 +32,14 @@ TEST_F(CardWindows, EditAddressCardSavesWhatTheWindowEditedAndCancelWritesNothin
         card.edit("Zprava")->setText("Volat předem");
         return int(QDialog::Accepted);
     };
-    EXPECT_EQ(EditAddressCardOf(id, false, false, false), 0);
+    EXPECT_EQ(EditAddressCardOf(id, CardMode::Edit), 0);
     EXPECT_EQ(rows("SELECT Nazev, Zprava FROM Adresar"), QStringList{"Beta|Volat předem"});
 
     ui.dialogs << [](QDialog& d) {
         static_cast<TfrmAdrKart&>(d).edit("Nazev")->setText("Gama");
         return int(QDialog::Rejected);
     };
-    EXPECT_EQ(EditAddressCardOf(id, false, false, false), 0);
+    EXPECT_EQ(EditAddressCardOf(id, CardMode::Edit), 0);
     EXPECT_EQ(rows("SELECT Nazev FROM Adresar"), QStringList{"Beta"});
 }
 
@@ -126,7 +123,7 @@ TEST_F(CardWindows, ContactDialogNeedsASurname)
 TEST_F(CardWindows, LinkDialogProposesTheNameAndShowsTheSharedFolder)
 {
     const QString file = writeFile(tmp.file("docs/report.final.pdf"));
-    TfrmOdkaz adding(1, 4, true, QString(), QString());
+    TfrmOdkaz adding(1, 4, CardMode::New, QString(), QString());
     ui.fileAnswers << file;
     adding.chooseFile();
     EXPECT_EQ(adding.popis(), "report.final");
@@ -135,7 +132,7 @@ TEST_F(CardWindows, LinkDialogProposesTheNameAndShowsTheSharedFolder)
     adding.accept();
     EXPECT_EQ(adding.result(), QDialog::Accepted);
 
-    TfrmOdkaz editing(2, 9, false, "Nabídka", "%SDILENA_SLOZKA%n.pdf");
+    TfrmOdkaz editing(2, 9, CardMode::Edit, "Nabídka", "%SDILENA_SLOZKA%n.pdf");
     EXPECT_EQ(editing.windowTitle(), "Opravit odkaz na dokument");
     EXPECT_TRUE(child<QCheckBox>(editing, "chckZkopirovat")->isHidden());
     EXPECT_FALSE(child<QPushButton>(editing, "btnVyberSoubor")->isEnabled());

@@ -10,17 +10,13 @@
 #include "store/Schema.h"
 #include "tests/store/locks/ChildProcess.h"
 #include "tests/support/FirmDatabaseFixture.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 // A firm FIRMA1 on the shared firm connection, with helpers for addresses and
 // their contacts and documents, locks held by another process and deletes made by

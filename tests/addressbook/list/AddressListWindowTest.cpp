@@ -9,6 +9,7 @@
 #include "store/WindowPlacements.h"
 #include "store/ui/ListGrid.h"
 #include "store/ui/TfrmNapoveda.h"
+#include "tests/support/Widgets.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -24,17 +25,13 @@ struct AddressListWindowTest : AddressListFixture {
         AddressListFixture::TearDown();
     }
 
-    static QToolButton* button(TfrmAdresar& w, const char* name)
-    {
-        return w.findChild<QToolButton*>(QLatin1String(name));
-    }
     static QStringList enabledButtons(TfrmAdresar& w)
     {
         QStringList names;
         for (const char* name :
              {"btnAdrOk", "btnAdrStorno", "btnAdrPridat", "btnAdrOpravit", "btnAdrKopirovat",
               "btnAdrVyjmout", "btnObnovit", "btnAdrTisk", "btnOstatni", "btnNapoveda"})
-            if (button(w, name)->isEnabled())
+            if (child<QToolButton>(w, name)->isEnabled())
                 names << QLatin1String(name);
         return names;
     }
@@ -62,8 +59,8 @@ TEST_F(AddressListWindowTest, SelectModeConfirmsTheRowTheCallerReads)
     const qint64 b = address(QStringLiteral("Beta"));
     whenShown([&](TfrmAdresar& w) {
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Adresář firem"));
-        EXPECT_FALSE(button(w, "btnAdrOk")->isHidden());
-        EXPECT_EQ(button(w, "btnAdrOk")->toolTip(),
+        EXPECT_FALSE(child<QToolButton>(w, "btnAdrOk")->isHidden());
+        EXPECT_EQ(child<QToolButton>(w, "btnAdrOk")->toolTip(),
                   QStringLiteral("Přenést adresu do nabídky (Enter)"));
         locate(b);
         w.grid()->showCurrentRow();
@@ -79,7 +76,7 @@ TEST_F(AddressListWindowTest, SelectModeConfirmsTheRowTheCallerReads)
 
     // Browsing: no OK; closing gives 2 and, asked to, closes the query.
     whenShown([&](TfrmAdresar& w) {
-        EXPECT_TRUE(button(w, "btnAdrOk")->isHidden());
+        EXPECT_TRUE(child<QToolButton>(w, "btnAdrOk")->isHidden());
         EXPECT_EQ(currentId(), b); // reopened at the remembered row
         w.reject();
         return w.result();
@@ -106,7 +103,7 @@ TEST_F(AddressListWindowTest, RowCommandsFollowTheRowsAndDeleteRunsFromTheWindow
         address(QStringLiteral("Beta"));
         QTest::keyClick(w.grid(), Qt::Key_F5);
         EXPECT_EQ(w.grid()->model()->rowCount(), 1);
-        EXPECT_TRUE(button(w, "btnAdrVyjmout")->isEnabled());
+        EXPECT_TRUE(child<QToolButton>(w, "btnAdrVyjmout")->isEnabled());
         w.reject();
         return w.result();
     });

@@ -120,14 +120,14 @@ TEST_F(PostalCodes, NewCodeIsStoredWithoutSpacesAfterTheCardInsistsOnBothFields)
     add("60200", "Brno 2");
     ScriptedCard card;
     card.entries << entry(" 110 00 ", "") << entry("", "Praha 1") << entry(" 110 00 ", "Praha 1");
-    EXPECT_EQ(EditPostalCode(true, card.fn()), 1);
+    EXPECT_EQ(EditPostalCode(CardMode::New, card.fn()), 1);
     EXPECT_EQ(ui.texts(Kind::Information), QStringList({kFillBoth, kFillBoth}));
     EXPECT_EQ(rows(), QStringList({"60200|Brno 2", "11000|Praha 1"}));
     EXPECT_EQ(db().globalFree1.value("PSC").toString(), "11000"); // the list stands on it
 
     // Duplicate codes are allowed.
     card.entries << entry("11000", "Praha 1 - Staré Město");
-    EXPECT_EQ(EditPostalCode(true, card.fn()), 1);
+    EXPECT_EQ(EditPostalCode(CardMode::New, card.fn()), 1);
     EXPECT_EQ(rows().size(), 3);
     QString place;
     EXPECT_TRUE(LookupPlace("110 00", place));
@@ -143,10 +143,10 @@ TEST_F(PostalCodes, EditChangesTheCurrentRowAndStornoStoresNothing)
     ASSERT_EQ(currentId(), brno);
 
     ScriptedCard cancelled; // closes without an entry: Storno
-    EXPECT_EQ(EditPostalCode(false, cancelled.fn()), 0);
+    EXPECT_EQ(EditPostalCode(CardMode::Edit, cancelled.fn()), 0);
     ScriptedCard card;
     card.entries << entry("602 00", "Brno 2");
-    EXPECT_EQ(EditPostalCode(false, card.fn()), 1);
+    EXPECT_EQ(EditPostalCode(CardMode::Edit, card.fn()), 1);
     EXPECT_EQ(card.canSave, QList<bool>({true}));
     EXPECT_EQ(rows(), QStringList({"11000|Praha 1", "60200|Brno 2"}));
     EXPECT_EQ(currentId(), brno);
@@ -167,7 +167,7 @@ TEST_F(PostalCodes, RowLockedByAnotherProcessCanBeViewedButNotSavedOrDeleted)
     OpenPostalCodeList();
     ScriptedCard card;
     card.entries << entry("12000", "Praha 2");
-    EXPECT_EQ(EditPostalCode(false, card.fn()), 0);
+    EXPECT_EQ(EditPostalCode(CardMode::Edit, card.fn()), 0);
     EXPECT_EQ(card.canSave, QList<bool>({false}));
     EXPECT_EQ(ui.texts(Kind::Information), QStringList({QString::fromUtf8(kRecordInUse)}));
 
@@ -193,7 +193,7 @@ TEST_F(PostalCodes, RowDeletedByAnotherConnectionIsReportedNotSaved)
     ScriptedCard card;
     card.entries << entry("12000", "Praha 2 - Vinohrady");
     card.beforeOk = [&] { other.execute("DELETE FROM Mista WHERE ID = " + QString::number(id)); };
-    EXPECT_EQ(EditPostalCode(false, card.fn()), 0);
+    EXPECT_EQ(EditPostalCode(CardMode::Edit, card.fn()), 0);
     EXPECT_EQ(ui.texts(Kind::Error), QStringList({saveFailedMessage()}));
     EXPECT_EQ(rows(), QStringList({"11000|Praha 1"}));
 
@@ -205,7 +205,7 @@ TEST_F(PostalCodes, RowDeletedByAnotherConnectionIsReportedNotSaved)
     ui.clear();
     ScriptedCard unused;
     unused.entries << entry("13000", "x");
-    EXPECT_EQ(EditPostalCode(false, unused.fn()), 0);
+    EXPECT_EQ(EditPostalCode(CardMode::Edit, unused.fn()), 0);
     EXPECT_TRUE(unused.canSave.isEmpty());
     OpenPostalCodeList();
     const qint64 first = currentId();

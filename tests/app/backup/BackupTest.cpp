@@ -4,6 +4,7 @@
 #include "store/AppState.h"
 #include "store/Connection.h"
 #include "store/DataModule.h"
+#include "store/Dataset.h"
 #include "store/FileLock.h"
 #include "store/FirmProfile.h"
 #include "store/Locks.h"
@@ -17,9 +18,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,10 +42,10 @@ void writeFile(const QString& path, const QByteArray& data)
     f.write(data);
 }
 
-QByteArray randomBytes(qsizetype size)
+QByteArray randomBytes(qsizetype size, quint32 seed = 7)
 {
     QByteArray data(size, Qt::Uninitialized);
-    QRandomGenerator gen(7);
+    QRandomGenerator gen(seed);
     gen.fillRange(reinterpret_cast<quint32*>(data.data()), size / 4);
     return data;
 }
@@ -56,6 +59,48 @@ QStringList allFiles(const QString& root)
         files << QDir(root).relativeFilePath(it.next());
     files.sort();
     return files;
+}
+
+// Every row of every table as text: equal for a database and a faithful copy.
+QString contents(const QString& path)
+{
+    Connection c;
+    c.open(path);
+    QString out;
+    for (const QString& table : c.tables()) {
+        const Dataset ds = c.query("SELECT * FROM " + table);
+        out += table + ":";
+        for (int r = 0; r < ds.rowCount(); ++r)
+            for (int f = 0; f < ds.fieldCount(); ++f)
+                out += ds.value(r, f).toString() + "|";
+        out += "\n";
+    }
+    return out;
+}
+
+// Makes a database about `bytes` larger with incompressible rows.
+void addRandomRows(const QString& path, qsizetype bytes)
+{
+    Connection c;
+    c.open(path);
+    c.execute("CREATE TABLE Vypln (ID INTEGER PRIMARY KEY, Data BLOB)");
+    for (qsizetype done = 0, n = 0; done < bytes; done += 256 << 10)
+        c.execute("INSERT INTO Vypln (Data) VALUES (:Data)",
+                  {{"Data", randomBytes(256 << 10, quint32(++n))}});
+}
+
+// Another process of the program: tarvel-cli with the test's data folder.
+struct CliRun {
+    int code;
+    QString err;
+};
+CliRun runCli(const QStringList& args)
+{
+    QProcess p;
+    p.start(builtProgramFolder() + "tarvel-cli", args);
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardError())};
 }
 
 struct BackupFixture : ::testing::Test {
@@ -155,11 +200,16 @@ TEST_F(BackupFixture, SharedBackupHoldsTheFirmGlobalAndTemplatesButNotUnderscore
     const QMap<QString, zipfiles::Entry> entries = zipfiles::read(path);
     EXPECT_EQ(entries.keys(),
               (QStringList{"DEMO.MDB", "Global.MDB", "cenik.XLS", "info.ini", "nabidka.pts"}));
-    EXPECT_EQ(entries["DEMO.MDB"].data, readFile(data("DEMO.MDB")));
     EXPECT_EQ(entries["DEMO.MDB"].method, ZIP_CM_DEFLATE);
-    EXPECT_EQ(entries["Global.MDB"].data, readFile(data("Global.MDB")));
+    for (const char* name : {"DEMO.MDB", "Global.MDB"}) {
+        const QString copy = prg.tmp().file(QString("copy-") + name);
+        writeFile(copy, entries[name].data);
+        EXPECT_EQ(contents(copy), contents(data(name))) << name;
+    }
+    EXPECT_TRUE(allFiles(app().tempFolder).isEmpty())
+        << allFiles(app().tempFolder).join(", ").toStdString();
 
-    const QString ini = app().tempFolder + "check.ini";
+    const QString ini = prg.tmp().file("check.ini");
     writeFile(ini, entries["info.ini"].data);
     IniFile info;
     ASSERT_TRUE(info.load(ini));
@@ -252,7 +302,6 @@ TEST_F(BackupFixture, RestorePutsBackTheChosenPartsAndAnotherFirmReplacesTheOpen
 {
     writeFile(app().printFolder + "nabidka.pts", "original report");
     const QByteArray demo = readFile(data("DEMO.MDB"));
-    const QByteArray global = readFile(data("Global.MDB"));
     const QString archivePath = makeBackup(true);
 
     // Later changes that the restore must undo; the open firm is now another one.
@@ -275,9 +324,13 @@ TEST_F(BackupFixture, RestorePutsBackTheChosenPartsAndAnotherFirmReplacesTheOpen
     };
     ASSERT_EQ(backup.RestoreBackup(0), 0) << ui.texts().join("\n").toStdString();
     EXPECT_TRUE(asked.firm && !asked.global && !asked.reports);
-    EXPECT_EQ(readFile(data("FIRMA2.MDB")), demo);
+    const QMap<QString, zipfiles::Entry> stored = zipfiles::read(archivePath);
+    EXPECT_EQ(readFile(data("FIRMA2.MDB")), stored["DEMO.MDB"].data);
     EXPECT_FALSE(QFile::exists(data("FIRMA2.MDB-journal")));
-    EXPECT_EQ(readFile(data("Global.MDB")), global);
+    EXPECT_EQ(readFile(data("Global.MDB")), stored["Global.MDB"].data);
+    // The replaced files stay beside them, so a wrong restore can be undone by hand.
+    EXPECT_EQ(readFile(data("FIRMA2.MDB.pred-obnovou")), "the other firm's data");
+    EXPECT_EQ(readFile(data("Global.MDB.pred-obnovou")), "changed global");
     EXPECT_EQ(readFile(app().printFolder + "nabidka.pts"), "original report");
     EXPECT_EQ(readFile(data("DEMO.MDB")), demo);
     EXPECT_TRUE(
@@ -291,11 +344,17 @@ TEST_F(BackupFixture, RestorePutsBackTheChosenPartsAndAnotherFirmReplacesTheOpen
     check.open(data("FIRMA2.MDB"));
     EXPECT_EQ(check.scalar("SELECT VerID FROM Verze").toInt(), 6);
 
+    check.close();
+
     // Cancelling the dialog changes nothing.
     writeFile(data("FIRMA2.MDB"), "after");
     backup.askRestoreChoice = [](const Backup::Archive&, Backup::RestoreChoice&) { return false; };
     EXPECT_NE(backup.RestoreBackup(0), 0);
     EXPECT_EQ(readFile(data("FIRMA2.MDB")), "after");
+    // The next restore keeps what it replaced instead.
+    backup.askRestoreChoice = [](const Backup::Archive&, Backup::RestoreChoice&) { return true; };
+    ASSERT_EQ(backup.RestoreBackup(0), 0) << ui.texts().join("\n").toStdString();
+    EXPECT_EQ(readFile(data("FIRMA2.MDB.pred-obnovou")), "after");
 }
 
 TEST_F(BackupFixture, RestoreOfAnArchiveWithoutTheEntryLeavesTheDataAsItIs)
@@ -325,39 +384,292 @@ TEST_F(BackupFixture, RestoreOfAnArchiveWithoutTheEntryLeavesTheDataAsItIs)
     }
 }
 
+TEST_F(BackupFixture, RestoreRefusesAnEntryThatIsNotADatabaseOfThisProgram)
+{
+    const QByteArray demo = readFile(data("DEMO.MDB"));
+    const QByteArray global = readFile(data("Global.MDB"));
+    const QString scratch = prg.tmp().file("scratch.db");
+    auto changed = [&](const QByteArray& source, const QString& sql) {
+        writeFile(scratch, source);
+        {
+            Connection c;
+            c.open(scratch);
+            c.execute(sql);
+        }
+        const QByteArray bytes = readFile(scratch);
+        QFile::remove(scratch);
+        return bytes;
+    };
+    QFile::remove(scratch);
+    const QByteArray unrelated = [&] {
+        {
+            Connection c;
+            c.open(scratch, Connection::OpenMode::Create);
+            c.execute("CREATE TABLE Faktury (ID INTEGER PRIMARY KEY, Castka DOUBLE)");
+            c.execute("INSERT INTO Faktury (Castka) VALUES (100)");
+        }
+        return readFile(scratch);
+    }();
+    const struct {
+        const char* what;
+        bool global; // the entry restored: Global.MDB, else the firm's
+        QByteArray bytes;
+        const char* reason;
+    } cases[] = {
+        {"text", false, "Toto je textový soubor.\r\n", "nebo je poškozený"},
+        {"empty", false, "", "Soubor je prázdný"},
+        {"truncated", false, demo.left(demo.size() / 2), "poškozený"},
+        {"random bytes", false, randomBytes(64 << 10), "nebo je poškozený"},
+        {"unrelated database", false, unrelated, "chybí tabulka"},
+        {"newer firm", false, changed(demo, "UPDATE Verze SET VerID = 7"), "novější verze (7)"},
+        {"global as the firm", false, global, "chybí tabulka"},
+        {"firm as the global", true, demo, "chybí tabulka"},
+        {"newer global", true, changed(global, "UPDATE Verze SET VerID = 4"), "novější verze (4)"},
+        {"text as the global", true, "Toto je textový soubor.\r\n", "nebo je poškozený"},
+    };
+    const QString path = app().backupFolder + "spatna.zbf";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.clear();
+        ASSERT_TRUE(
+            zipfiles::write(path, {{"info.ini", zipfiles::info("Tarvel", "DEMO.MDB", 1, true)},
+                                   {c.global ? "Global.MDB" : "DEMO.MDB", c.bytes}}));
+        const QStringList before = allFiles(prg.tmp().path());
+        Backup::Archive archive;
+        ASSERT_TRUE(Backup::readArchiveInfo(path, archive));
+        Backup backup;
+        EXPECT_NE(backup.restoreArchive(archive, {!c.global, c.global, false}), 0);
+        EXPECT_EQ(readFile(data("DEMO.MDB")), demo);
+        EXPECT_EQ(readFile(data("Global.MDB")), global);
+        const QStringList errors = ui.texts(Ui::MessageKind::Error);
+        ASSERT_EQ(errors.size(), 1) << ui.texts().join("\n").toStdString();
+        EXPECT_TRUE(errors[0].startsWith("Obnovu ze záložního souboru " + path +
+                                         " nelze provést: soubor " +
+                                         (c.global ? "Global.MDB" : "DEMO.MDB")))
+            << errors[0].toStdString();
+        EXPECT_TRUE(errors[0].contains(c.reason)) << errors[0].toStdString();
+        EXPECT_TRUE(errors[0].endsWith("\r\rStávající data zůstala beze změny."));
+        EXPECT_EQ(allFiles(prg.tmp().path()), before); // no temporary file stays
+        EXPECT_FALSE(backup.mustEnd());
+    }
+}
+
+TEST_F(BackupFixture, RestoreChecksTheWholeArchiveBeforeReplacingAnything)
+{
+    const QString good = makeBackup(true);
+    const QMap<QString, zipfiles::Entry> stored = zipfiles::read(good);
+    {
+        Connection c; // the current data differ from the archive's
+        c.open(data("DEMO.MDB"));
+        c.execute("INSERT INTO Sklady (Nazev, Poradi) VALUES ('Novější', 9)");
+    }
+    writeFile(app().printFolder + "nabidka.pts", "current report");
+    const QByteArray demo = readFile(data("DEMO.MDB"));
+    const QByteArray info = zipfiles::info("Tarvel", "DEMO.MDB", 1, true);
+    const QByteArray firm = stored["DEMO.MDB"].data;
+    const QString path = app().backupFolder + "vadna.zbf";
+    const struct {
+        const char* what;
+        QList<QPair<QString, QByteArray>> entries;
+        Backup::RestoreChoice choice;
+        QString message;
+    } cases[] = {
+        {"the promised global database is missing",
+         {{"info.ini", info}, {"DEMO.MDB", firm}},
+         {true, true, false},
+         "Záložní soubor " + path + " neobsahuje soubor Global.MDB."},
+        {"a report name too long",
+         {{"info.ini", info}, {"DEMO.MDB", firm}, {QString(300, 'a') + ".pts", "report"}},
+         {true, false, true},
+         "je příliš dlouhý."},
+        {"the firm twice",
+         {{"info.ini", info}, {"DEMO.MDB", firm}, {"jinde/DEMO.MDB", "other"}},
+         {true, false, false},
+         "obsahuje soubor DEMO.MDB vícekrát."},
+        {"a report outside the folder",
+         {{"info.ini", info}, {"DEMO.MDB", firm}, {"../nabidka.pts", "climbing"}},
+         {true, false, true},
+         "nepřípustným názvem \"../nabidka.pts\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.clear();
+        ASSERT_TRUE(zipfiles::write(path, c.entries));
+        const QStringList before = allFiles(prg.tmp().path());
+        Backup::Archive archive;
+        ASSERT_TRUE(Backup::readArchiveInfo(path, archive));
+        Backup backup;
+        EXPECT_NE(backup.restoreArchive(archive, c.choice), 0);
+        EXPECT_EQ(readFile(data("DEMO.MDB")), demo);
+        EXPECT_EQ(readFile(app().printFolder + "nabidka.pts"), "current report");
+        EXPECT_EQ(allFiles(prg.tmp().path()), before);
+        const QStringList errors = ui.texts(Ui::MessageKind::Error);
+        ASSERT_EQ(errors.size(), 1) << ui.texts().join("\n").toStdString();
+        EXPECT_TRUE(errors[0].contains(c.message)) << errors[0].toStdString();
+    }
+}
+
+TEST_F(BackupFixture, DamagedArchiveIsReportedInASentenceAndChangesNothing)
+{
+    const QString path = makeBackup(false);
+    QByteArray bytes = readFile(path);
+    bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x5a); // inside the firm's data
+    writeFile(path, bytes);
+    const QByteArray demo = readFile(data("DEMO.MDB"));
+    ui.clear();
+    Backup::Archive archive;
+    ASSERT_TRUE(Backup::readArchiveInfo(path, archive));
+    Backup backup;
+    EXPECT_NE(backup.restoreArchive(archive, {true, false, false}), 0);
+    const QStringList errors = ui.texts(Ui::MessageKind::Error);
+    ASSERT_EQ(errors.size(), 1) << ui.texts().join("\n").toStdString();
+    // The ZIP library's own words ("CRC error", "Zlib error") inside a sentence.
+    EXPECT_TRUE(errors[0].startsWith("Záložní soubor " + path +
+                                     " nelze přečíst - je poškozený nebo neúplný ("))
+        << errors[0].toStdString();
+    EXPECT_EQ(readFile(data("DEMO.MDB")), demo);
+}
+
+TEST_F(BackupFixture, RestoreRenamesOverTheDatabaseAndKeepsOtherProcessesOut)
+{
+    const QString archivePath = makeBackup(true);
+    ReconnectDatabases();
+    int watch = ::inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(app().dataFolder).constData(),
+                                  IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO),
+              0);
+    QList<CliRun> others;
+    const int rc = OpenBackupDialog(Backup::Page::Restore, [&](Backup& backup, Backup::Page) {
+        backup.ListBackupFiles(app().backupFolder);
+        backup.askRestoreChoice = [](const Backup::Archive&, Backup::RestoreChoice& choice) {
+            choice.global = true;
+            return true;
+        };
+        // Half-way through, another process tries to open the firm.
+        backup.progress = [&](int percent) {
+            if (percent > 0 && others.isEmpty())
+                others << runCli({"--data", app().dataFolder, "--firm", "DEMO", "open"});
+        };
+        return backup.RestoreBackup(0) == 0 ? 1 : 0;
+    });
+    EXPECT_EQ(rc, 1) << ui.texts().join("\n").toStdString();
+    ASSERT_EQ(others.size(), 1);
+    EXPECT_EQ(others[0].code, 1);
+    EXPECT_TRUE(others[0].err.contains("Na některé stanici v síti nyní probíhá operace, která "
+                                       "vyžaduje jedinečný přístup"))
+        << others[0].err.toStdString();
+
+    // At no moment was either database missing: each was replaced by a rename over it.
+    QStringList events;
+    alignas(inotify_event) char buffer[1 << 16];
+    ssize_t n = 0;
+    while ((n = ::read(watch, buffer, sizeof buffer)) > 0) {
+        for (char* p = buffer; p < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(p);
+            const QString name = event->len ? QString::fromUtf8(event->name) : QString();
+            if (name == "DEMO.MDB" || name == "Global.MDB")
+                events << ((event->mask & IN_MOVED_TO) ? "replaced " : "removed ") + name;
+            p += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(events.join(", ").toStdString(), "replaced DEMO.MDB, replaced Global.MDB");
+}
+
+TEST_F(BackupFixture, WalDatabaseIsArchivedWithItsCommittedLog)
+{
+    Connection other; // another tool keeps the firm open in write-ahead-log mode
+    other.open(data("DEMO.MDB"));
+    other.execute("PRAGMA journal_mode = WAL");
+    other.execute("INSERT INTO Sklady (Nazev, Poradi) VALUES ('Jen v logu', 99)");
+    ASSERT_GT(QFileInfo(data("DEMO.MDB-wal")).size(), 0);
+    const QString archivePath = makeBackup(false);
+    other.execute("DELETE FROM Sklady WHERE Nazev = 'Jen v logu'");
+    other.close();
+
+    Backup::Archive archive;
+    ASSERT_TRUE(Backup::readArchiveInfo(archivePath, archive));
+    Backup backup;
+    ASSERT_EQ(backup.restoreArchive(archive, {true, false, false}), 0)
+        << ui.texts().join("\n").toStdString();
+    Connection check;
+    check.open(data("DEMO.MDB"));
+    EXPECT_EQ(check.scalar("SELECT count(*) FROM Sklady WHERE Nazev = 'Jen v logu'").toInt(), 1);
+    EXPECT_EQ(check.scalar("PRAGMA journal_mode").toString(), "delete");
+}
+
+TEST_F(BackupFixture, FilesOfAKilledBackupOrRestoreGoAtTheNextStart)
+{
+    addRandomRows(data("DEMO.MDB"), 4 << 20);
+    const QString archivePath = makeBackup(false);
+    const QStringList before = allFiles(prg.tmp().path());
+    for (bool restoring : {false, true}) {
+        SCOPED_TRACE(restoring ? "restore" : "backup");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            Backup backup;
+            backup.progress = [](int percent) {
+                if (percent >= 30)
+                    ::raise(SIGKILL);
+            };
+            Backup::Archive archive;
+            if (restoring && Backup::readArchiveInfo(archivePath, archive))
+                backup.restoreArchive(archive, {true, false, false});
+            else if (!restoring)
+                backup.CreateBackup();
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)); // killed half-way
+        EXPECT_NE(allFiles(prg.tmp().path()), before);
+
+        ui.clear();
+        ASSERT_EQ(RunStartup(), 0) << ui.texts().join("\n").toStdString();
+        db().closeAll();
+        EXPECT_EQ(allFiles(prg.tmp().path()).join("\n").toStdString(),
+                  before.join("\n").toStdString());
+    }
+}
+
 TEST_F(BackupFixture, EntryPathsFromTheArchiveNeverLeaveTheTargetFolders)
 {
     const QString outside = prg.tmp().file("outside/");
     QDir().mkpath(outside);
+    const QByteArray firm = readFile(data("DEMO.MDB"));
     const QString path = app().backupFolder + "zly.zbf";
-    ASSERT_TRUE(zipfiles::write(
-        path, {{"info.ini", zipfiles::info("Tarvel", "../../outside/DEMO.MDB", 1, true)},
-               {"../../outside/DEMO.MDB", "firm from a climbing entry"},
-               {outside + "Global.MDB", "global from an absolute entry"},
-               {"..\\..\\outside\\sestava.pts", "report with backslashes"},
-               {"/" + outside.mid(1) + "tabulka.xls", "absolute report"},
-               {"..", "dots only"}}));
-    const QStringList before = allFiles(prg.tmp().path());
-    Backup::Archive archive;
-    ASSERT_TRUE(Backup::readArchiveInfo(path, archive));
-    Backup backup;
-    ASSERT_EQ(backup.restoreArchive(archive, {true, true, true}), 0)
-        << ui.texts().join("\n").toStdString();
-
-    EXPECT_TRUE(allFiles(outside).isEmpty()) << allFiles(outside).join(", ").toStdString();
-    EXPECT_EQ(readFile(data("DEMO.MDB")), "firm from a climbing entry");
-    EXPECT_EQ(readFile(data("Global.MDB")), "global from an absolute entry");
-    EXPECT_EQ(readFile(app().printFolder + "sestava.pts"), "report with backslashes");
-    EXPECT_EQ(readFile(app().printFolder + "tabulka.xls"), "absolute report");
-    QStringList added = allFiles(prg.tmp().path());
-    for (const QString& f : before)
-        added.removeAll(f);
-    EXPECT_EQ(added, (QStringList{"DATA/PRINT/sestava.pts", "DATA/PRINT/tabulka.xls"}));
+    // This program stores bare file names: an archive whose names point elsewhere
+    // is refused as a whole, whichever entry does it.
+    const QList<QPair<QString, QByteArray>> climbing = {
+        {"../../outside/DEMO.MDB", firm},
+        {outside + "Global.MDB", "global from an absolute entry"},
+        {"..\\..\\outside\\sestava.pts", "report with backslashes"},
+        {"/" + outside.mid(1) + "tabulka.xls", "absolute report"},
+        {"..", "dots only"}};
+    for (const auto& entry : climbing) {
+        SCOPED_TRACE(entry.first.toStdString());
+        ui.clear();
+        ASSERT_TRUE(zipfiles::write(
+            path, {{"info.ini", zipfiles::info("Tarvel", "DEMO.MDB", 1, true)}, entry}));
+        const QStringList before = allFiles(prg.tmp().path());
+        Backup::Archive archive;
+        ASSERT_TRUE(Backup::readArchiveInfo(path, archive));
+        Backup backup;
+        EXPECT_NE(backup.restoreArchive(archive, {true, true, true}), 0);
+        EXPECT_TRUE(ui.saw("Obnovu ze záložního souboru " + path +
+                           " nelze provést: obsahuje soubor s nepřípustným názvem \"" +
+                           entry.first +
+                           "\" (mimo cílovou složku).\r\rStávající data zůstala beze změny."))
+            << ui.texts().join("\n").toStdString();
+        EXPECT_EQ(allFiles(prg.tmp().path()), before);
+        EXPECT_EQ(readFile(data("DEMO.MDB")), firm);
+    }
 }
 
 TEST_F(BackupFixture, CancelHalfWayLeavesNoArchive)
 {
-    writeFile(data("DEMO.MDB"), randomBytes(6 << 20));
+    addRandomRows(data("DEMO.MDB"), 6 << 20);
     Backup backup;
     QList<int> seen;
     backup.progress = [&](int percent) {
@@ -374,12 +686,13 @@ TEST_F(BackupFixture, CancelHalfWayLeavesNoArchive)
     EXPECT_EQ(ui.texts(Ui::MessageKind::Error).size(), 2); // the ZIP library's text first
     EXPECT_TRUE(allFiles(app().backupFolder).isEmpty())
         << allFiles(app().backupFolder).join(", ").toStdString();
-    EXPECT_FALSE(QFile::exists(app().tempFolder + "info.ini"));
+    EXPECT_TRUE(allFiles(app().tempFolder).isEmpty())
+        << allFiles(app().tempFolder).join(", ").toStdString();
 }
 
 TEST_F(BackupFixture, DiskFullDuringBackupLeavesNoArchiveAndSaysItFailed)
 {
-    writeFile(data("DEMO.MDB"), randomBytes(2 << 20));
+    addRandomRows(data("DEMO.MDB"), 2 << 20);
     int pipeFds[2];
     ASSERT_EQ(::pipe(pipeFds), 0);
     const pid_t child = ::fork();
@@ -464,7 +777,10 @@ TEST_F(BackupFixture, DatabaseOpenElsewhereRefusesBackupAndRestoreTouchingNothin
     ui.clear();
     Backup backup;
     EXPECT_NE(backup.restoreArchive(info, {true, false, false}), 0);
-    EXPECT_EQ(ui.texts(), QStringList{message});
+    // The restore says so in its own words.
+    EXPECT_EQ(ui.texts(), QStringList{"Obnovení dat ze zálohy nyní nelze spustit - na některé "
+                                      "další stanici v síti je program stále spuštěný. Ukončete "
+                                      "na všech stanicích tento program a zkuste to znovu."});
     EXPECT_EQ(readFile(data("DEMO.MDB")), "current data");
 }
 

@@ -8,6 +8,7 @@
 #include "tests/support/ProgramFolder.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/ScriptedWindows.h"
+#include "tests/support/Widgets.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -18,13 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-template <typename T> T* child(QWidget& w, const char* name)
-{
-    T* found = w.findChild<T*>(QLatin1String(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
 
 struct BackupWindow : ::testing::Test {
     ProgramFolder prg;

@@ -135,13 +135,13 @@ TEST_F(NotesFixture, NewNotesAreStoredWithAuthorAndFirmOrForAllFirms)
     mine.nazev = "Zavolat dodavateli";
     mine.detail = "{\\rtf1 Objednat kabely}";
     cardAnswers << mine;
-    ASSERT_EQ(notes.EditNote(true), 0);
+    ASSERT_EQ(notes.EditNote(CardMode::New), 0);
     NoteCardValues everywhere = mine;
     everywhere.nazev = "Pro všechny firmy";
     everywhere.viditelna = true;
     everywhere.zobrazOst = true;
     cardAnswers << everywhere;
-    ASSERT_EQ(notes.EditNote(true), 0);
+    ASSERT_EQ(notes.EditNote(CardMode::New), 0);
 
     const Dataset stored = db().global.query("SELECT * FROM Poznamky ORDER BY ID");
     ASSERT_EQ(stored.rowCount(), 2);
@@ -163,12 +163,12 @@ TEST_F(NotesFixture, NewNotesAreStoredWithAuthorAndFirmOrForAllFirms)
     // Without users a new note is stored without an author and is everybody's.
     use(0, "FIRMA_A");
     cardAnswers << mine;
-    ASSERT_EQ(notes.EditNote(true), 0);
+    ASSERT_EQ(notes.EditNote(CardMode::New), 0);
     EXPECT_EQ(db().global.scalar("SELECT VytvorID FROM Poznamky WHERE ID = 3").toInt(), 0);
     use(0, "FIRMA_A");
     EXPECT_EQ(listed(), (QStringList{"Pro všechny firmy", "Zavolat dodavateli"}));
     // Storno stores nothing.
-    ASSERT_EQ(notes.EditNote(true), 0);
+    ASSERT_EQ(notes.EditNote(CardMode::New), 0);
     EXPECT_EQ(db().global.scalar("SELECT COUNT(*) FROM Poznamky").toInt(), 3);
 }
 
@@ -185,7 +185,7 @@ TEST_F(NotesFixture, EditKeepsTheAuthorAndADoneNoteLeavesUntilFiltrBringsItBack)
     done.zobrazOst = true;
     done.vyrizeno = true;
     cardAnswers << done;
-    ASSERT_EQ(notes.EditNote(false), 0);
+    ASSERT_EQ(notes.EditNote(CardMode::Edit), 0);
     EXPECT_EQ(cardReadOnly, QList<bool>{false});
     EXPECT_EQ(db().global.scalar("SELECT VytvorID FROM Poznamky WHERE ID = " + QString::number(id))
                   .toInt(),
@@ -227,7 +227,7 @@ TEST_F(NotesFixture, NoteLockedByAnotherWorkstationOpensReadOnlyAndCannotBeDelet
     NoteCardValues changed;
     changed.nazev = "Přepsáno";
     cardAnswers << changed;
-    EXPECT_EQ(notes.EditNote(false), 0);
+    EXPECT_EQ(notes.EditNote(CardMode::Edit), 0);
     EXPECT_EQ(cardReadOnly, QList<bool>{true});
     EXPECT_EQ(ui.texts(ScriptedUi::MessageKind::Information),
               QStringList{"Záznam je právě používán jiným uživatelem. Případné změny nebude "
@@ -281,7 +281,7 @@ TEST_F(NotesFixture, ProgramNotesCannotBeEditedAndAFailedSaveLeavesTheList)
     const qint64 id = insertNote("Uživatelská", "", true, 0);
     use(0, "FIRMA_A");
     notes.setCurrentRow(0);
-    EXPECT_NE(notes.EditNote(false), 0);
+    EXPECT_NE(notes.EditNote(CardMode::Edit), 0);
     EXPECT_EQ(ui.texts(), QStringList{kNotEditable});
     EXPECT_TRUE(cardReadOnly.isEmpty()); // no card opened
 
@@ -292,7 +292,7 @@ TEST_F(NotesFixture, ProgramNotesCannotBeEditedAndAFailedSaveLeavesTheList)
     NoteCardValues changed;
     changed.nazev = "Změněná";
     cardAnswers << changed;
-    EXPECT_NE(notes.EditNote(false), 0);
+    EXPECT_NE(notes.EditNote(CardMode::Edit), 0);
     EXPECT_EQ(ui.texts(ScriptedUi::MessageKind::Error),
               QStringList{"Při ukládání záznamu došlo k chybě: metoda \"Execute\" selhala."});
     EXPECT_EQ(listed(), (QStringList{"Programová", "Uživatelská"}));

@@ -8,6 +8,7 @@
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/ScriptedWindows.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/Widgets.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -59,13 +60,6 @@ struct SettingsWindow : ::testing::Test {
         });
         ASSERT_EQ(LoadSettings(true), 0);
         ASSERT_TRUE(ui.dialogs.isEmpty());
-    }
-
-    template <class W> static W* child(TfrmNastaveni& w, const char* name)
-    {
-        W* found = w.findChild<W*>(name);
-        EXPECT_NE(found, nullptr) << name;
-        return found;
     }
 
     static QString setting(int number)

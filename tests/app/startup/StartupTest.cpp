@@ -3,6 +3,7 @@
 #include "store/Connection.h"
 #include "store/DataModule.h"
 #include "store/FileLock.h"
+#include "store/Ui.h"
 #include "tests/support/ProgramFolder.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/ScriptedWindows.h"
@@ -10,8 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <gtest/gtest.h>
 #include <csignal>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,8 +80,9 @@ TEST_F(Startup, VanishedDataFolderAsksAndYesEnds)
     prg.writeRunIni({"[PATH]", "DataPath=/nonexistent/tarvel/data"});
     ui.confirmAnswers.enqueue(true);
     EXPECT_NE(LoadConfiguration(), 0);
-    EXPECT_TRUE(ui.saw("Chyba : složka /nonexistent/tarvel/data/ již neexistuje!\r\rPokud se jedná o "
-                       "síťovou složku, zkontrolujte její dostupnost."));
+    EXPECT_TRUE(
+        ui.saw("Chyba : složka /nonexistent/tarvel/data/ již neexistuje!\r\rPokud se jedná o "
+               "síťovou složku, zkontrolujte její dostupnost."));
     EXPECT_TRUE(ui.sawContaining("Chcete nyní ukončit program ?"));
     EXPECT_EQ(windows.dataFolderAsked, 0);
 }
@@ -137,9 +139,10 @@ TEST_F(Startup, GlobalDatabaseThatIsNotADatabaseGivesTheConnectionMessage)
     f.close();
     EXPECT_NE(RunStartup(), 0);
     ASSERT_EQ(ui.texts(Ui::MessageKind::Error).size(), 1);
-    EXPECT_TRUE(ui.texts(Ui::MessageKind::Error)
-                    .first()
-                    .startsWith("Při pokusu o připojení hlavní databáze došlo k následující chybě:\r\r"));
+    EXPECT_TRUE(
+        ui.texts(Ui::MessageKind::Error)
+            .first()
+            .startsWith("Při pokusu o připojení hlavní databáze došlo k následující chybě:\r\r"));
     EXPECT_EQ(QFileInfo(prg.dataFolder() + "Global.MDB").size(), 8192); // untouched
 }
 
@@ -218,10 +221,45 @@ TEST_F(Startup, FirmDatabaseNewerThanTheProgramIsRefusedUntouched)
         c.execute("UPDATE Verze SET VerID = :V", {{"V", 7}});
     }
     EXPECT_NE(RunStartup(), 0);
-    EXPECT_TRUE(ui.sawContaining("Databáze firmy [DEMO] je novější verze než spouštěný program (IDDB 7, IDPRG 6)"));
+    EXPECT_TRUE(ui.sawContaining(
+        "Databáze firmy [DEMO] je novější verze než spouštěný program (IDDB 7, IDPRG 6)"));
     Connection check;
     check.open(prg.dataFolder() + "DEMO.MDB");
     EXPECT_EQ(check.scalar("SELECT VerID FROM Verze").toInt(), 7);
+}
+
+TEST_F(Startup, FirmDatabaseLackingAMainTableIsRefusedAsDamagedNamingTheFile)
+{
+    prg.configure("DEMO", false, false);
+    const QString path = prg.dataFolder() + "DEMO.MDB";
+    const struct {
+        const char* drop; // nullptr: an empty file
+        const char* missing;
+    } cases[] = {
+        {"Zasoby", "Zasoby"}, {"Adresar", "Adresar"}, {"Nabidky", "Nabidky"}, {nullptr, "Verze"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missing);
+        ui.clear();
+        QFile::remove(path);
+        if (c.drop) {
+            QFile::copy(prg.res("0003.res"), path);
+            QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+            Connection damage;
+            damage.open(path);
+            damage.execute(QString("DROP TABLE ") + c.drop);
+        } else {
+            QFile empty(path);
+            ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+        }
+        EXPECT_NE(RunStartup(), 0);
+        db().closeAll();
+        const QStringList errors = ui.texts(Ui::MessageKind::Error);
+        ASSERT_EQ(errors.size(), 1) << ui.texts().join("\n").toStdString();
+        EXPECT_TRUE(errors[0].startsWith("Databázi \"" + path + "\" nelze otevřít: "))
+            << errors[0].toStdString();
+        EXPECT_TRUE(errors[0].contains(QString("\"") + c.missing + "\""))
+            << errors[0].toStdString();
+    }
 }
 
 TEST(SharedDocuments, LinkTokenResolvesIntoTheOffersFolder)

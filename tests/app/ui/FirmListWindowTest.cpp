@@ -7,6 +7,7 @@
 #include "store/AppState.h"
 #include "tests/support/ProgramFolder.h"
 #include "tests/support/ScriptedUi.h"
+#include "tests/support/Widgets.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -23,13 +24,13 @@ struct FirmListWindow : ::testing::Test {
     TfrmMain main;
     MainWindows windows{&main};
 
-    QPushButton* button(QDialog& d, const char* name) { return d.findChild<QPushButton*>(name); }
     QStringList enabledButtons(QDialog& d)
     {
         QStringList out;
         for (const char* name :
              {"btnOtevrit", "btnStorno", "btnPridat", "btnVyjmout", "btnOpravit", "btnDemo"})
-            if (button(d, name)->isEnabled() && !button(d, name)->isHidden())
+            if (child<QPushButton>(d, name)->isEnabled() &&
+                !child<QPushButton>(d, name)->isHidden())
                 out << QLatin1String(name);
         return out;
     }
@@ -53,9 +54,9 @@ TEST_F(FirmListWindow, EmptyDataFolderOffersOnlyNewAndDemoThenOpensTheDemoFirm)
         if (!list)
             return int(QDialog::Rejected);
         before = enabledButtons(d);
-        button(d, "btnDemo")->click();
+        child<QPushButton>(d, "btnDemo")->click();
         after = enabledButtons(d);
-        button(d, "btnOtevrit")->click();
+        child<QPushButton>(d, "btnOtevrit")->click();
         return d.result();
     };
     ASSERT_EQ(RunStartup(), 0) << ui.texts().join("\n").toStdString();
@@ -73,8 +74,8 @@ TEST_F(FirmListWindow, NewFirmOpensAtOnceAndShowsItsProvisionalName)
     QString dataFolderShown;
     ui.dialogs << [&](QDialog& d) {
         dataFolderShown = d.findChild<QLineEdit*>("edtDatovaSlozka")->text();
-        EXPECT_TRUE(button(d, "btnDemo")->isHidden()); // DEMO.MDB is there
-        button(d, "btnPridat")->click();               // closes the list as "Otevřít"
+        EXPECT_TRUE(child<QPushButton>(d, "btnDemo")->isHidden()); // DEMO.MDB is there
+        child<QPushButton>(d, "btnPridat")->click();               // closes the list as "Otevřít"
         return d.result();
     };
     ui.confirmAnswers << true;

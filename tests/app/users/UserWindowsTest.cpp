@@ -106,7 +106,7 @@ TEST_F(UserListWindow, ButtonsFollowTheRowsAndAddingGoesThroughTheCard)
         EXPECT_EQ(d.findChild<QLineEdit*>("edtJmeno")->text(), QStringLiteral("Jan"));
         return int(QDialog::Rejected);
     };
-    emit grid->doubleClicked(grid->model()->index(0, 0));
+    Q_EMIT grid->doubleClicked(grid->model()->index(0, 0));
     EXPECT_TRUE(ui.dialogs.isEmpty());
     EXPECT_NE(list.result(), QDialog::Accepted);
 
@@ -114,7 +114,7 @@ TEST_F(UserListWindow, ButtonsFollowTheRowsAndAddingGoesThroughTheCard)
     EXPECT_TRUE(choose.findChild<QPushButton*>("btnOK")->isVisibleTo(&choose));
     EXPECT_TRUE(choose.findChild<QPushButton*>("btnOK")->isEnabled());
     auto* chooseGrid = choose.findChild<QTableView*>("grUzivatele");
-    emit chooseGrid->doubleClicked(chooseGrid->model()->index(0, 0));
+    Q_EMIT chooseGrid->doubleClicked(chooseGrid->model()->index(0, 0));
     EXPECT_EQ(choose.result(), QDialog::Accepted);
 }
 

@@ -104,10 +104,10 @@ TEST_F(UsersFixture, PasswordsDifferingInCaseAreBothAcceptedAndNewRowBecomesCurr
 {
     OpenUserListQuery();
     answers << enter("Jan", "Heslo");
-    ASSERT_EQ(EditUser(true, card), 1);
+    ASSERT_EQ(EditUser(CardMode::New, card), 1);
     EXPECT_EQ(shown.first().uzivId, 1); // the first user number proposed
     answers << enter("Petra", "heslo");
-    ASSERT_EQ(EditUser(true, card), 1);
+    ASSERT_EQ(EditUser(CardMode::New, card), 1);
     EXPECT_EQ(shown.last().uzivId, 2);
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.texts().join('|').toStdString();
 
@@ -129,7 +129,7 @@ TEST_F(UsersFixture, DuplicatePasswordIsRefusedAgainstOtherUsersOnly)
     // Adding: both the hashed and the older form are compared; the card reopens
     // with what was entered.
     answers << enter("Petra", "tajne") << enter("Petra", "stare") << enter("Petra", "nove");
-    ASSERT_EQ(EditUser(true, card), 1);
+    ASSERT_EQ(EditUser(CardMode::New, card), 1);
     EXPECT_EQ(ui.texts(), (QStringList{kDuplicatePassword, kDuplicatePassword}));
     ASSERT_EQ(shown.size(), 3);
     EXPECT_EQ(shown[1].jmeno, QStringLiteral("Petra"));
@@ -140,11 +140,11 @@ TEST_F(UsersFixture, DuplicatePasswordIsRefusedAgainstOtherUsersOnly)
     ui.clear();
     openAt(1);
     answers << enter("Jan", "stare");
-    EXPECT_EQ(EditUser(false, card), 0); // refused, then cancelled
+    EXPECT_EQ(EditUser(CardMode::Edit, card), 0); // refused, then cancelled
     EXPECT_EQ(ui.texts(), QStringList{kDuplicatePassword});
     ui.clear();
     answers << enter("Jan K.", "tajne");
-    ASSERT_EQ(EditUser(false, card), 1);
+    ASSERT_EQ(EditUser(CardMode::Edit, card), 1);
     EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_EQ(userList().text("Jmeno"), QStringLiteral("Jan K."));
     EXPECT_TRUE(PasswordMatches("tajne", storedPwd(1)));
@@ -155,7 +155,7 @@ TEST_F(UsersFixture, DuplicateUserNumberIsRefusedWhenAdding)
     addRow(7, "Jan", ProtectPassword("a"));
     OpenUserListQuery();
     answers << enter("Petra", "b", 7) << enter("Petra", "b", 3);
-    ASSERT_EQ(EditUser(true, card), 1);
+    ASSERT_EQ(EditUser(CardMode::New, card), 1);
     EXPECT_EQ(shown.first().uzivId, 8); // highest + 1
     EXPECT_EQ(ui.texts(), QStringList{kDuplicateNumber});
     EXPECT_EQ(shown[1].uzivId, 7); // reopened with the entered number
@@ -166,14 +166,14 @@ TEST_F(UsersFixture, EmptyPasswordIsValidAndEmptyFieldsKeepThePassword)
 {
     OpenUserListQuery();
     answers << enter("Jan", "");
-    ASSERT_EQ(EditUser(true, card), 1);
+    ASSERT_EQ(EditUser(CardMode::New, card), 1);
     const QString stored = storedPwd(1);
     EXPECT_TRUE(stored.startsWith("$argon2"));
     EXPECT_TRUE(PasswordMatches(QString(), stored));
 
     // A second user with an empty password would share it.
     answers << enter("Petra", "");
-    EXPECT_EQ(EditUser(true, card), 0);
+    EXPECT_EQ(EditUser(CardMode::New, card), 0);
     EXPECT_EQ(ui.texts(), QStringList{kDuplicatePassword});
 
     // Editing with both fields empty: the fields start empty and the hash stays.
@@ -183,7 +183,7 @@ TEST_F(UsersFixture, EmptyPasswordIsValidAndEmptyFieldsKeepThePassword)
         v.konfigurace = "jan";
         return true;
     };
-    ASSERT_EQ(EditUser(false, card), 1);
+    ASSERT_EQ(EditUser(CardMode::Edit, card), 1);
     EXPECT_TRUE(shown.last().heslo.isEmpty());
     EXPECT_EQ(storedPwd(1), stored);
     EXPECT_EQ(userList().text("Konfigurace"), QStringLiteral("JAN"));
@@ -195,7 +195,7 @@ TEST_F(UsersFixture, OlderFormIsRewrittenAsHashWhenTheUserIsSaved)
     addRow(2, "Eva", scrambleLegacyPassword("Jine"));
     openAt(1);
     answers << enter("Jan", "");
-    ASSERT_EQ(EditUser(false, card), 1);
+    ASSERT_EQ(EditUser(CardMode::Edit, card), 1);
     const QString rewritten = storedPwd(1);
     EXPECT_TRUE(rewritten.startsWith("$argon2"));
     EXPECT_TRUE(PasswordMatches("Tajne", rewritten));
@@ -231,7 +231,7 @@ TEST_F(UsersFixture, UserRemovedElsewhereIsReportedNotSaved)
     addRow(2, "Eva", ProtectPassword("b"));
     openAt(1);
     db().global.execute("DELETE FROM Login WHERE UzivID = 1");
-    EXPECT_EQ(EditUser(false, card), 0); // the refresh finds it gone: no card
+    EXPECT_EQ(EditUser(CardMode::Edit, card), 0); // the refresh finds it gone: no card
     EXPECT_TRUE(shown.isEmpty());
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages[0].kind, Ui::MessageKind::Warning);
@@ -244,7 +244,7 @@ TEST_F(UsersFixture, UserRemovedElsewhereIsReportedNotSaved)
         v.heslo = v.potvrzeni = "c";
         return true;
     };
-    EXPECT_EQ(EditUser(false, card), 0);
+    EXPECT_EQ(EditUser(CardMode::Edit, card), 0);
     EXPECT_EQ(ui.texts(Ui::MessageKind::Error),
               QStringList{"Při ukládání záznamu došlo k chybě: metoda \"Execute\" selhala."});
     EXPECT_EQ(db().global.scalar("SELECT COUNT(*) FROM Login").toInt(), 0);

@@ -301,6 +301,36 @@ TEST(ExcelSource, RefusedWorkbooksSayWhy)
     }
 }
 
+TEST(ExcelSource, WorkbookThatCrashesFreeXlIsAnError)
+{
+    // Seventeen bytes of a sheet's records (found by fuzzing) make FreeXL read
+    // outside its memory while it opens the workbook.
+    QFile whole(samplePath(QStringLiteral("xls/profiles.xls")));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    QByteArray bytes = whole.readAll();
+    const std::pair<int, unsigned char> patch[] = {
+        {17130, 11}, {17145, 37}, {17146, 0}, {17186, 50}, {17240, 50}, {17294, 50},
+        {17295, 0},  {17348, 0},  {17349, 0}, {17352, 0},  {17353, 0},  {17356, 0},
+        {17357, 0},  {17361, 0},  {17365, 0}, {17367, 2},  {17369, 0},
+    };
+    for (const auto& [at, value] : patch)
+        bytes[at] = char(value);
+    TempFolder folder;
+    const QString path = folder.file(QStringLiteral("profily.xls"));
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    try {
+        auto source = openImportSource(path, ImportSourceType::Excel);
+        for (const QString& table : source->tables())
+            readRows(*source, table);
+        ADD_FAILURE() << "the workbook read";
+    } catch (const ImportError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("poškozený"))) << e.message().toStdString();
+    }
+}
+
 TEST(ExcelSource, SheetNamesDatesAndFormats)
 {
     const QStringList sheets = {QStringLiteral("List1"), QStringLiteral("Ceník 2024"),

@@ -14,6 +14,7 @@
 #include "tests/store/locks/ChildProcess.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/Widgets.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -70,12 +71,6 @@ struct CardWindowTest : ::testing::Test {
         db().adqNabidky.requery();
         db().adqNabidky.locate("ID", id);
         return id;
-    }
-    template <class T> static T* child(QWidget& w, const char* name)
-    {
-        T* c = w.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
     }
 };
 

@@ -8,6 +8,7 @@
 #include "store/Schema.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/Widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -64,7 +65,7 @@ protected:
     }
 
     // Runs the dialog through EditOfferItemDialog with `body` as the user.
-    bool run(OfferItem& item, bool isNew, bool fromPriceList,
+    bool run(OfferItem& item, CardMode mode, ItemOrigin origin,
              const std::function<void(TfrmPolozkaNab&)>& body)
     {
         ui.dialogs << [body](QDialog& d) {
@@ -74,7 +75,7 @@ protected:
             body(dynamic_cast<TfrmPolozkaNab&>(d));
             return d.result();
         };
-        return EditOfferItemDialog(item, isNew, fromPriceList, context);
+        return EditOfferItemDialog(item, mode, origin, context);
     }
 
     TempFolder tmp;
@@ -82,16 +83,9 @@ protected:
     OfferItemContext context;
 };
 
-template <typename T = QWidget> T* control(QDialog& d, const char* name)
-{
-    T* w = d.findChild<T*>(QLatin1String(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
-
 AmountBox* amount(QDialog& d, const char* name)
 {
-    return control<AmountBox>(d, name);
+    return child<AmountBox>(d, name);
 }
 
 void typeInto(AmountBox* box, const QString& text)
@@ -114,16 +108,16 @@ TEST_F(ItemDialog, TypedMarginDiscountAndQuantityRecomputeThePrices)
 {
     OfferItem item;
     item.poradi = 4;
-    const bool ok = run(item, true, false, [](TfrmPolozkaNab& d) {
+    const bool ok = run(item, CardMode::New, ItemOrigin::Free, [](TfrmPolozkaNab& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Položka nabídky"));
-        EXPECT_EQ(entries(control<QComboBox>(d, "cbxSazbaDPH")), (QStringList{"0", "21", "12"}));
-        EXPECT_EQ(control<QComboBox>(d, "cbxSazbaDPH")->currentIndex(), 1);
-        EXPECT_FALSE(control<QComboBox>(d, "cbxCenHlad")->isEnabled());
-        EXPECT_TRUE(control<QLineEdit>(d, "edtPopis")->hasFocus());
-        control<QLineEdit>(d, "edtPopis")->insert(QStringLiteral("Montáž"));
+        EXPECT_EQ(entries(child<QComboBox>(d, "cbxSazbaDPH")), (QStringList{"0", "21", "12"}));
+        EXPECT_EQ(child<QComboBox>(d, "cbxSazbaDPH")->currentIndex(), 1);
+        EXPECT_FALSE(child<QComboBox>(d, "cbxCenHlad")->isEnabled());
+        EXPECT_TRUE(child<QLineEdit>(d, "edtPopis")->hasFocus());
+        child<QLineEdit>(d, "edtPopis")->insert(QStringLiteral("Montáž"));
 
         // Purchase 80, margin 25 %, rounding to units: sale price 100, rabat 20.
-        control<QComboBox>(d, "cbxZaokrouhleni")->setCurrentIndex(1);
+        child<QComboBox>(d, "cbxZaokrouhleni")->setCurrentIndex(1);
         typeInto(amount(d, "curNakCena"), "80");
         typeInto(amount(d, "curMarze"), "25");
         EXPECT_DOUBLE_EQ(amount(d, "curProdCena")->value(), 100.0);
@@ -134,15 +128,15 @@ TEST_F(ItemDialog, TypedMarginDiscountAndQuantityRecomputeThePrices)
         EXPECT_DOUBLE_EQ(amount(d, "curMarze")->value(), 100.0);
 
         // 121 with VAT, discount 10 %, three pieces: after discount 109, net 90.
-        control<QComboBox>(d, "cbxTypCeny")->setCurrentIndex(1);
+        child<QComboBox>(d, "cbxTypCeny")->setCurrentIndex(1);
         typeInto(amount(d, "curProdCena"), "121");
         typeInto(amount(d, "curSleva"), "10");
         typeInto(amount(d, "curPocetMj"), "3");
         EXPECT_DOUBLE_EQ(amount(d, "curProdCenaPoSleve")->value(), 109.0);
-        EXPECT_EQ(control<QLabel>(d, "lblPCBDPHMJ")->text(), QStringLiteral("90,0000"));
-        EXPECT_EQ(control<QLabel>(d, "lblPCSDPHMJ")->text(), QStringLiteral("109,0000"));
-        EXPECT_EQ(control<QLabel>(d, "lblPCBDPHPOL")->text(), QStringLiteral("270,00"));
-        EXPECT_EQ(control<QLabel>(d, "lblPCSDPHPOL")->text(), QStringLiteral("327,00"));
+        EXPECT_EQ(child<QLabel>(d, "lblPCBDPHMJ")->text(), QStringLiteral("90,0000"));
+        EXPECT_EQ(child<QLabel>(d, "lblPCSDPHMJ")->text(), QStringLiteral("109,0000"));
+        EXPECT_EQ(child<QLabel>(d, "lblPCBDPHPOL")->text(), QStringLiteral("270,00"));
+        EXPECT_EQ(child<QLabel>(d, "lblPCSDPHPOL")->text(), QStringLiteral("327,00"));
         // Margin and rabat describe the price before discount: net 100 over 80.
         EXPECT_DOUBLE_EQ(amount(d, "curMarze")->value(), 25.0);
         EXPECT_DOUBLE_EQ(amount(d, "curZiskZaPol")->value(), 30.0);
@@ -152,7 +146,7 @@ TEST_F(ItemDialog, TypedMarginDiscountAndQuantityRecomputeThePrices)
         // Up adds one piece.
         amount(d, "curPocetMj")->setFocus();
         QTest::keyClick(amount(d, "curPocetMj"), Qt::Key_Up);
-        EXPECT_EQ(control<QLabel>(d, "lblPCSDPHPOL")->text(), QStringLiteral("436,00"));
+        EXPECT_EQ(child<QLabel>(d, "lblPCSDPHPOL")->text(), QStringLiteral("436,00"));
         QTest::keyClick(amount(d, "curPocetMj"), Qt::Key_Return);
     });
     ASSERT_TRUE(ok);
@@ -176,9 +170,9 @@ TEST_F(ItemDialog, PriceListItemTakesTheOfferLevelAndTheComboAppliesAnother)
     context.effectiveLevel = QStringLiteral("vo"); // the group writes it VO
     OfferItem item;
     item.poradi = 2;
-    const bool ok = run(item, true, true, [](TfrmPolozkaNab& d) {
+    const bool ok = run(item, CardMode::New, ItemOrigin::PriceList, [](TfrmPolozkaNab& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Položka nabídky z ceníku"));
-        auto* levels = control<QComboBox>(d, "cbxCenHlad");
+        auto* levels = child<QComboBox>(d, "cbxCenHlad");
         EXPECT_TRUE(levels->isEnabled());
         EXPECT_EQ(entries(levels), (QStringList{"<základní prodejní>", "VO"}));
         EXPECT_EQ(levels->currentIndex(), 1);
@@ -192,7 +186,7 @@ TEST_F(ItemDialog, PriceListItemTakesTheOfferLevelAndTheComboAppliesAnother)
         EXPECT_DOUBLE_EQ(amount(d, "curMarze")->value(), 25.0);
         EXPECT_DOUBLE_EQ(amount(d, "curRabat")->value(), 20.0);
         levels->setCurrentIndex(1);
-        control<QPushButton>(d, "btnOK")->click();
+        child<QPushButton>(d, "btnOK")->click();
     });
     ASSERT_TRUE(ok);
     EXPECT_EQ(item.popis, QStringLiteral("Jistič 16A"));
@@ -221,13 +215,13 @@ TEST_F(ItemDialog, ExistingItemKeepsALevelThePriceListNoLongerOffers)
     stored.rabat = 16.23;
     stored.poradi = 3;
     OfferItem item = stored;
-    const bool ok = run(item, false, true, [](TfrmPolozkaNab& d) {
-        auto* levels = control<QComboBox>(d, "cbxCenHlad");
+    const bool ok = run(item, CardMode::Edit, ItemOrigin::PriceList, [](TfrmPolozkaNab& d) {
+        auto* levels = child<QComboBox>(d, "cbxCenHlad");
         EXPECT_EQ(entries(levels), (QStringList{"<základní prodejní>", "VO", "AKCE"}));
         EXPECT_EQ(levels->currentText(), QStringLiteral("AKCE"));
         EXPECT_TRUE(d.missingLevelLabel()->isVisible());
         EXPECT_EQ(d.missingLevelLabel()->text(), QStringLiteral("[neexistuje]"));
-        auto* rates = control<QComboBox>(d, "cbxSazbaDPH");
+        auto* rates = child<QComboBox>(d, "cbxSazbaDPH");
         EXPECT_EQ(entries(rates), (QStringList{"0", "21", "12", "7"}));
         EXPECT_EQ(rates->currentText(), QStringLiteral("7"));
         // No level price is applied on opening.
@@ -239,7 +233,7 @@ TEST_F(ItemDialog, ExistingItemKeepsALevelThePriceListNoLongerOffers)
         levels->setCurrentIndex(2);
         EXPECT_TRUE(d.missingLevelLabel()->isVisible());
         EXPECT_DOUBLE_EQ(amount(d, "curProdCena")->value(), 95.5);
-        control<QPushButton>(d, "btnOK")->click();
+        child<QPushButton>(d, "btnOK")->click();
     });
     ASSERT_TRUE(ok);
     EXPECT_TRUE(
@@ -253,9 +247,9 @@ TEST_F(ItemDialog, ExistingItemKeepsALevelThePriceListNoLongerOffers)
     // The price-list item deleted since: untouched, the stored values survive.
     db().agenda.execute("DELETE FROM Zasoby");
     item = stored;
-    ASSERT_TRUE(run(item, false, true, [](TfrmPolozkaNab& d) {
-        EXPECT_EQ(control<QComboBox>(d, "cbxCenHlad")->currentText(), QStringLiteral("AKCE"));
-        control<QPushButton>(d, "btnOK")->click();
+    ASSERT_TRUE(run(item, CardMode::Edit, ItemOrigin::PriceList, [](TfrmPolozkaNab& d) {
+        EXPECT_EQ(child<QComboBox>(d, "cbxCenHlad")->currentText(), QStringLiteral("AKCE"));
+        child<QPushButton>(d, "btnOK")->click();
     }));
     EXPECT_EQ(item.cenHladina, stored.cenHladina);
     EXPECT_DOUBLE_EQ(item.prodCena, stored.prodCena);
@@ -267,14 +261,14 @@ TEST_F(ItemDialog, DescriptionIsRequiredAndCostItemLocksTheItem)
 {
     OfferItem item;
     bool stayedOpen = false, focusOnDescription = false;
-    const bool ok = run(item, true, false, [&](TfrmPolozkaNab& d) {
-        auto* cost = control<QCheckBox>(d, "chckNakladPol");
-        auto* lock = control<QCheckBox>(d, "chckIgnorovatHr");
+    const bool ok = run(item, CardMode::New, ItemOrigin::Free, [&](TfrmPolozkaNab& d) {
+        auto* cost = child<QCheckBox>(d, "chckNakladPol");
+        auto* lock = child<QCheckBox>(d, "chckIgnorovatHr");
         cost->click();
         EXPECT_TRUE(lock->isChecked());
-        EXPECT_FALSE(control<QSpinBox>(d, "edtPoradi")->isEnabled());
-        EXPECT_TRUE(control<QWidget>(d, "pnlNakladova")->isVisible());
-        EXPECT_TRUE(control<QLabel>(d, "lblZaPolozku")->styleSheet().contains("#ff0000"));
+        EXPECT_FALSE(child<QSpinBox>(d, "edtPoradi")->isEnabled());
+        EXPECT_TRUE(child<QWidget>(d, "pnlNakladova")->isVisible());
+        EXPECT_TRUE(child<QLabel>(d, "lblZaPolozku")->styleSheet().contains("#ff0000"));
         lock->click(); // the lock can be cleared by hand
         EXPECT_FALSE(lock->isChecked());
         EXPECT_TRUE(cost->isChecked());
@@ -282,9 +276,9 @@ TEST_F(ItemDialog, DescriptionIsRequiredAndCostItemLocksTheItem)
         amount(d, "curPocetMj")->setFocus();
         QTest::keyClick(amount(d, "curPocetMj"), Qt::Key_Return);
         stayedOpen = d.isVisible();
-        focusOnDescription = control<QLineEdit>(d, "edtPopis")->hasFocus();
-        QTest::keyClicks(control<QLineEdit>(d, "edtPopis"), "Doprava");
-        QTest::keyClick(control<QLineEdit>(d, "edtPopis"), Qt::Key_Return);
+        focusOnDescription = child<QLineEdit>(d, "edtPopis")->hasFocus();
+        QTest::keyClicks(child<QLineEdit>(d, "edtPopis"), "Doprava");
+        QTest::keyClick(child<QLineEdit>(d, "edtPopis"), Qt::Key_Return);
     });
     EXPECT_EQ(ui.texts(), QStringList{"Musíte vyplnit popis položky."});
     EXPECT_TRUE(stayedOpen);
@@ -298,8 +292,8 @@ TEST_F(ItemDialog, DescriptionIsRequiredAndCostItemLocksTheItem)
 TEST_F(ItemDialog, FunctionKeysAndCtrlQ)
 {
     OfferItem item;
-    run(item, true, false, [&](TfrmPolozkaNab& d) {
-        auto* popis = control<QLineEdit>(d, "edtPopis");
+    run(item, CardMode::New, ItemOrigin::Free, [&](TfrmPolozkaNab& d) {
+        auto* popis = child<QLineEdit>(d, "edtPopis");
         const QList<QPair<Qt::Key, const char*>> keys = {
             {Qt::Key_F5, "curMarze"},   {Qt::Key_F6, "curRabat"},     {Qt::Key_F7, "curSleva"},
             {Qt::Key_F9, "curNakCena"}, {Qt::Key_F11, "curProdCena"}, {Qt::Key_F12, "curPocetMj"}};
@@ -313,7 +307,7 @@ TEST_F(ItemDialog, FunctionKeysAndCtrlQ)
         EXPECT_FALSE(app().purchasePricesShown);
         for (const char* hidden : {"curNakCena", "curMarze", "curRabat", "curZiskZaMj",
                                    "curZiskZaPol", "btnNakCenaKalk"})
-            EXPECT_FALSE(control<QWidget>(d, hidden)->isVisible()) << hidden;
+            EXPECT_FALSE(child<QWidget>(d, hidden)->isVisible()) << hidden;
         EXPECT_TRUE(amount(d, "curProdCena")->isVisible());
         QTest::keyClick(popis, Qt::Key_Q, Qt::ControlModifier);
         EXPECT_TRUE(amount(d, "curNakCena")->isVisible());
@@ -329,7 +323,7 @@ TEST_F(ItemDialog, PercentCalculatorReplacesTheSalePriceAndRecomputes)
     item.nakCena = 50;
     item.prodCena = 200;
     item.sleva = 5;
-    const bool ok = run(item, false, false, [&](TfrmPolozkaNab& d) {
+    const bool ok = run(item, CardMode::Edit, ItemOrigin::Free, [&](TfrmPolozkaNab& d) {
         ui.dialogs << [](QDialog& calc) {
             auto* percent = calc.findChild<AmountBox*>("curProcento");
             calc.show();
@@ -337,12 +331,12 @@ TEST_F(ItemDialog, PercentCalculatorReplacesTheSalePriceAndRecomputes)
             calc.findChild<QPushButton*>("btnOK")->click();
             return calc.result();
         };
-        control<QPushButton>(d, "btnProdCenaKalk")->click();
+        child<QPushButton>(d, "btnProdCenaKalk")->click();
         EXPECT_DOUBLE_EQ(amount(d, "curProdCena")->value(), 150.0);
         EXPECT_DOUBLE_EQ(amount(d, "curMarze")->value(), 200.0);
         EXPECT_DOUBLE_EQ(amount(d, "curSleva")->value(), 5.0); // the discount is not touched
         EXPECT_DOUBLE_EQ(amount(d, "curProdCenaPoSleve")->value(), 142.5);
-        control<QPushButton>(d, "btnOK")->click();
+        child<QPushButton>(d, "btnOK")->click();
     });
     ASSERT_TRUE(ok);
     EXPECT_DOUBLE_EQ(item.prodCena, 150);

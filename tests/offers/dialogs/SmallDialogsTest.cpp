@@ -135,7 +135,7 @@ TEST(PriceCalculator, ZeroPriceIsRefusedAndAnUntouchedPriceComesBackWhole)
 TEST(BulkValueDialog, WordsFollowTheKind)
 {
     struct Case {
-        int kind;
+        BulkKind kind;
         const char* caption;
         const char* label;
         const char* set;
@@ -143,11 +143,13 @@ TEST(BulkValueDialog, WordsFollowTheKind)
         const char* clear;
     };
     const Case cases[] = {
-        {1, "Hromadné nastavení slevy", "Zadejte výši slevy", "slevu nastavit na položky jednotně",
-         "slevu připočíst ke stávající slevě na položkách", "vynulovat slevu na položkách"},
-        {2, "Hromadné nastavení marže", "Zadejte výši marže", "marži nastavit na položky jednotně",
-         "marži připočíst ke stávající marži na položkách", "vynulovat marži na položkách"},
-        {3, "Hromadné nastavení rabatu", "Zadejte výši rabatu",
+        {BulkKind::Discount, "Hromadné nastavení slevy", "Zadejte výši slevy",
+         "slevu nastavit na položky jednotně", "slevu připočíst ke stávající slevě na položkách",
+         "vynulovat slevu na položkách"},
+        {BulkKind::Margin, "Hromadné nastavení marže", "Zadejte výši marže",
+         "marži nastavit na položky jednotně", "marži připočíst ke stávající marži na položkách",
+         "vynulovat marži na položkách"},
+        {BulkKind::Rabat, "Hromadné nastavení rabatu", "Zadejte výši rabatu",
          "rabat nastavit na položky jednotně", "rabat připočíst ke stávající rabatu na položkách",
          "vynulovat rabat na položkách"},
     };
@@ -178,7 +180,7 @@ TEST(BulkValueDialog, ReturnsTheModeAndValueOrCancel)
         return d.result();
     };
     double value = 0;
-    EXPECT_EQ(AskBulkValue(1, &value), 2);
+    EXPECT_EQ(AskBulkValue(BulkKind::Discount, &value), BulkMode::Add);
     EXPECT_DOUBLE_EQ(value, 5.5);
     EXPECT_TRUE(startedOnSet);
     EXPECT_TRUE(valueHadFocus);
@@ -194,7 +196,7 @@ TEST(BulkValueDialog, ReturnsTheModeAndValueOrCancel)
         d.findChild<QPushButton*>("btnOK")->click();
         return d.result();
     };
-    EXPECT_EQ(AskBulkValue(2, &value), 3);
+    EXPECT_EQ(AskBulkValue(BulkKind::Margin, &value), BulkMode::Clear);
     EXPECT_TRUE(disabledWhileClearing);
 
     ui.dialogs << [&](QDialog& d) {
@@ -204,7 +206,7 @@ TEST(BulkValueDialog, ReturnsTheModeAndValueOrCancel)
         return d.result();
     };
     value = 99;
-    EXPECT_EQ(AskBulkValue(3, &value), -1);
+    EXPECT_EQ(AskBulkValue(BulkKind::Rabat, &value), std::nullopt);
     EXPECT_DOUBLE_EQ(value, 99);
 }
 

@@ -10,6 +10,7 @@
 #include "store/Schema.h"
 #include "tests/store/locks/ChildProcess.h"
 #include "tests/support/FirmDatabaseFixture.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
 
@@ -17,11 +18,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 // A firm FIRMA1 on the shared firm connection, with offers (each with one item and
 // one document link), locks held by another process and deletes made elsewhere.

@@ -11,6 +11,7 @@
 #include "offers/ui/TfrmSoucetCen.h"
 #include "store/DatasetModel.h"
 #include "store/ui/ListGrid.h"
+#include "tests/support/Widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -36,17 +37,13 @@ struct OfferListWindowTest : OfferListFixture {
         OfferListFixture::TearDown();
     }
 
-    static QToolButton* button(QWidget& w, const char* name)
-    {
-        return w.findChild<QToolButton*>(QLatin1String(name));
-    }
     static QStringList enabledButtons(TfrmNabidky& w)
     {
         QStringList names;
         for (const char* name :
              {"btnStorno", "btnPridat", "btnOpravit", "btnKopirovat", "btnVyjmout", "btnObnovit",
               "btnFiltr", "btnTisk", "btnOstatni", "btnNapoveda"})
-            if (button(w, name)->isEnabled())
+            if (child<QToolButton>(w, name)->isEnabled())
                 names << QLatin1String(name);
         return names;
     }
@@ -66,10 +63,6 @@ struct OfferListWindowTest : OfferListFixture {
             return result;
         });
     }
-    static QCheckBox* check(QWidget& w, const char* name)
-    {
-        return w.findChild<QCheckBox*>(QLatin1String(name));
-    }
 };
 
 } // namespace
@@ -81,15 +74,15 @@ TEST_F(OfferListWindowTest, FilterFromTheDialogNarrowsTheListAndMarksTheButton)
     whenShown<TfrmNabidky>([&](TfrmNabidky& w) {
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Seznam nabídek"));
         EXPECT_EQ(enabledButtons(w).size(), 10);
-        QToolButton* filter = button(w, "btnFiltr");
+        QToolButton* filter = child<QToolButton>(w, "btnFiltr");
         EXPECT_EQ(filter->text(), QStringLiteral("Filtr"));
 
         // The dialog: inputs follow their check boxes; an empty text is refused.
         whenShown<TfrmNabFiltr>([&](TfrmNabFiltr& f) {
-            EXPECT_TRUE(check(f, "chckAktivni")->isChecked());
+            EXPECT_TRUE(child<QCheckBox>(f, "chckAktivni")->isChecked());
             auto* text = f.findChild<QLineEdit*>("edtFirmaText");
             EXPECT_FALSE(text->isEnabled());
-            check(f, "chckFirmaText")->setChecked(true);
+            child<QCheckBox>(f, "chckFirmaText")->setChecked(true);
             EXPECT_TRUE(text->isEnabled());
             EXPECT_EQ(text->maxLength(), 50);
             f.findChild<QPushButton*>("btnOK")->click();
@@ -97,8 +90,8 @@ TEST_F(OfferListWindowTest, FilterFromTheDialogNarrowsTheListAndMarksTheButton)
                       QStringList{"Vyplňte políčko \"s názvem firmy obsahující text\" nebo tuto "
                                   "položku vypněte."});
             EXPECT_TRUE(f.isVisible());
-            check(f, "chckFirmaText")->setChecked(false);
-            check(f, "chckStav")->setChecked(true);
+            child<QCheckBox>(f, "chckFirmaText")->setChecked(false);
+            child<QCheckBox>(f, "chckStav")->setChecked(true);
             f.findChild<QComboBox*>("cbStav")->setCurrentIndex(3);
             f.findChild<QPushButton*>("btnOK")->click();
             return f.result();
@@ -111,8 +104,8 @@ TEST_F(OfferListWindowTest, FilterFromTheDialogNarrowsTheListAndMarksTheButton)
 
         // Storno drops what was edited: the next opening shows the last OK.
         whenShown<TfrmNabFiltr>([&](TfrmNabFiltr& f) {
-            EXPECT_TRUE(check(f, "chckStav")->isChecked());
-            check(f, "chckAktivni")->setChecked(false);
+            EXPECT_TRUE(child<QCheckBox>(f, "chckStav")->isChecked());
+            child<QCheckBox>(f, "chckAktivni")->setChecked(false);
             f.reject();
             return f.result();
         });
@@ -121,8 +114,8 @@ TEST_F(OfferListWindowTest, FilterFromTheDialogNarrowsTheListAndMarksTheButton)
 
         // Inactive: everything again, the plain caption.
         whenShown<TfrmNabFiltr>([&](TfrmNabFiltr& f) {
-            EXPECT_TRUE(check(f, "chckAktivni")->isChecked());
-            check(f, "chckAktivni")->setChecked(false);
+            EXPECT_TRUE(child<QCheckBox>(f, "chckAktivni")->isChecked());
+            child<QCheckBox>(f, "chckAktivni")->setChecked(false);
             f.findChild<QPushButton*>("btnOK")->click();
             return f.result();
         });
@@ -145,7 +138,7 @@ TEST_F(OfferListWindowTest, RowCommandsFollowTheRowsAndTheOtherMenuOffersTheTota
         offer({.doklad = "N1", .state = 0, .withoutVat = 1000, .withVat = 1210, .profit = 234.5});
     offer({.doklad = "N2", .state = 3, .withoutVat = 2000000, .withVat = 2420000, .profit = 1});
     whenShown<TfrmNabidky>([&](TfrmNabidky& w) {
-        QMenu* menu = button(w, "btnOstatni")->menu();
+        QMenu* menu = child<QToolButton>(w, "btnOstatni")->menu();
         if (!menu) {
             ADD_FAILURE() << "no menu";
             return int(QDialog::Rejected);
@@ -180,7 +173,7 @@ TEST_F(OfferListWindowTest, RowCommandsFollowTheRowsAndTheOtherMenuOffersTheTota
         // Deleting the last offers leaves only the commands that need no row.
         ui.confirmAnswers.enqueue(true);
         w.grid()->markAll();
-        button(w, "btnVyjmout")->click();
+        child<QToolButton>(w, "btnVyjmout")->click();
         EXPECT_EQ(rowsOf(a), 0);
         EXPECT_EQ(enabledButtons(w),
                   (QStringList{"btnStorno", "btnPridat", "btnObnovit", "btnFiltr", "btnNapoveda"}));
@@ -206,7 +199,7 @@ TEST_F(OfferListWindowTest, LegendAndProfitColumnFollowTheirSwitches)
         }();
         EXPECT_TRUE(texts.contains("Legenda:"));
         EXPECT_TRUE(texts.contains("červená přeškrtnutá"));
-        check(w, "chckLegenda")->setChecked(false);
+        child<QCheckBox>(w, "chckLegenda")->setChecked(false);
         EXPECT_FALSE(legend->isVisible());
 
         // Ctrl+Q blanks the Zisk column and its title; the column stays in place.
@@ -263,7 +256,7 @@ TEST_F(OfferListWindowTest, FirmChosenFromTheAddressListFiltersByItsNumber)
             EXPECT_EQ(firm->text(), QStringLiteral("vyberte z adresáře firem >>>"));
             EXPECT_TRUE(firm->isReadOnly());
             EXPECT_FALSE(choose->isEnabled());
-            check(f, "chckFirma")->setChecked(true);
+            child<QCheckBox>(f, "chckFirma")->setChecked(true);
             f.setFirmChooser([](qint64& id, QString& name) {
                 id = 7;
                 name = QStringLiteral("Alfa");
@@ -274,7 +267,7 @@ TEST_F(OfferListWindowTest, FirmChosenFromTheAddressListFiltersByItsNumber)
             f.findChild<QPushButton*>("btnOK")->click();
             return f.result();
         });
-        button(w, "btnFiltr")->click();
+        child<QToolButton>(w, "btnFiltr")->click();
         EXPECT_EQ(listed(), QStringList{"N1"});
         w.reject();
         return w.result();

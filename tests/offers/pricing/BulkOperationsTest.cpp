@@ -25,7 +25,7 @@ OfferItem freeItem(const char* popis, double nakCena, double prodCena, double sl
     item.sazbaDPH = 21;
     item.pocetMJ = 2;
     item.ignorHr = locked;
-    RecalculateOfferItem(item, 0);
+    RecalculateOfferItem(item, ItemRecalc::Standard);
     return item;
 }
 
@@ -187,7 +187,7 @@ struct LevelsToItems : FirmFixture {
     {
         OfferItem item = NewOfferItemFromPriceList(priceListItem(id), 0, level);
         item.pocetMJ = 2;
-        RecalculateOfferItem(item, 0);
+        RecalculateOfferItem(item, ItemRecalc::Standard);
         return appendItem(items, item);
     }
 };
@@ -197,7 +197,7 @@ TEST_F(LevelsToItems, OffersLevelOverAllItemsListsWhatItCannotChangeAndKeepsMark
     const int socketRow = addFromPriceList(socket);
     OfferItem discounted = readOfferItem(items, socketRow);
     discounted.sleva = 5;
-    RecalculateOfferItem(discounted, 1);
+    RecalculateOfferItem(discounted, ItemRecalc::AfterDiscount);
     writeOfferItem(items, socketRow, discounted);
     const int switchRow = addFromPriceList(switchId);
     const int clampRow = addFromPriceList(clamp);
@@ -216,7 +216,8 @@ TEST_F(LevelsToItems, OffersLevelOverAllItemsListsWhatItCannotChangeAndKeepsMark
     items.setMarked(freeRow, true);
     items.setCurrentRow(freeRow);
 
-    const QStringList lines = ApplyLevelToItems(items, false, true, QStringLiteral("vo"));
+    const QStringList lines =
+        ApplyLevelToItems(items, LevelSource::OfferLevel, ItemScope::All, QStringLiteral("vo"));
     EXPECT_EQ(
         lines,
         QStringList({kNotUpdatedHeader, QString(),
@@ -262,7 +263,8 @@ TEST_F(LevelsToItems, OwnLevelsFollowTheChangedPriceList)
     items.setMarked(socketRow, true);
     items.setMarked(clampRow, true);
 
-    const QStringList lines = ApplyLevelToItems(items, true, false, QStringLiteral("MO"));
+    const QStringList lines = ApplyLevelToItems(items, LevelSource::ItemLevel,
+                                                ItemScope::MarkedOrAll, QStringLiteral("MO"));
     EXPECT_EQ(lines, QStringList({kNotUpdatedHeader, QString(),
                                   QStringLiteral("• Svorka (ID %1) - hladina \"XX\" na položce v "
                                                  "ceníku neexistuje")
@@ -279,7 +281,8 @@ TEST_F(LevelsToItems, OwnLevelsFollowTheChangedPriceList)
     // Without any item nothing happens.
     Dataset none(offerItemFields());
     ui.workingTexts.clear();
-    EXPECT_TRUE(ApplyLevelToItems(none, false, true, QString()).isEmpty());
+    EXPECT_TRUE(
+        ApplyLevelToItems(none, LevelSource::OfferLevel, ItemScope::All, QString()).isEmpty());
     EXPECT_TRUE(ui.workingTexts.isEmpty());
 }
 

@@ -59,7 +59,7 @@ TEST_F(DemoOffers, StoredTotalsAreThoseOfTheirItems)
         for (int i = 0; i < items.rowCount(); ++i) {
             const OfferItem stored = readOfferItem(items, i);
             OfferItem again = stored;
-            RecalculateOfferItem(again, 0);
+            RecalculateOfferItem(again, ItemRecalc::Standard);
             EXPECT_EQ(again.prodCenaPo, stored.prodCenaPo) << doklad << " " << i;
             EXPECT_EQ(again.pcbdphMJ, stored.pcbdphMJ) << doklad << " " << i;
             EXPECT_EQ(again.pcsdphMJ, stored.pcsdphMJ) << doklad << " " << i;

@@ -30,7 +30,7 @@ struct Breakdown : FirmFixture {
         item.prodCena = prodCena;
         item.sazbaDPH = 21;
         item.pocetMJ = quantity;
-        RecalculateOfferItem(item, 0);
+        RecalculateOfferItem(item, ItemRecalc::Standard);
         return appendItem(items, item);
     }
 };

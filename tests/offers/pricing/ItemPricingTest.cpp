@@ -55,7 +55,7 @@ TEST_P(ItemPrices, DerivesUnitAndLinePrices)
     item.zaok = c.zaok;
     item.pocetMJ = c.quantity;
     item.nakCena = c.nakCena;
-    RecalculateOfferItem(item, 0);
+    RecalculateOfferItem(item, ItemRecalc::Standard);
 
     EXPECT_NEAR(item.pocetMJ, c.quantityHeld, kTol);
     EXPECT_NEAR(item.prodCenaPo, c.after, kTol);
@@ -79,25 +79,26 @@ struct MarginCase {
     double nakCena, prodCena, marze, rabat, sleva, rate;
     bool sdph;
     int zaok;
-    int recalc;
+    ItemRecalc recalc;
     double expProdCena, expMarze, expRabat;
 };
 
 const MarginCase kMarginCases[] = {
     // A margin entered over purchase 80, whole units: 100, which is a rabat of 20 %.
-    {"margin_entered", 80, 0, 25, 0, 0, 21, false, 1, 2, 100, 25, 20},
-    {"rabat_entered", 80, 0, 0, 20, 0, 21, false, 1, 3, 100, 25, 20},
+    {"margin_entered", 80, 0, 25, 0, 0, 21, false, 1, ItemRecalc::AfterMargin, 100, 25, 20},
+    {"rabat_entered", 80, 0, 0, 20, 0, 21, false, 1, ItemRecalc::AfterRabat, 100, 25, 20},
     // A rabat of 100 % would divide by zero: the price becomes 0.
-    {"rabat_100", 80, 55, 0, 100, 0, 21, false, 1, 3, 0, -100, 100},
+    {"rabat_100", 80, 55, 0, 100, 0, 21, false, 1, ItemRecalc::AfterRabat, 0, -100, 100},
     // Without a purchase price the margin cannot price anything: 0, margin kept
     // until the next recomputation.
-    {"margin_no_purchase", 0, 40, 30, 0, 0, 21, false, 0, 2, 0, 30, 0},
+    {"margin_no_purchase", 0, 40, 30, 0, 0, 21, false, 0, ItemRecalc::AfterMargin, 0, 30, 0},
     // With VAT: the gross price from the rounded net, the rabat from the net of it.
-    {"margin_gross", 100, 0, 10, 0, 0, 21, true, 0, 2, 133.1, 10, 9.09},
+    {"margin_gross", 100, 0, 10, 0, 0, 21, true, 0, ItemRecalc::AfterMargin, 133.1, 10, 9.09},
     // Shown from the prices: they describe the price before discount.
-    {"shown_before_discount", 120, 150, 3, 7, 10, 21, false, 0, 1, 150, 25, 20},
-    {"shown_no_purchase", 0, 150, 30, 10, 0, 21, false, 0, 0, 150, 0, 100},
-    {"shown_zero_price", 80, 0, 30, 10, 0, 21, false, 0, 0, 0, -100, 0},
+    {"shown_before_discount", 120, 150, 3, 7, 10, 21, false, 0, ItemRecalc::AfterDiscount, 150, 25,
+     20},
+    {"shown_no_purchase", 0, 150, 30, 10, 0, 21, false, 0, ItemRecalc::Standard, 150, 0, 100},
+    {"shown_zero_price", 80, 0, 30, 10, 0, 21, false, 0, ItemRecalc::Standard, 0, -100, 0},
 };
 
 class ItemMarginRabat : public ::testing::TestWithParam<MarginCase> {};
@@ -127,9 +128,9 @@ TEST(ItemMarginRabat, ZeroPurchaseMarginShowsZeroOnTheNextRecomputation)
 {
     OfferItem item;
     item.marze = 30;
-    RecalculateOfferItem(item, 2);
+    RecalculateOfferItem(item, ItemRecalc::AfterMargin);
     EXPECT_EQ(item.prodCena, 0);
-    RecalculateOfferItem(item, 0);
+    RecalculateOfferItem(item, ItemRecalc::Standard);
     EXPECT_EQ(item.marze, 0);
 }
 
@@ -310,7 +311,7 @@ TEST(SelectExistingItemLevel, OwnLevelFoundOrKeptAsNoLongerOffered)
 
     // Applying it leaves the stored prices as they were.
     OfferItem applied = item;
-    RecalculateOfferItem(applied, 0);
+    RecalculateOfferItem(applied, ItemRecalc::Standard);
     OfferItem again = applied;
     ApplyItemLevel(again, own);
     EXPECT_EQ(again.prodCena, applied.prodCena);

@@ -18,7 +18,7 @@ OfferItem pricedItem(const char* popis, double prodCena, double rate, double qua
     item.pocetMJ = quantity;
     item.nakCena = nakCena;
     item.sleva = sleva;
-    RecalculateOfferItem(item, 0);
+    RecalculateOfferItem(item, ItemRecalc::Standard);
     return item;
 }
 

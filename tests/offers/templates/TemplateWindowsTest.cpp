@@ -6,6 +6,7 @@
 #include "offers/ui/TfrmSablonyDetail.h"
 #include "store/Rtf.h"
 #include "store/ui/RichTextEditor.h"
+#include "tests/support/Widgets.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,13 +19,6 @@ namespace {
 using Kind = Ui::MessageKind;
 using TemplateWindows = TemplatesFixture;
 
-QPushButton* button(QWidget& window, const char* name)
-{
-    auto* b = window.findChild<QPushButton*>(QLatin1String(name));
-    EXPECT_NE(b, nullptr) << name;
-    return b;
-}
-
 TEST_F(TemplateWindows, ChoosingLeavesTheQueryOnTheChosenTemplate)
 {
     addTemplate("STD");
@@ -36,7 +30,7 @@ TEST_F(TemplateWindows, ChoosingLeavesTheQueryOnTheChosenTemplate)
         EXPECT_EQ(list.grid()->model()->headerData(1, Qt::Horizontal).toString(),
                   QStringLiteral("Nazev"));
         EXPECT_EQ(list.grid()->columnWidth(0), 79);
-        EXPECT_TRUE(button(list, "btnObnovit")->isHidden());
+        EXPECT_TRUE(child<QPushButton>(list, "btnObnovit")->isHidden());
         list.grid()->setCurrentIndex(list.grid()->model()->index(1, 0));
         QTest::keyClick(list.grid(), Qt::Key_Return); // Enter chooses in mode 1
         return list.result();
@@ -59,9 +53,9 @@ TEST_F(TemplateWindows, ButtonsFollowWhetherTheListHasRows)
     OpenTemplateQuery();
     TfrmSablony list(1);
     list.show();
-    QPushButton* ok = button(list, "btnOK");
-    QPushButton* opravit = button(list, "btnOpravit");
-    QPushButton* vyjmout = button(list, "btnVyjmout");
+    QPushButton* ok = child<QPushButton>(list, "btnOK");
+    QPushButton* opravit = child<QPushButton>(list, "btnOpravit");
+    QPushButton* vyjmout = child<QPushButton>(list, "btnVyjmout");
     EXPECT_TRUE(ok->isEnabled() && opravit->isEnabled() && vyjmout->isEnabled());
 
     vyjmout->click(); // the only template
@@ -79,10 +73,10 @@ TEST_F(TemplateWindows, ButtonsFollowWhetherTheListHasRows)
         shownCode = code->text();
         QTest::keyClicks(dialog.findChild<QLineEdit*>(QStringLiteral("edtNazev")),
                          QStringLiteral("Hlavni"));
-        button(dialog, "btnOK")->click();
+        child<QPushButton>(dialog, "btnOK")->click();
         return dialog.result();
     });
-    button(list, "btnPridat")->click();
+    child<QPushButton>(list, "btnPridat")->click();
     EXPECT_EQ(shownCode, QStringLiteral("STD"));
     EXPECT_EQ(storedCodes(), QStringList{"STD"});
     EXPECT_TRUE(ok->isEnabled() && opravit->isEnabled() && vyjmout->isEnabled());
@@ -93,7 +87,7 @@ TEST_F(TemplateWindows, CardRefusesAnEmptyCodeAndIsReadOnlyWhileLockedElsewhere)
     TfrmSablonyDetail card;
     EXPECT_EQ(card.windowTitle(), QStringLiteral("Detail šablony"));
     card.show();
-    button(card, "btnOK")->click();
+    child<QPushButton>(card, "btnOK")->click();
     EXPECT_NE(card.result(), int(QDialog::Accepted));
     EXPECT_TRUE(card.isVisible());
     EXPECT_EQ(ui.texts(Kind::Warning), QStringList{QStringLiteral("Musíte zadat zkratku.")});
@@ -104,10 +98,10 @@ TEST_F(TemplateWindows, CardRefusesAnEmptyCodeAndIsReadOnlyWhileLockedElsewhere)
     ui.clear();
     bool okEnabled = true;
     ui.dialogs.enqueue([&](QDialog& dialog) {
-        okEnabled = button(dialog, "btnOK")->isEnabled();
+        okEnabled = child<QPushButton>(dialog, "btnOK")->isEnabled();
         return int(QDialog::Rejected);
     });
-    EXPECT_EQ(EditTemplateCard(false), 0);
+    EXPECT_EQ(EditTemplateCard(CardMode::Edit), 0);
     EXPECT_FALSE(okEnabled);
     EXPECT_EQ(ui.texts(Kind::Information), QStringList{QString::fromUtf8(kRecordInUse)});
 }

@@ -33,7 +33,7 @@ TEST_F(Templates, NewTemplateIsStoredInUpperCaseAndTheListStandsOnIt)
         v.textPred = "{\\rtf1 Vážený zákazníku,}";
         v.textZa = "{\\rtf1 S pozdravem}";
     }};
-    ASSERT_EQ(EditTemplate(true, card.fn()), 0);
+    ASSERT_EQ(EditTemplate(CardMode::New, card.fn()), 0);
 
     EXPECT_EQ(ui.texts(), QStringList{kMissing});
     EXPECT_EQ(ui.texts(Kind::Warning), QStringList{kMissing});
@@ -58,7 +58,7 @@ TEST_F(Templates, StornoStoresNothing)
     standOn("STD");
     TemplateCard card;
     card.steps << TemplateCard::Step{[](TemplateValues& v) { v.nazev = "Jiný"; }, false};
-    EXPECT_EQ(EditTemplate(false, card.fn()), 0);
+    EXPECT_EQ(EditTemplate(CardMode::Edit, card.fn()), 0);
     EXPECT_EQ(card.shown.value(0).id, id);
     EXPECT_EQ(card.shown.value(0).textZa, QStringLiteral("{\\rtf1 Za STD}"));
     EXPECT_EQ(firm().scalar("SELECT Nazev FROM NabSablony").toString(),
@@ -72,19 +72,23 @@ TEST_F(Templates, ACodeAnotherTemplateHasIsRefusedAndTheOwnCodeIsKept)
 {
     struct Case {
         const char* what;
-        bool isNew;
+        CardMode mode;
         QStringList typed;   // the last one is accepted
         QStringList refused; // codes named by the duplicate message
         QStringList codesAfter;
     };
     const Case cases[] = {
-        {"edit keeps its code", false, {"zak"}, {}, {"STD", "ZAK"}},
+        {"edit keeps its code", CardMode::Edit, {"zak"}, {}, {"STD", "ZAK"}},
         {"edit renamed to another's code",
-         false,
+         CardMode::Edit,
          {"std", "Std ", "ZAK2"},
          {"STD", "STD"},
          {"STD", "ZAK2"}},
-        {"new with an existing code", true, {"zak", "NOVA"}, {"ZAK"}, {"STD", "ZAK", "NOVA"}},
+        {"new with an existing code",
+         CardMode::New,
+         {"zak", "NOVA"},
+         {"ZAK"},
+         {"STD", "ZAK", "NOVA"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -96,7 +100,7 @@ TEST_F(Templates, ACodeAnotherTemplateHasIsRefusedAndTheOwnCodeIsKept)
         TemplateCard card;
         for (const QString& code : c.typed)
             card.code(code);
-        ASSERT_EQ(EditTemplate(c.isNew, card.fn()), 0);
+        ASSERT_EQ(EditTemplate(c.mode, card.fn()), 0);
         QStringList expected;
         for (const QString& code : c.refused)
             expected << "Zkratka \"" + code + "\" již v seznamu existuje, zadejte jinou.";
@@ -104,7 +108,7 @@ TEST_F(Templates, ACodeAnotherTemplateHasIsRefusedAndTheOwnCodeIsKept)
         EXPECT_EQ(ui.texts().size(), expected.size());
         EXPECT_EQ(card.shown.size(), c.typed.size());
         EXPECT_EQ(storedCodes(), c.codesAfter);
-        EXPECT_EQ(currentTemplate().zkratka, c.codesAfter.value(c.isNew ? 2 : 1));
+        EXPECT_EQ(currentTemplate().zkratka, c.codesAfter.value(c.mode == CardMode::New ? 2 : 1));
     }
 }
 
@@ -114,7 +118,7 @@ TEST_F(Templates, TheCardHoldsTheLockAndALockHeldElsewhereMakesItReadOnly)
     const QString lock = recordLockPath(QString::fromLatin1(LockPart::NabSablony), id);
     standOn("STD");
     bool heldWhileOpen = false;
-    ASSERT_EQ(EditTemplate(false,
+    ASSERT_EQ(EditTemplate(CardMode::Edit,
                            [&](TemplateValues& v, bool canSave) {
                                heldWhileOpen = isLockHeldHere(lock) && canSave;
                                v.nazev = "Upraveno";
@@ -128,7 +132,7 @@ TEST_F(Templates, TheCardHoldsTheLockAndALockHeldElsewhereMakesItReadOnly)
     lockedElsewhere(id);
     TemplateCard card;
     card.steps << TemplateCard::Step{[](TemplateValues& v) { v.nazev = "Cizí změna"; }};
-    EXPECT_EQ(EditTemplate(false, card.fn()), 0);
+    EXPECT_EQ(EditTemplate(CardMode::Edit, card.fn()), 0);
     EXPECT_EQ(card.canSave, QList<bool>{false});
     EXPECT_EQ(ui.texts(Kind::Information), QStringList{QString::fromUtf8(kRecordInUse)});
     EXPECT_EQ(firm().scalar("SELECT Nazev FROM NabSablony").toString(), QStringLiteral("Upraveno"));
@@ -147,7 +151,7 @@ TEST_F(Templates, ATemplateDeletedElsewhereIsReportedAndNoCardOpens)
     standOn("STD");
     firm().execute("DELETE FROM NabSablony WHERE ID = " + QString::number(id));
     TemplateCard card;
-    EXPECT_EQ(EditTemplate(false, card.fn()), -1);
+    EXPECT_EQ(EditTemplate(CardMode::Edit, card.fn()), -1);
     EXPECT_TRUE(card.shown.isEmpty());
     EXPECT_EQ(ui.texts(Kind::Warning), QStringList{QString::fromUtf8(kRefreshFailed)});
 
@@ -167,13 +171,13 @@ TEST_F(Templates, AFailedSaveIsReportedAndStoresNothing)
     firm().execute("CREATE TRIGGER noUpdate BEFORE UPDATE ON NabSablony BEGIN "
                    "SELECT RAISE(ABORT, 'disk full'); END");
     const QString failed = saveFailedMessage();
-    for (const bool isNew : {true, false}) {
-        SCOPED_TRACE(isNew ? "new" : "edit");
+    for (const CardMode mode : {CardMode::New, CardMode::Edit}) {
+        SCOPED_TRACE(mode == CardMode::New ? "new" : "edit");
         standOn("STD");
         ui.clear();
         TemplateCard card;
         card.code("NOVA");
-        EXPECT_EQ(EditTemplate(isNew, card.fn()), -1);
+        EXPECT_EQ(EditTemplate(mode, card.fn()), -1);
         EXPECT_EQ(ui.texts(Kind::Error), QStringList{failed});
         EXPECT_EQ(storedCodes(), QStringList{"STD"});
         EXPECT_FALSE(isLockHeldHere(

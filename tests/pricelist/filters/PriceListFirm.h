@@ -6,17 +6,13 @@
 #include "store/Dataset.h"
 #include "store/Schema.h"
 #include "tests/support/FirmDatabaseFixture.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
 
 #include <QVariantMap>
 #include <gtest/gtest.h>
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 // A firm database of the current version in a temporary data folder, open on the
 // shared firm connection, with helpers to put identifiers, items and named

@@ -5,6 +5,7 @@
 #include "pricelist/ui/TfrmVyberFiltruDetail.h"
 #include "pricelist/ui/TfrmZasobyFiltr.h"
 #include "tests/pricelist/filters/PriceListFirm.h"
+#include "tests/support/Widgets.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -18,18 +19,6 @@
 
 namespace {
 
-QCheckBox* check(QDialog& d, const char* name)
-{
-    return d.findChild<QCheckBox*>(name);
-}
-QLineEdit* edit(QDialog& d, const char* name)
-{
-    return d.findChild<QLineEdit*>(name);
-}
-QAbstractButton* button(QDialog& d, const char* name)
-{
-    return d.findChild<QAbstractButton*>(name);
-}
 void selectRow(QDialog& d, const char* grid, int row)
 {
     auto* view = d.findChild<QTableView*>(grid);
@@ -71,30 +60,32 @@ struct FilterDialogs : PriceListFirm {
 TEST_F(FilterDialogs, EachConditionsControlsFollowItsCheckBoxAndKeepTheirContents)
 {
     TfrmZasobyFiltr dialog;
-    EXPECT_TRUE(check(dialog, "chckFiltrAktivni")->isChecked());
+    EXPECT_TRUE(child<QCheckBox>(dialog, "chckFiltrAktivni")->isChecked());
     EXPECT_EQ(enabled(dialog, kConditionControls), QStringList());
     EXPECT_EQ(dialog.findChild<QComboBox*>("cbxDostupnost")->currentText(), "<neuvedeno>");
     EXPECT_EQ(dialog.findChild<QComboBox*>("cbxDostupnost")->count(), 6);
-    EXPECT_TRUE(edit(dialog, "edtIdentif")->isReadOnly());
-    EXPECT_TRUE(edit(dialog, "edtCenSkup")->isReadOnly());
+    EXPECT_TRUE(child<QLineEdit>(dialog, "edtIdentif")->isReadOnly());
+    EXPECT_TRUE(child<QLineEdit>(dialog, "edtCenSkup")->isReadOnly());
 
-    const QColor disabledBase = edit(dialog, "edtPopisPol")->palette().color(QPalette::Base);
-    check(dialog, "chckPopisPol")->click();
-    check(dialog, "chckCenSkup")->click();
+    const QColor disabledBase =
+        child<QLineEdit>(dialog, "edtPopisPol")->palette().color(QPalette::Base);
+    child<QCheckBox>(dialog, "chckPopisPol")->click();
+    child<QCheckBox>(dialog, "chckCenSkup")->click();
     EXPECT_EQ(
         enabled(dialog, kConditionControls),
         (QStringList{"edtPopisPol", "chckPopisPolCast", "btnVyberCenSkup", "btnZrusitCenSkup"}));
-    EXPECT_NE(edit(dialog, "edtPopisPol")->palette().color(QPalette::Base), disabledBase);
+    EXPECT_NE(child<QLineEdit>(dialog, "edtPopisPol")->palette().color(QPalette::Base),
+              disabledBase);
 
-    edit(dialog, "edtPopisPol")->setText("kabel");
-    check(dialog, "chckPopisPol")->click();
-    check(dialog, "chckKatalog")->click();
-    check(dialog, "chckIdentif")->click();
-    check(dialog, "chckDostupnost")->click();
+    child<QLineEdit>(dialog, "edtPopisPol")->setText("kabel");
+    child<QCheckBox>(dialog, "chckPopisPol")->click();
+    child<QCheckBox>(dialog, "chckKatalog")->click();
+    child<QCheckBox>(dialog, "chckIdentif")->click();
+    child<QCheckBox>(dialog, "chckDostupnost")->click();
     EXPECT_EQ(enabled(dialog, kConditionControls),
               (QStringList{"edtKatalog", "chckKatalogCast", "btnVyberIdentif", "btnVyberCenSkup",
                            "btnZrusitCenSkup", "cbxDostupnost"}));
-    EXPECT_EQ(edit(dialog, "edtPopisPol")->text(), "kabel");
+    EXPECT_EQ(child<QLineEdit>(dialog, "edtPopisPol")->text(), "kabel");
     const ItemFilter shown = dialog.conditions();
     EXPECT_FALSE(shown.popisPol);
     EXPECT_EQ(shown.popisPolText, "kabel");
@@ -105,13 +96,13 @@ TEST_F(FilterDialogs, AcceptedConditionsFilterTheListAndAreShownAgain)
     Dataset& items = openItems();
     items.setMarked(2, true);
     ui.dialogs << [&](QDialog& d) {
-        EXPECT_TRUE(check(d, "chckFiltrAktivni")->isChecked());
-        check(d, "chckPopisPol")->click();
-        check(d, "chckPopisPolCast")->click();
-        button(d, "btnOK")->click(); // "jen část" without a text: stays open
+        EXPECT_TRUE(child<QCheckBox>(d, "chckFiltrAktivni")->isChecked());
+        child<QCheckBox>(d, "chckPopisPol")->click();
+        child<QCheckBox>(d, "chckPopisPolCast")->click();
+        child<QAbstractButton>(d, "btnOK")->click(); // "jen část" without a text: stays open
         EXPECT_EQ(d.result(), QDialog::Rejected);
-        edit(d, "edtPopisPol")->setText("kabel");
-        button(d, "btnOK")->click();
+        child<QLineEdit>(d, "edtPopisPol")->setText("kabel");
+        child<QAbstractButton>(d, "btnOK")->click();
         return d.result();
     };
     EXPECT_TRUE(ApplyItemFilter(items));
@@ -124,9 +115,9 @@ TEST_F(FilterDialogs, AcceptedConditionsFilterTheListAndAreShownAgain)
     // Storno keeps the filter and the marks, and what was typed is forgotten.
     items.setMarked(0, true);
     ui.dialogs << [&](QDialog& d) {
-        EXPECT_TRUE(check(d, "chckPopisPolCast")->isChecked());
-        EXPECT_EQ(edit(d, "edtPopisPol")->text(), "kabel");
-        edit(d, "edtPopisPol")->setText("jistič");
+        EXPECT_TRUE(child<QCheckBox>(d, "chckPopisPolCast")->isChecked());
+        EXPECT_EQ(child<QLineEdit>(d, "edtPopisPol")->text(), "kabel");
+        child<QLineEdit>(d, "edtPopisPol")->setText("jistič");
         return int(QDialog::Rejected);
     };
     EXPECT_TRUE(ApplyItemFilter(items));
@@ -135,11 +126,12 @@ TEST_F(FilterDialogs, AcceptedConditionsFilterTheListAndAreShownAgain)
 
     // Unchecking the switch ends the filter; the next showing has it checked again.
     ui.dialogs << [&](QDialog& d) {
-        EXPECT_EQ(edit(d, "edtPopisPol")->text(), "kabel");
-        check(d, "chckFiltrAktivni")->click();
-        check(d, "chckPopisPolCast")->click(); // no check of the texts with the switch off
-        edit(d, "edtPopisPol")->clear();
-        button(d, "btnOK")->click();
+        EXPECT_EQ(child<QLineEdit>(d, "edtPopisPol")->text(), "kabel");
+        child<QCheckBox>(d, "chckFiltrAktivni")->click();
+        child<QCheckBox>(d, "chckPopisPolCast")
+            ->click(); // no check of the texts with the switch off
+        child<QLineEdit>(d, "edtPopisPol")->clear();
+        child<QAbstractButton>(d, "btnOK")->click();
         return d.result();
     };
     EXPECT_FALSE(ApplyItemFilter(items));
@@ -148,8 +140,8 @@ TEST_F(FilterDialogs, AcceptedConditionsFilterTheListAndAreShownAgain)
     EXPECT_EQ(items.markedCount(), 0);
     bool switchShown = false;
     ui.dialogs << [&](QDialog& d) {
-        switchShown = check(d, "chckFiltrAktivni")->isChecked();
-        button(d, "btnOK")->click();
+        switchShown = child<QCheckBox>(d, "chckFiltrAktivni")->isChecked();
+        child<QAbstractButton>(d, "btnOK")->click();
         return d.result();
     };
     // An empty description without "jen část" looks for items without one.
@@ -190,23 +182,23 @@ TEST_F(FilterDialogs, IdentifiersAndPriceGroupAreChosenThroughTheirLists)
     });
     Dataset& items = openItems();
     ui.dialogs << [&](QDialog& d) {
-        check(d, "chckIdentif")->click();
-        button(d, "btnVyberIdentif")->click();
-        EXPECT_EQ(edit(d, "edtIdentif")->text(), "_B_");
-        check(d, "chckCenSkup")->click();
-        button(d, "btnVyberCenSkup")->click();
-        EXPECT_EQ(edit(d, "edtCenSkup")->text(), "MO");
-        button(d, "btnOK")->click();
+        child<QCheckBox>(d, "chckIdentif")->click();
+        child<QAbstractButton>(d, "btnVyberIdentif")->click();
+        EXPECT_EQ(child<QLineEdit>(d, "edtIdentif")->text(), "_B_");
+        child<QCheckBox>(d, "chckCenSkup")->click();
+        child<QAbstractButton>(d, "btnVyberCenSkup")->click();
+        EXPECT_EQ(child<QLineEdit>(d, "edtCenSkup")->text(), "MO");
+        child<QAbstractButton>(d, "btnOK")->click();
         return d.result();
     };
     ui.dialogs << [&](QDialog& d) { // the identifier editor
-        button(d, "btnPridat")->click();
-        button(d, "btnOK")->click();
+        child<QAbstractButton>(d, "btnPridat")->click();
+        child<QAbstractButton>(d, "btnOK")->click();
         return d.result();
     };
     ui.dialogs << [&](QDialog& d) { // the list of identifiers
         selectRow(d, "grSezIdentif", 1);
-        button(d, "btnOK")->click();
+        child<QAbstractButton>(d, "btnOK")->click();
         return d.result();
     };
     EXPECT_TRUE(ApplyItemFilter(items));
@@ -217,10 +209,10 @@ TEST_F(FilterDialogs, IdentifiersAndPriceGroupAreChosenThroughTheirLists)
     EXPECT_EQ(shown(items), QStringList()); // the group's only item carries A
 
     ui.dialogs << [&](QDialog& d) {
-        button(d, "btnZrusitCenSkup")->click();
-        EXPECT_EQ(edit(d, "edtCenSkup")->text(), "");
-        check(d, "chckIdentif")->click();
-        button(d, "btnOK")->click();
+        child<QAbstractButton>(d, "btnZrusitCenSkup")->click();
+        EXPECT_EQ(child<QLineEdit>(d, "edtCenSkup")->text(), "");
+        child<QCheckBox>(d, "chckIdentif")->click();
+        child<QAbstractButton>(d, "btnOK")->click();
         return d.result();
     };
     EXPECT_TRUE(ApplyItemFilter(items));
@@ -273,9 +265,9 @@ TEST_F(FilterDialogs, ChooserRenamesDeletesAndChooses)
     QStringList gridNames;
     ui.dialogs << [&](QDialog& d) {
         selectRow(d, "grFiltry", 1);
-        button(d, "btnOpravitNazev")->click();
+        child<QAbstractButton>(d, "btnOpravitNazev")->click();
         selectRow(d, "grFiltry", 0);
-        button(d, "btnVyjmout")->click();
+        child<QAbstractButton>(d, "btnVyjmout")->click();
         auto* grid = d.findChild<QTableView*>("grFiltry");
         for (int r = 0; r < grid->model()->rowCount(); ++r)
             gridNames << grid->model()->index(r, 0).data().toString();
@@ -285,13 +277,13 @@ TEST_F(FilterDialogs, ChooserRenamesDeletesAndChooses)
     };
     ui.dialogs << [&](QDialog& d) { // the name dialog of the rename
         EXPECT_NE(qobject_cast<TfrmVyberFiltruDetail*>(&d), nullptr);
-        EXPECT_EQ(edit(d, "edtNazev")->text(), "druhý");
-        EXPECT_EQ(edit(d, "edtNazev")->maxLength(), 50);
-        edit(d, "edtNazev")->clear();
-        button(d, "btnOK")->click();
+        EXPECT_EQ(child<QLineEdit>(d, "edtNazev")->text(), "druhý");
+        EXPECT_EQ(child<QLineEdit>(d, "edtNazev")->maxLength(), 50);
+        child<QLineEdit>(d, "edtNazev")->clear();
+        child<QAbstractButton>(d, "btnOK")->click();
         EXPECT_EQ(d.result(), QDialog::Rejected);
-        edit(d, "edtNazev")->setText(" Velkoobchod ");
-        button(d, "btnOK")->click();
+        child<QLineEdit>(d, "edtNazev")->setText(" Velkoobchod ");
+        child<QAbstractButton>(d, "btnOK")->click();
         return d.result();
     };
     ui.confirmAnswers << true;
@@ -312,19 +304,19 @@ TEST_F(FilterDialogs, NewNameIsOnlyAskedFor)
     const qint64 existing = addSetting(1, "první", "");
     NamedSettings::openList(1); // a chooser's list, whose row must stay as it is
     ui.dialogs << [&](QDialog& d) {
-        EXPECT_EQ(edit(d, "edtNazev")->text(), "");
-        edit(d, "edtNazev")->setText("Nový ceník");
-        button(d, "btnOK")->click();
+        EXPECT_EQ(child<QLineEdit>(d, "edtNazev")->text(), "");
+        child<QLineEdit>(d, "edtNazev")->setText("Nový ceník");
+        child<QAbstractButton>(d, "btnOK")->click();
         return d.result();
     };
     QString name;
-    EXPECT_EQ(EditSettingName(true, name), QDialog::Accepted);
+    EXPECT_EQ(EditSettingName(CardMode::New, name), QDialog::Accepted);
     EXPECT_EQ(name, "Nový ceník");
     ui.dialogs << [&](QDialog& d) {
-        edit(d, "edtNazev")->setText("rozepsáno");
+        child<QLineEdit>(d, "edtNazev")->setText("rozepsáno");
         return int(QDialog::Rejected);
     };
-    EXPECT_EQ(EditSettingName(true, name), QDialog::Rejected);
+    EXPECT_EQ(EditSettingName(CardMode::New, name), QDialog::Rejected);
     EXPECT_EQ(name, "rozepsáno"); // the typed text in either outcome
     EXPECT_EQ(db().agenda.scalar("SELECT Nazev FROM Filtry WHERE ID = " + QString::number(existing))
                   .toString(),
@@ -338,12 +330,12 @@ TEST_F(FilterDialogs, RenameOfARowDeletedMeanwhileReportsTheFailedWrite)
     NamedSettings::openList(1);
     db().agenda.execute("DELETE FROM Filtry WHERE ID = " + QString::number(id));
     ui.dialogs << [&](QDialog& d) {
-        edit(d, "edtNazev")->setText("jiný");
-        button(d, "btnOK")->click();
+        child<QLineEdit>(d, "edtNazev")->setText("jiný");
+        child<QAbstractButton>(d, "btnOK")->click();
         return d.result();
     };
     QString name;
-    EXPECT_EQ(EditSettingName(false, name), QDialog::Accepted);
+    EXPECT_EQ(EditSettingName(CardMode::Edit, name), QDialog::Accepted);
     EXPECT_EQ(ui.texts(Ui::MessageKind::Error),
               QStringList{"Při ukládání záznamu došlo k chybě: metoda \"Execute\" selhala."});
 }

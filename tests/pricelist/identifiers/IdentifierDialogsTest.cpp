@@ -6,6 +6,7 @@
 #include "store/Locks.h"
 #include "tests/pricelist/filters/PriceListFirm.h"
 #include "tests/store/locks/ChildProcess.h"
+#include "tests/support/Widgets.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -16,17 +17,9 @@
 
 namespace {
 
-QPushButton* button(QDialog& d, const char* name)
-{
-    return d.findChild<QPushButton*>(name);
-}
-QLineEdit* edit(QDialog& d, const char* name)
-{
-    return d.findChild<QLineEdit*>(name);
-}
 void typeInto(QDialog& d, const char* name, const QString& text)
 {
-    QLineEdit* e = edit(d, name);
+    QLineEdit* e = child<QLineEdit>(d, name);
     e->clear();
     QTest::keyClicks(e, text);
 }
@@ -50,26 +43,26 @@ TEST_F(IdentifierCard, NewCodeIsCheckedTypedInUpperCaseAndMustBeFree)
     Dataset& list = openIdentifierList();
     QStringList stillOpen;
     ui.dialogs << [&](QDialog& d) {
-        EXPECT_TRUE(edit(d, "edtZkratka")->text().isEmpty());
+        EXPECT_TRUE(child<QLineEdit>(d, "edtZkratka")->text().isEmpty());
         typeInto(d, "edtZkratka", "   ");
-        button(d, "btnOK")->click();
+        child<QPushButton>(d, "btnOK")->click();
         typeInto(d, "edtZkratka", "x_y");
-        EXPECT_EQ(edit(d, "edtZkratka")->text(), "X_Y");
-        button(d, "btnOK")->click();
+        EXPECT_EQ(child<QLineEdit>(d, "edtZkratka")->text(), "X_Y");
+        child<QPushButton>(d, "btnOK")->click();
         stillOpen << QString::number(d.result());
         typeInto(d, "edtZkratka", " kabel ");
-        button(d, "btnOK")->click();
+        child<QPushButton>(d, "btnOK")->click();
         return d.result(); // accepted by the card, refused by the list
     };
     ui.dialogs << [&](QDialog& d) {
-        EXPECT_EQ(edit(d, "edtZkratka")->text(), "KABEL");
+        EXPECT_EQ(child<QLineEdit>(d, "edtZkratka")->text(), "KABEL");
         typeInto(d, "edtZkratka", "led");
-        edit(d, "edtPopis")->setText("Žárovky 'LED'");
+        child<QLineEdit>(d, "edtPopis")->setText("Žárovky 'LED'");
         d.findChild<QCheckBox*>("chckNepouzivat")->setChecked(true);
-        button(d, "btnOK")->click();
+        child<QPushButton>(d, "btnOK")->click();
         return d.result();
     };
-    EXPECT_EQ(EditIdentifier(true, list), QDialog::Accepted);
+    EXPECT_EQ(EditIdentifier(CardMode::New, list), QDialog::Accepted);
     EXPECT_EQ(ui.texts(Ui::MessageKind::Information),
               (QStringList{"Musíte zadat zkratku.", "Zkratka nesmí obsahovat znak \"_\".",
                            "Zkratka \"KABEL\" již v seznamu existuje, zadejte jinou."}));
@@ -91,12 +84,12 @@ TEST_F(IdentifierCard, EditKeepsItsOwnCodeAndRefusesAnotherOnesInAnyCase)
     const QString lock = recordLockPath(LockPart::SezIdentif, b);
     ui.dialogs << [&](QDialog& d) {
         EXPECT_TRUE(isLockHeldHere(lock)); // held while the card is open
-        EXPECT_EQ(edit(d, "edtPopis")->text(), "druhý");
+        EXPECT_EQ(child<QLineEdit>(d, "edtPopis")->text(), "druhý");
         typeInto(d, "edtPopis", "opraveno");
-        button(d, "btnOK")->click();
+        child<QPushButton>(d, "btnOK")->click();
         return d.result();
     };
-    EXPECT_EQ(EditIdentifier(false, list), QDialog::Accepted);
+    EXPECT_EQ(EditIdentifier(CardMode::Edit, list), QDialog::Accepted);
     EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_FALSE(isLockHeldHere(lock));
     EXPECT_FALSE(QFile::exists(lock));
@@ -104,12 +97,12 @@ TEST_F(IdentifierCard, EditKeepsItsOwnCodeAndRefusesAnotherOnesInAnyCase)
 
     db().agenda.execute("UPDATE SezIdentif SET Zkratka = 'a' WHERE Zkratka = 'A'");
     ui.dialogs << [&](QDialog& d) {
-        edit(d, "edtZkratka")->setText("A");
-        button(d, "btnOK")->click();
+        child<QLineEdit>(d, "edtZkratka")->setText("A");
+        child<QPushButton>(d, "btnOK")->click();
         return d.result();
     };
     ui.dialogs << [&](QDialog&) { return int(QDialog::Rejected); };
-    EXPECT_EQ(EditIdentifier(false, list), QDialog::Rejected);
+    EXPECT_EQ(EditIdentifier(CardMode::Edit, list), QDialog::Rejected);
     EXPECT_EQ(ui.texts(), QStringList{"Zkratka \"A\" již v seznamu existuje, zadejte jinou."});
     EXPECT_EQ(identifierCodes(), (QStringList{"a", "B"}));
     EXPECT_FALSE(QFile::exists(lock));
@@ -125,12 +118,12 @@ TEST_F(IdentifierCard, IdentifierEditedElsewhereOpensReadOnly)
 
     bool okEnabled = true;
     ui.dialogs << [&](QDialog& d) {
-        okEnabled = button(d, "btnOK")->isEnabled();
+        okEnabled = child<QPushButton>(d, "btnOK")->isEnabled();
         typeInto(d, "edtZkratka", "JINY");
-        button(d, "btnOK")->click();
+        child<QPushButton>(d, "btnOK")->click();
         return d.result();
     };
-    EXPECT_EQ(EditIdentifier(false, list), QDialog::Rejected);
+    EXPECT_EQ(EditIdentifier(CardMode::Edit, list), QDialog::Rejected);
     EXPECT_FALSE(okEnabled);
     EXPECT_EQ(ui.texts(), QStringList{kInUse});
     EXPECT_EQ(identifierCodes(), QStringList{"KABEL"});
@@ -151,7 +144,7 @@ TEST_F(IdentifierCard, RowDeletedByAnotherUserIsNotEdited)
     const qint64 id = addIdentifier("KABEL");
     Dataset& list = openIdentifierList();
     db().agenda.execute("DELETE FROM SezIdentif WHERE ID = " + QString::number(id));
-    EXPECT_EQ(EditIdentifier(false, list), QDialog::Rejected);
+    EXPECT_EQ(EditIdentifier(CardMode::Edit, list), QDialog::Rejected);
     EXPECT_EQ(ui.texts(Ui::MessageKind::Warning),
               QStringList{"Při obnově tabulky došlo k chybě, požadovaný záznam byl pravděpodobně "
                           "smazán jiným uživatelem."});
@@ -198,7 +191,7 @@ TEST_F(IdentifierCard, ListChoosesARowAndClosesItsQuery)
     db().agenda.execute("DELETE FROM SezIdentif");
     ui.dialogs << [&](QDialog& d) {
         for (const char* name : {"btnOK", "btnOpravit", "btnVyjmout", "btnPridat"})
-            if (button(d, name)->isEnabled())
+            if (child<QPushButton>(d, name)->isEnabled())
                 enabled << name;
         d.show();
         QTest::keyClick(&d, Qt::Key_Return);
@@ -224,20 +217,20 @@ TEST_F(IdentifierCard, EditorRemovesAndAddsCodesFromTheList)
         for (int r = 0; r < grid->model()->rowCount(); ++r)
             codesShown << grid->model()->index(r, 0).data().toString();
         EXPECT_EQ(grid->currentIndex().row(), 0);
-        button(d, "btnVyjmout")->click(); // A, without a question
-        button(d, "btnPridat")->click();  // B again: refused
-        button(d, "btnPridat")->click();  // LED
-        button(d, "btnOK")->click();
+        child<QPushButton>(d, "btnVyjmout")->click(); // A, without a question
+        child<QPushButton>(d, "btnPridat")->click();  // B again: refused
+        child<QPushButton>(d, "btnPridat")->click();  // LED
+        child<QPushButton>(d, "btnOK")->click();
         return d.result();
     };
     ui.dialogs << [&](QDialog& d) { // the list, choosing B
         selectRow(d, "grSezIdentif", 1);
-        button(d, "btnOK")->click();
+        child<QPushButton>(d, "btnOK")->click();
         return d.result();
     };
     ui.dialogs << [&](QDialog& d) { // the list, choosing LED
         selectRow(d, "grSezIdentif", 2);
-        button(d, "btnOK")->click();
+        child<QPushButton>(d, "btnOK")->click();
         return d.result();
     };
     EXPECT_EQ(EditIdentifierList(string, true), QDialog::Accepted);
@@ -253,7 +246,7 @@ TEST_F(IdentifierCard, EditorCancelOrNoShowLeavesTheStringAndEmptyingClearsIt)
     EXPECT_EQ(EditIdentifierList(string, false), -1);
     EXPECT_EQ(string, "_A_B_");
     ui.dialogs << [&](QDialog& d) {
-        button(d, "btnVyjmout")->click();
+        child<QPushButton>(d, "btnVyjmout")->click();
         return int(QDialog::Rejected);
     };
     EXPECT_EQ(EditIdentifierList(string, true), QDialog::Rejected);
@@ -261,10 +254,10 @@ TEST_F(IdentifierCard, EditorCancelOrNoShowLeavesTheStringAndEmptyingClearsIt)
 
     bool removeEnabledWhenEmpty = true;
     ui.dialogs << [&](QDialog& d) {
-        button(d, "btnVyjmout")->click();
-        button(d, "btnVyjmout")->click();
-        removeEnabledWhenEmpty = button(d, "btnVyjmout")->isEnabled();
-        button(d, "btnOK")->click();
+        child<QPushButton>(d, "btnVyjmout")->click();
+        child<QPushButton>(d, "btnVyjmout")->click();
+        removeEnabledWhenEmpty = child<QPushButton>(d, "btnVyjmout")->isEnabled();
+        child<QPushButton>(d, "btnOK")->click();
         return d.result();
     };
     EXPECT_EQ(EditIdentifierList(string, true), QDialog::Accepted);

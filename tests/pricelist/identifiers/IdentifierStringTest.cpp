@@ -1,14 +1,10 @@
 #include "pricelist/Identifiers.h"
 #include "store/Dataset.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedUi.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

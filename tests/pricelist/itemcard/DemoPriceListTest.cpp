@@ -2,7 +2,7 @@
 #include "pricelist/PriceGroupTables.h"
 #include "store/Connection.h"
 #include "store/Dataset.h"
-#include "tests/store/schema/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
 

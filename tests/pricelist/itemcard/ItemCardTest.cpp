@@ -7,8 +7,8 @@
 #include "store/Dataset.h"
 #include "store/FirmSettings.h"
 #include "store/Schema.h"
-#include "tests/store/schema/QtPrinters.h"
 #include "tests/support/PricingFirmFixture.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
 

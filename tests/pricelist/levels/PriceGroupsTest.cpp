@@ -94,7 +94,7 @@ TEST_F(PriceGroups, NewGroupStartsWithOwnSettingsAndIsStoredWithItsLevels)
         EXPECT_EQ(addLevelToGroupCard(c.mtCenHladAdd, fix), 1);
         EXPECT_EQ(addLevelToGroupCard(c.mtCenHladAdd, level("Sl")), -1);
     };
-    ASSERT_EQ(EditPriceGroup(true, card.fn()), 0);
+    ASSERT_EQ(EditPriceGroup(CardMode::New, card.fn()), 0);
 
     ASSERT_EQ(card.shown.size(), 1);
     const PriceGroupValues& fresh = card.shown[0].group;
@@ -130,7 +130,7 @@ TEST_F(PriceGroups, AtMostThreeFixedLevels)
         }
     };
     card.steps << [](PriceGroupCard& c) { c.mtCenHladAdd.removeRow(2); }; // F2
-    ASSERT_EQ(EditPriceGroup(true, card.fn()), 0);
+    ASSERT_EQ(EditPriceGroup(CardMode::New, card.fn()), 0);
     EXPECT_EQ(card.refusals, 1);
     EXPECT_EQ(ui.texts(), QStringList{kTooManyFixed});
     EXPECT_EQ(rows("SELECT Zkratka FROM CenSkupPol ORDER BY ID"),
@@ -267,7 +267,7 @@ TEST_F(PriceGroups, EditedGroupStoresItsRowsAndCarriesARenameIntoItems)
     // The first rename is declined, the second meets an existing code, the third
     // goes through.
     ui.confirmAnswers << false << true << true;
-    ASSERT_EQ(EditPriceGroup(false, card.fn()), 0);
+    ASSERT_EQ(EditPriceGroup(CardMode::Edit, card.fn()), 0);
     EXPECT_EQ(card.shown.size(), 3);
     EXPECT_EQ(card.shown[0].mtCenHladAdd.rowCount(), 2);
     EXPECT_EQ(ui.texts(Kind::Confirmation),
@@ -301,7 +301,7 @@ TEST_F(PriceGroups, FailedLevelRowStopsTheRestAndWhatWasStoredStays)
         // Another workstation removes the stored row under the open card.
         firm().execute("DELETE FROM CenSkupPol WHERE ID = " + QString::number(rowA));
     };
-    ASSERT_EQ(EditPriceGroup(false, card.fn()), 0);
+    ASSERT_EQ(EditPriceGroup(CardMode::Edit, card.fn()), 0);
     EXPECT_EQ(ui.texts(Kind::Error),
               QStringList{"Při ukládání záznamu do \"CenSkupPol\" došlo k chybě: metoda "
                           "\"Execute\" selhala."});
@@ -321,7 +321,7 @@ TEST_F(PriceGroups, GroupEditedElsewhereIsReadOnlyAndCannotBeDeleted)
     standOnGroup("G");
     ScriptedGroupCard card;
     card.steps << [](PriceGroupCard& c) { c.group.zkratka = "H"; };
-    EXPECT_EQ(EditPriceGroup(false, card.fn()), 0);
+    EXPECT_EQ(EditPriceGroup(CardMode::Edit, card.fn()), 0);
     EXPECT_EQ(card.canSave, QList<bool>{false});
     EXPECT_EQ(card.shown[0].mtCenHladAdd.rowCount(), 1); // still viewable
     EXPECT_EQ(ui.texts(), QStringList{"Záznam je právě používán jiným uživatelem. Případné změny "

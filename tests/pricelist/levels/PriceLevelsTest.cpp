@@ -43,7 +43,7 @@ TEST_F(PriceLevels, NewLevelIsStoredTrimmedWithItsValuesAndTheListStandsOnIt)
         v.sdph = true;
         v.prepocitat = false;
     }};
-    ASSERT_EQ(EditPriceLevel(true, card.fn()), 1);
+    ASSERT_EQ(EditPriceLevel(CardMode::New, card.fn()), 1);
 
     // The card opened empty: value 0, first entries, not fixed.
     ASSERT_EQ(card.shown.size(), 1);
@@ -71,7 +71,7 @@ TEST_F(PriceLevels, CodeChecksShowTheCardAgain)
     ScriptedLevelCard adding;
     for (const char* code : {"   ", "VIP", "vip", "NOVA"})
         adding.steps << ScriptedLevelCard::Step{[code](PriceLevelValues& v) { v.zkratka = code; }};
-    ASSERT_EQ(EditPriceLevel(true, adding.fn()), 1);
+    ASSERT_EQ(EditPriceLevel(CardMode::New, adding.fn()), 1);
     EXPECT_EQ(adding.shown.size(), 4);
     EXPECT_EQ(ui.texts(Kind::Information),
               (QStringList{"Musíte zadat zkratku.",
@@ -85,7 +85,7 @@ TEST_F(PriceLevels, CodeChecksShowTheCardAgain)
     standOn("MO");
     ScriptedLevelCard editing;
     editing.steps << ScriptedLevelCard::Step{[](PriceLevelValues& v) { v.popis = "Malo"; }};
-    ASSERT_EQ(EditPriceLevel(false, editing.fn()), 1);
+    ASSERT_EQ(EditPriceLevel(CardMode::Edit, editing.fn()), 1);
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.texts().join("\n").toStdString();
     EXPECT_EQ(rows("SELECT Popis FROM CenHlad WHERE ID = " + QString::number(mo)),
               QStringList{"Malo"});
@@ -96,7 +96,7 @@ TEST_F(PriceLevels, CodeChecksShowTheCardAgain)
                    << ScriptedLevelCard::Step{[](PriceLevelValues& v) { v.zkratka = "VIP"; }}
                    << ScriptedLevelCard::Step{{}, false};
     ui.confirmAnswers << false << true;
-    EXPECT_EQ(EditPriceLevel(false, renaming.fn()), 0);
+    EXPECT_EQ(EditPriceLevel(CardMode::Edit, renaming.fn()), 0);
     EXPECT_EQ(renaming.shown.size(), 3);
     EXPECT_EQ(ui.texts(Kind::Confirmation), (QStringList{kRename, kRename}));
     EXPECT_EQ(ui.texts(Kind::Information),
@@ -129,7 +129,7 @@ TEST_F(PriceLevels, RenameIsCarriedIntoGroupsItemsAndOnRequestTheAddressBook)
         v.typHodnoty = 1;
     }};
     ui.confirmAnswers << true << true;
-    ASSERT_EQ(EditPriceLevel(false, card.fn()), 1);
+    ASSERT_EQ(EditPriceLevel(CardMode::Edit, card.fn()), 1);
     EXPECT_EQ(ui.texts(Kind::Confirmation), (QStringList{kRename, kRenameAddresses}));
     EXPECT_EQ(ui.workingTexts.count("Prosím čekejte..."), 2);
     EXPECT_FALSE(ui.workingVisible);
@@ -158,7 +158,7 @@ TEST_F(PriceLevels, RenameIsCarriedIntoGroupsItemsAndOnRequestTheAddressBook)
     again.steps << ScriptedLevelCard::Step{[](PriceLevelValues& v) { v.zkratka = "b"; }};
     ui.clear();
     ui.confirmAnswers << true << false;
-    ASSERT_EQ(EditPriceLevel(false, again.fn()), 1);
+    ASSERT_EQ(EditPriceLevel(CardMode::Edit, again.fn()), 1);
     EXPECT_EQ(ui.texts(Kind::Confirmation), (QStringList{kRename, kRenameAddresses}));
     EXPECT_EQ(itemSlots(item1), QStringList{"b|b|AXB"});
     EXPECT_EQ(groupRow(own).value(0).left(2), "b|");
@@ -178,7 +178,7 @@ TEST_F(PriceLevels, LevelEditedByAnotherWorkstationIsReadOnlyAndCannotBeDeleted)
         standOn("VIP");
         ScriptedLevelCard card;
         card.steps << ScriptedLevelCard::Step{[](PriceLevelValues& v) { v.zkratka = "JINA"; }};
-        EXPECT_EQ(EditPriceLevel(false, card.fn()), 0);
+        EXPECT_EQ(EditPriceLevel(CardMode::Edit, card.fn()), 0);
         EXPECT_EQ(card.canSave, QList<bool>{false});
         EXPECT_EQ(ui.texts(Kind::Information),
                   QStringList{"Záznam je právě používán jiným uživatelem. Případné změny nebude "
@@ -201,7 +201,7 @@ TEST_F(PriceLevels, LevelEditedByAnotherWorkstationIsReadOnlyAndCannotBeDeleted)
     card.steps << ScriptedLevelCard::Step{
         [&](PriceLevelValues&) { heldWhileOpen = isLockHeldHere(lock) && QFile::exists(lock); },
         false};
-    EXPECT_EQ(EditPriceLevel(false, card.fn()), 0);
+    EXPECT_EQ(EditPriceLevel(CardMode::Edit, card.fn()), 0);
     EXPECT_TRUE(heldWhileOpen);
     EXPECT_FALSE(QFile::exists(lock));
     EXPECT_TRUE(ui.messages.isEmpty());
@@ -251,7 +251,7 @@ TEST_F(PriceLevels, LevelGoneUnderTheListOrUnderTheCard)
         firm().execute("DELETE FROM CenHlad WHERE ID = " + QString::number(id));
         v.hodnota = 50;
     }};
-    EXPECT_EQ(EditPriceLevel(false, card.fn()), 1);
+    EXPECT_EQ(EditPriceLevel(CardMode::Edit, card.fn()), 1);
     EXPECT_EQ(ui.texts(Kind::Error),
               QStringList{"Při ukládání záznamu došlo k chybě: metoda \"Execute\" selhala."});
     EXPECT_EQ(rows("SELECT Hodnota FROM CenSkupPol"), QStringList{"10"});
@@ -259,7 +259,7 @@ TEST_F(PriceLevels, LevelGoneUnderTheListOrUnderTheCard)
     // Gone before the card opens: the refresh warning and no card.
     ui.clear();
     ScriptedLevelCard never;
-    EXPECT_EQ(EditPriceLevel(false, never.fn()), 0);
+    EXPECT_EQ(EditPriceLevel(CardMode::Edit, never.fn()), 0);
     EXPECT_TRUE(never.shown.isEmpty());
     EXPECT_EQ(ui.texts(), QStringList{refresh});
 }

@@ -6,6 +6,7 @@
 #include "pricelist/ui/TfrmCenaCenHlad.h"
 #include "store/ui/TfrmNapoveda.h"
 #include "tests/pricelist/levels/LevelsDatabase.h"
+#include "tests/support/Widgets.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -25,17 +26,12 @@ namespace {
 using Kind = Ui::MessageKind;
 using LevelWindows = LevelsDatabase;
 
-QPushButton* button(QWidget& w, const char* name)
-{
-    return w.findChild<QPushButton*>(name);
-}
-
 // Names of the buttons a user can press (shown and enabled).
 QStringList usableButtons(QWidget& w, std::initializer_list<const char*> names)
 {
     QStringList out;
     for (const char* name : names) {
-        QPushButton* b = button(w, name);
+        QPushButton* b = child<QPushButton>(w, name);
         if (b && !b->isHidden() && b->isEnabled())
             out << QLatin1String(name);
     }
@@ -105,13 +101,13 @@ TEST_F(LevelWindows, LevelsAddedEditedAndDeletedFromTheList)
     int rowsAfterDelete = -1;
     ui.dialogs << [&](QDialog& list) {
         auto* grid = list.findChild<QTableView*>("grCenHlad");
-        button(list, "btnPridat")->click();
+        child<QPushButton>(list, "btnPridat")->click();
         for (int r = 0; r < grid->model()->rowCount(); ++r)
             afterAdd << cell(grid, r, 0) + "/" + cell(grid, r, 1);
         afterAdd << "current:" + cell(grid, grid->currentIndex().row(), 0);
         QTest::keyClick(grid, Qt::Key_Return); // browse mode: edits
         ui.confirmAnswers << true;
-        button(list, "btnVyjmout")->click();
+        child<QPushButton>(list, "btnVyjmout")->click();
         rowsAfterDelete = grid->model()->rowCount();
         return int(QDialog::Rejected);
     };
@@ -122,14 +118,14 @@ TEST_F(LevelWindows, LevelsAddedEditedAndDeletedFromTheList)
         card.findChild<QComboBox*>("cbxCenTypCeny")->setCurrentIndex(1);
         card.findChild<QCheckBox*>("chckFixniHladina")->setChecked(true);
         cardState << QString::number(card.findChild<QDoubleSpinBox*>("curCenHodnota")->isHidden());
-        button(card, "btnOK")->click();
+        child<QPushButton>(card, "btnOK")->click();
         return card.result();
     };
     // Editing it again shows what was stored.
     ui.dialogs << [&](QDialog& card) {
         cardState << card.findChild<QLineEdit*>("edtZkratka")->text()
                   << QString::number(card.findChild<QCheckBox*>("chckFixniHladina")->isChecked())
-                  << QString::number(button(card, "btnOK")->isEnabled());
+                  << QString::number(child<QPushButton>(card, "btnOK")->isEnabled());
         return int(QDialog::Rejected);
     };
     EXPECT_EQ(ChoosePriceLevel(0, QString(), true, true), QDialog::Rejected);
@@ -146,7 +142,7 @@ TEST_F(LevelWindows, LevelCardRefusesABlankCodeAndLocksTakenOverValues)
 {
     TfrmCenHladDetail card;
     card.findChild<QLineEdit*>("edtZkratka")->setText("   ");
-    button(card, "btnOK")->click();
+    child<QPushButton>(card, "btnOK")->click();
     EXPECT_NE(card.result(), QDialog::Accepted);
     EXPECT_EQ(ui.texts(), QStringList{"Musíte zadat zkratku."});
     EXPECT_TRUE(card.findChild<QCheckBox*>("chckPrevzitZPuvodni")->isHidden());
@@ -168,7 +164,7 @@ TEST_F(LevelWindows, LevelCardRefusesABlankCodeAndLocksTakenOverValues)
     EXPECT_TRUE(enabled("curCenHodnota"));
     EXPECT_TRUE(enabled("chckFixniHladina"));
     card.setCanSave(false);
-    EXPECT_FALSE(button(card, "btnOK")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(card, "btnOK")->isEnabled());
 
     // F1 opens the card's help page, Ctrl+Q switches the purchase-price display.
     app().resFolder = builtProgramFolder() + "Res/";
@@ -194,11 +190,11 @@ TEST_F(LevelWindows, GroupCardBuildsItsLevelListAndRefusesAFourthFixedLevel)
     const auto chooseLevel = [&](const QString& code) {
         ui.dialogs.prepend([&, code](QDialog& list) {
             auto* grid = list.findChild<QTableView*>("grCenHlad");
-            EXPECT_FALSE(button(list, "btnOK")->isHidden());
+            EXPECT_FALSE(child<QPushButton>(list, "btnOK")->isHidden());
             for (int r = 0; r < grid->model()->rowCount(); ++r)
                 if (cell(grid, r, 0) == code)
                     grid->setCurrentIndex(grid->model()->index(r, 0));
-            button(list, "btnOK")->click();
+            child<QPushButton>(list, "btnOK")->click();
             return list.result();
         });
     };
@@ -214,20 +210,20 @@ TEST_F(LevelWindows, GroupCardBuildsItsLevelListAndRefusesAFourthFixedLevel)
         QTest::keyClicks(card.findChild<QLineEdit*>("edtZkratka"), "vo");
         for (const char* code : {"SL", "F1", "F2", "F3", "F4"}) {
             chooseLevel(code);
-            button(card, "btnPridatHlad")->click();
+            child<QPushButton>(card, "btnPridatHlad")->click();
         }
         auto* grid = card.findChild<QTableWidget*>("grCenHladAdd");
         seen << QString::number(levelBox->isHidden());
         for (int c = 1; c < grid->columnCount(); ++c)
             seen << grid->item(0, c)->text() + "/" + grid->item(1, c)->text();
-        button(card, "btnOK")->click();
+        child<QPushButton>(card, "btnOK")->click();
         okRefused = card.result() == QDialog::Accepted ? "accepted" : "stayed";
         grid->selectRow(2); // F2
-        button(card, "btnVyjmoutHlad")->click();
-        button(card, "btnOK")->click();
+        child<QPushButton>(card, "btnVyjmoutHlad")->click();
+        child<QPushButton>(card, "btnOK")->click();
         return card.result();
     };
-    EXPECT_EQ(EditPriceGroup(true), 0);
+    EXPECT_EQ(EditPriceGroup(CardMode::New), 0);
     EXPECT_EQ(seen,
               (QStringList{"1", "0", "1", "1", "0", "SL/F1", "5,00/[fixní]", "sleva/[fixní]",
                            "nákupní/[fixní]", "na desetníky/nezaokrouhlovat", "bez daně/s daní"}));
@@ -258,7 +254,7 @@ TEST_F(LevelWindows, FixedLevelPriceDialog)
         price->selectAll();
         QTest::keyClicks(price, "242");
         seen << d.findChild<QLineEdit*>("curCena2")->text();
-        button(d, "btnOK")->click();
+        child<QPushButton>(d, "btnOK")->click();
         return d.result();
     };
     EXPECT_EQ(EditFixedLevelPrice(entry), QDialog::Accepted);

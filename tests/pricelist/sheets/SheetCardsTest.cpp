@@ -43,7 +43,7 @@ TEST_F(SheetCards, NewSheetGoesAfterTheLastWithItsBasicGroupAndAnEmptyNameIsAske
     nav.OpenSheetList();
     // The first sheet of an empty list; the card is shown again after an empty name.
     int shown = 0;
-    ASSERT_EQ(RunSheetCard(true,
+    ASSERT_EQ(RunSheetCard(CardMode::New,
                            [&](SheetCardValues& v) {
                                EXPECT_TRUE(v.nazev.isEmpty());
                                EXPECT_FALSE(v.readOnly);
@@ -57,7 +57,7 @@ TEST_F(SheetCards, NewSheetGoesAfterTheLastWithItsBasicGroupAndAnEmptyNameIsAske
 
     // Gapped order: the next one follows the last, with a name cut to 30 characters.
     sheet("Gap", 7);
-    ASSERT_EQ(RunSheetCard(true,
+    ASSERT_EQ(RunSheetCard(CardMode::New,
                            [](SheetCardValues& v) {
                                v.nazev = QString(40, QLatin1Char('N'));
                                return true;
@@ -73,7 +73,7 @@ TEST_F(SheetCards, NewSheetGoesAfterTheLastWithItsBasicGroupAndAnEmptyNameIsAske
     ASSERT_EQ(nav.sheetTabs().size(), 3);
     EXPECT_EQ(nav.sheetTabs().last().caption, QString(30, QLatin1Char('N')));
 
-    EXPECT_EQ(RunSheetCard(true, [](SheetCardValues&) { return false; }), -1);
+    EXPECT_EQ(RunSheetCard(CardMode::New, [](SheetCardValues&) { return false; }), -1);
     EXPECT_EQ(count("SELECT count(*) FROM Sklady"), 3);
 }
 
@@ -82,7 +82,7 @@ TEST_F(SheetCards, RenameHoldsTheSheetLockAndALockHeldElsewhereMakesTheCardReadO
     const qint64 id = sheet("Stroje", 1);
     const QString lockPath = recordLockPath(LockPart::Sklady, id);
     priceListNavigation().OpenSheetList();
-    ASSERT_EQ(RunSheetCard(false,
+    ASSERT_EQ(RunSheetCard(CardMode::Edit,
                            [&](SheetCardValues& v) {
                                EXPECT_EQ(v.nazev, QStringLiteral("Stroje"));
                                EXPECT_TRUE(isLockHeldHere(lockPath));
@@ -96,7 +96,7 @@ TEST_F(SheetCards, RenameHoldsTheSheetLockAndALockHeldElsewhereMakesTheCardReadO
 
     lockedElsewhere(LockPart::Sklady, id);
     bool readOnly = false;
-    EXPECT_EQ(RunSheetCard(false,
+    EXPECT_EQ(RunSheetCard(CardMode::Edit,
                            [&](SheetCardValues& v) {
                                readOnly = v.readOnly;
                                v.nazev = QStringLiteral("Jiné");
@@ -120,7 +120,7 @@ TEST_F(SheetCards, SheetDeletedElsewhereIsNotOpenedForRenaming)
         other.execute(QStringLiteral("DELETE FROM Sklady WHERE ID = ") + QString::number(b));
     }
     bool shown = false;
-    EXPECT_EQ(RunSheetCard(false,
+    EXPECT_EQ(RunSheetCard(CardMode::Edit,
                            [&](SheetCardValues&) {
                                shown = true;
                                return true;
@@ -160,7 +160,9 @@ TEST_F(GroupCards, AddEditAndCopyFollowTheBasicGroupRules)
 {
     // Adding: an ordinary group with its code in upper case, current in the list,
     // and the items list follows it.
-    ASSERT_EQ(RunGroupCard(true, false, false, sheetId, groups(), answer("Kabely", "kb-1")), 0);
+    ASSERT_EQ(RunGroupCard(CardMode::New, GroupCardOrigin::PriceList, sheetId, groups(),
+                           answer("Kabely", "kb-1")),
+              0);
     const qint64 kabely = currentId(groups());
     const Dataset added =
         firm().query("SELECT * FROM Skupiny WHERE ID = " + QString::number(kabely));
@@ -173,13 +175,15 @@ TEST_F(GroupCards, AddEditAndCopyFollowTheBasicGroupRules)
 
     // The basic group cannot be edited, but a copy of it is an ordinary group.
     ASSERT_TRUE(groups().locate("ID", basic));
-    EXPECT_EQ(RunGroupCard(false, false, false, sheetId, groups(), answer("X", "")), -1);
+    EXPECT_EQ(RunGroupCard(CardMode::Edit, GroupCardOrigin::PriceList, sheetId, groups(),
+                           answer("X", "")),
+              -1);
     EXPECT_EQ(ui.texts(Kind::Information),
               QStringList{"Skupinu # Nezařazeno # nelze měnit. Vyberte jinou skupinu."});
     GroupCardValues seen;
-    ASSERT_EQ(
-        RunGroupCard(false, true, false, sheetId, groups(), answer("# Nezařazeno #", "", &seen)),
-        0);
+    ASSERT_EQ(RunGroupCard(CardMode::Copy, GroupCardOrigin::PriceList, sheetId, groups(),
+                           answer("# Nezařazeno #", "", &seen)),
+              0);
     EXPECT_EQ(seen.nazev, QStringLiteral("# Nezařazeno #"));
     EXPECT_EQ(count("SELECT count(*) FROM Skupiny WHERE Nazev = '# Nezařazeno #'"), 2);
     EXPECT_EQ(count("SELECT count(*) FROM Skupiny WHERE Zakladni <> 0"), 1);
@@ -187,7 +191,7 @@ TEST_F(GroupCards, AddEditAndCopyFollowTheBasicGroupRules)
     // Editing holds the group's lock while the card is open.
     ASSERT_TRUE(groups().locate("ID", naradi));
     const QString lockPath = recordLockPath(LockPart::Skupiny, naradi);
-    ASSERT_EQ(RunGroupCard(false, false, false, sheetId, groups(),
+    ASSERT_EQ(RunGroupCard(CardMode::Edit, GroupCardOrigin::PriceList, sheetId, groups(),
                            [&](GroupCardValues& v) {
                                EXPECT_EQ(v.nazev, QStringLiteral("Nářadí"));
                                EXPECT_EQ(v.kod, QStringLiteral("NR"));
@@ -207,7 +211,7 @@ TEST_F(GroupCards, RefusalsAndFailuresSaveNothing)
     // Groups hidden: the window's card does not open; the chooser's does.
     priceListNavigation().ShowGroupPanel(false);
     bool shown = false;
-    EXPECT_EQ(RunGroupCard(true, false, false, sheetId, groups(),
+    EXPECT_EQ(RunGroupCard(CardMode::New, GroupCardOrigin::PriceList, sheetId, groups(),
                            [&](GroupCardValues&) { return shown = true; }),
               -1);
     EXPECT_FALSE(shown);
@@ -216,14 +220,16 @@ TEST_F(GroupCards, RefusalsAndFailuresSaveNothing)
                           "tlačítko \"S\" v levém horním rohu)."});
     db().openFree(db().agendaFree1, firm(),
                   "SELECT * FROM Skupiny WHERE Sklad = " + QString::number(sheetId));
-    ASSERT_EQ(RunGroupCard(true, false, true, sheetId, db().agendaFree1, answer("Z", "")), 0);
+    ASSERT_EQ(RunGroupCard(CardMode::New, GroupCardOrigin::Chooser, sheetId, db().agendaFree1,
+                           answer("Z", "")),
+              0);
     EXPECT_EQ(db().agendaFree1.text("Nazev"), QStringLiteral("Z"));
     priceListNavigation().ShowGroupPanel(true);
     ui.clear();
 
     // An empty name asks again; cancel then saves nothing and still returns 0.
     int asked = 0;
-    EXPECT_EQ(RunGroupCard(true, false, false, sheetId, groups(),
+    EXPECT_EQ(RunGroupCard(CardMode::New, GroupCardOrigin::PriceList, sheetId, groups(),
                            [&](GroupCardValues&) { return ++asked == 1; }),
               0);
     EXPECT_EQ(asked, 2);
@@ -234,7 +240,9 @@ TEST_F(GroupCards, RefusalsAndFailuresSaveNothing)
     lockedElsewhere(LockPart::Skupiny, naradi);
     GroupCardValues seen;
     ui.clear();
-    EXPECT_EQ(RunGroupCard(false, false, false, sheetId, groups(), answer("Jiné", "", &seen)), 0);
+    EXPECT_EQ(RunGroupCard(CardMode::Edit, GroupCardOrigin::PriceList, sheetId, groups(),
+                           answer("Jiné", "", &seen)),
+              0);
     EXPECT_TRUE(seen.readOnly);
     EXPECT_EQ(ui.texts(), QStringList{kInUse});
     EXPECT_EQ(count("SELECT count(*) FROM Skupiny WHERE Nazev = 'Jiné'"), 0);
@@ -244,14 +252,18 @@ TEST_F(GroupCards, RefusalsAndFailuresSaveNothing)
     firm().execute("CREATE TRIGGER refuse BEFORE UPDATE ON Skupiny BEGIN "
                    "SELECT RAISE(ABORT, 'refused'); END");
     ui.clear();
-    EXPECT_EQ(RunGroupCard(false, false, false, sheetId, groups(), answer("Jiné", "")), -1);
+    EXPECT_EQ(RunGroupCard(CardMode::Edit, GroupCardOrigin::PriceList, sheetId, groups(),
+                           answer("Jiné", "")),
+              -1);
     EXPECT_EQ(ui.texts(Kind::Error), QStringList{saveFailedMessage("Skupiny")});
     EXPECT_FALSE(QFile::exists(recordLockPath(LockPart::Skupiny, naradi)));
 
     // A group written to another sheet is not in this list to stand on.
     const qint64 other = sheet("Jiný", 2);
     ui.clear();
-    EXPECT_EQ(RunGroupCard(true, false, false, other, groups(), answer("Cizí", "")), -1);
+    EXPECT_EQ(RunGroupCard(CardMode::New, GroupCardOrigin::PriceList, other, groups(),
+                           answer("Cizí", "")),
+              -1);
     EXPECT_EQ(ui.texts(Kind::Error), QStringList{"Chyba: nelze nalézt nově vložený záznam!"});
 }
 
@@ -267,7 +279,7 @@ TEST_F(GroupCards, GroupDeletedElsewhereIsFoundMissingWhenTheStampIsNewer)
     WriteChangeStamp("Skupiny");
     rememberedStamps().group -= 1.0;
     bool shown = false;
-    EXPECT_EQ(RunGroupCard(false, false, false, sheetId, groups(),
+    EXPECT_EQ(RunGroupCard(CardMode::Edit, GroupCardOrigin::PriceList, sheetId, groups(),
                            [&](GroupCardValues&) { return shown = true; }),
               -1);
     EXPECT_FALSE(shown);

@@ -4,6 +4,7 @@
 #include "pricelist/ui/TfrmKartaSkupiny.h"
 #include "pricelist/ui/TfrmSklady.h"
 #include "tests/pricelist/sheets/SheetsFixture.h"
+#include "tests/support/Widgets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,13 +19,6 @@
 namespace {
 
 using SheetDialogs = SheetsFixture;
-
-template <typename T = QPushButton> T* control(QWidget& window, const char* name)
-{
-    T* w = window.findChild<T*>(QLatin1String(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
 
 QStringList sheetNames()
 {
@@ -43,21 +37,21 @@ TEST_F(SheetDialogs, SheetListButtonsNeedASheetAndManageShowsTheListTools)
     {
         TfrmSklady list(1, false);
         list.show();
-        EXPECT_FALSE(control(list, "btnOK")->isEnabled());
-        EXPECT_FALSE(control(list, "btnOpravit")->isEnabled());
-        EXPECT_TRUE(control(list, "btnPridat")->isEnabled());
+        EXPECT_FALSE(child<QPushButton>(list, "btnOK")->isEnabled());
+        EXPECT_FALSE(child<QPushButton>(list, "btnOpravit")->isEnabled());
+        EXPECT_TRUE(child<QPushButton>(list, "btnPridat")->isEnabled());
         for (const char* name : tools)
-            EXPECT_TRUE(control<QWidget>(list, name)->isHidden()) << name;
+            EXPECT_TRUE(child<QWidget>(list, name)->isHidden()) << name;
     }
     sheet("A", 1);
     priceListNavigation().OpenSheetList();
     TfrmSklady list(1, true);
     list.show();
-    EXPECT_TRUE(control(list, "btnOK")->isEnabled());
-    EXPECT_TRUE(control<QToolButton>(list, "btnListDozadu")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(list, "btnOK")->isEnabled());
+    EXPECT_TRUE(child<QToolButton>(list, "btnListDozadu")->isEnabled());
     for (const char* name : tools)
-        EXPECT_FALSE(control<QWidget>(list, name)->isHidden()) << name;
-    EXPECT_EQ(control<QToolButton>(list, "btnListDopredu")->toolTip(),
+        EXPECT_FALSE(child<QWidget>(list, name)->isHidden()) << name;
+    EXPECT_EQ(child<QToolButton>(list, "btnListDopredu")->toolTip(),
               QStringLiteral("Posunout list dopredu"));
 }
 
@@ -69,9 +63,9 @@ TEST_F(SheetDialogs, ArrowsMoveTheActiveSheetEnterChoosesItAndEscCancels)
     firmProfile().activeSheetId = int(b);
     ui.dialogs << [](QDialog& d) {
         d.show();
-        auto* grid = control<QTableView>(d, "grSklady");
+        auto* grid = child<QTableView>(d, "grSklady");
         EXPECT_EQ(grid->currentIndex().row(), 1); // opened on the active sheet
-        QTest::mouseClick(control<QToolButton>(d, "btnListDopredu"), Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(d, "btnListDopredu"), Qt::LeftButton);
         EXPECT_EQ(grid->currentIndex().row(), 0);
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_Return);
@@ -83,7 +77,7 @@ TEST_F(SheetDialogs, ArrowsMoveTheActiveSheetEnterChoosesItAndEscCancels)
 
     ui.dialogs << [](QDialog& d) {
         d.show();
-        QTest::mouseClick(control<QToolButton>(d, "btnListDozadu"), Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(d, "btnListDozadu"), Qt::LeftButton);
         QTest::keyClick(&d, Qt::Key_Escape);
         return d.result();
     };
@@ -97,14 +91,14 @@ TEST_F(SheetDialogs, AddModeOpensTheCardAtOnceAndTheCardRefusesAnEmptyName)
     ui.dialogs << [](QDialog& list) {
         list.show();
         QCoreApplication::processEvents(); // the card runs here
-        EXPECT_EQ(control<QTableView>(list, "grSklady")->currentIndex().row(), 1);
-        QTest::mouseClick(control(list, "btnOK"), Qt::LeftButton);
+        EXPECT_EQ(child<QTableView>(list, "grSklady")->currentIndex().row(), 1);
+        QTest::mouseClick(child<QPushButton>(list, "btnOK"), Qt::LeftButton);
         return list.result();
     };
     ui.dialogs << [](QDialog& card) {
         EXPECT_EQ(card.windowTitle(), QStringLiteral("Ceníkový list"));
         card.show();
-        auto* edit = control<QLineEdit>(card, "edtNazev");
+        auto* edit = child<QLineEdit>(card, "edtNazev");
         QTest::keyClick(edit, Qt::Key_Return);
         EXPECT_TRUE(card.isVisible()); // still open after the message
         QTest::keyClicks(edit, QStringLiteral("Plechy"));
@@ -124,18 +118,18 @@ TEST_F(SheetDialogs, GroupChooserNeedsAGroupForOkAndAddsThroughTheCard)
     ui.dialogs << [](QDialog& chooser) {
         chooser.show();
         EXPECT_EQ(chooser.windowTitle(), QStringLiteral("Výběr skladové skupiny"));
-        EXPECT_FALSE(control(chooser, "btnOK")->isEnabled());
-        QTest::mouseClick(control(chooser, "btnPridat"), Qt::LeftButton);
-        EXPECT_TRUE(control(chooser, "btnOK")->isEnabled());
-        QTest::mouseClick(control(chooser, "btnOK"), Qt::LeftButton);
+        EXPECT_FALSE(child<QPushButton>(chooser, "btnOK")->isEnabled());
+        QTest::mouseClick(child<QPushButton>(chooser, "btnPridat"), Qt::LeftButton);
+        EXPECT_TRUE(child<QPushButton>(chooser, "btnOK")->isEnabled());
+        QTest::mouseClick(child<QPushButton>(chooser, "btnOK"), Qt::LeftButton);
         return chooser.result();
     };
     ui.dialogs << [](QDialog& card) {
         card.show();
-        control<QLineEdit>(card, "edtNazev")->setText(QStringLiteral("Kabely"));
-        QTest::keyClicks(control<QLineEdit>(card, "edtKod"), QStringLiteral("kb"));
-        EXPECT_EQ(control<QLineEdit>(card, "edtKod")->text(), QStringLiteral("KB"));
-        QTest::mouseClick(control(card, "btnOK"), Qt::LeftButton);
+        child<QLineEdit>(card, "edtNazev")->setText(QStringLiteral("Kabely"));
+        QTest::keyClicks(child<QLineEdit>(card, "edtKod"), QStringLiteral("kb"));
+        EXPECT_EQ(child<QLineEdit>(card, "edtKod")->text(), QStringLiteral("KB"));
+        QTest::mouseClick(child<QPushButton>(card, "btnOK"), Qt::LeftButton);
         return card.result();
     };
     EXPECT_EQ(ChooseGroup(empty), QDialog::Accepted);
@@ -148,12 +142,12 @@ TEST_F(SheetDialogs, ReadOnlyGroupCardCannotBeConfirmed)
     TfrmKartaSkupiny card;
     card.setValues({QStringLiteral("Nářadí"), QStringLiteral("NR"), true});
     card.show();
-    EXPECT_FALSE(control(card, "btnOK")->isEnabled());
-    QTest::keyClick(control<QLineEdit>(card, "edtNazev"), Qt::Key_Return);
+    EXPECT_FALSE(child<QPushButton>(card, "btnOK")->isEnabled());
+    QTest::keyClick(child<QLineEdit>(card, "edtNazev"), Qt::Key_Return);
     EXPECT_TRUE(card.isVisible());
     EXPECT_EQ(card.result(), QDialog::Rejected);
-    EXPECT_EQ(control<QLineEdit>(card, "edtKod")->maxLength(), 10);
-    EXPECT_EQ(control<QLineEdit>(card, "edtNazev")->maxLength(), 50);
+    EXPECT_EQ(child<QLineEdit>(card, "edtKod")->maxLength(), 10);
+    EXPECT_EQ(child<QLineEdit>(card, "edtNazev")->maxLength(), 50);
 }
 
 TEST_F(SheetDialogs, CtrlQInADialogSwitchesThePurchasePriceDisplay)
@@ -164,11 +158,11 @@ TEST_F(SheetDialogs, CtrlQInADialogSwitchesThePurchasePriceDisplay)
     QApplication::setActiveWindow(&card);
     // Each switch asks first; No leaves the display as it is.
     ui.confirmAnswers << true << false << true;
-    QTest::keyClick(control<QLineEdit>(card, "edtNazev"), Qt::Key_Q, Qt::ControlModifier);
+    QTest::keyClick(child<QLineEdit>(card, "edtNazev"), Qt::Key_Q, Qt::ControlModifier);
     EXPECT_FALSE(app().purchasePricesShown);
-    QTest::keyClick(control<QLineEdit>(card, "edtNazev"), Qt::Key_Q, Qt::ControlModifier);
+    QTest::keyClick(child<QLineEdit>(card, "edtNazev"), Qt::Key_Q, Qt::ControlModifier);
     EXPECT_FALSE(app().purchasePricesShown);
-    QTest::keyClick(control<QLineEdit>(card, "edtNazev"), Qt::Key_Q, Qt::ControlModifier);
+    QTest::keyClick(child<QLineEdit>(card, "edtNazev"), Qt::Key_Q, Qt::ControlModifier);
     EXPECT_TRUE(app().purchasePricesShown);
     EXPECT_EQ(ui.texts(Ui::MessageKind::Confirmation),
               (QStringList{"Opravdu chcete vypnout zobrazování nákupních cen a zisku ?",

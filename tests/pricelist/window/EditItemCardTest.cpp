@@ -7,6 +7,7 @@
 #include "pricelist/ItemCard.h"
 #include "pricelist/ui/TfrmKartaZasoby.h"
 #include "store/DataAccess.h"
+#include "tests/support/Widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,13 +32,6 @@ TfrmKartaZasoby& cardOf(QDialog& dialog)
     return dynamic_cast<TfrmKartaZasoby&>(dialog);
 }
 
-template <typename T> T* control(QDialog& dialog, const char* name)
-{
-    T* w = dialog.findChild<T*>(QLatin1String(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
-
 // Presses OK and reports the card's result, as the modal loop would.
 int pressOk(QDialog& dialog)
 {
@@ -54,12 +48,12 @@ TEST_F(EditItemCardTest, ANewItemGoesToTheBasicGroupWhileGroupsAreHidden)
     item(QStringLiteral("Jistič 16A"), cables);
     openLists(false);
     ui.dialogs.enqueue([](QDialog& d) {
-        control<QLineEdit>(d, "edtPopis")->setText(QStringLiteral("Svorka WAGO"));
-        control<QDoubleSpinBox>(d, "curPrCena")->setValue(100);
+        child<QLineEdit>(d, "edtPopis")->setText(QStringLiteral("Svorka WAGO"));
+        child<QDoubleSpinBox>(d, "curPrCena")->setValue(100);
         return pressOk(d);
     });
 
-    EXPECT_EQ(EditItemCard(true, false), 0);
+    EXPECT_EQ(EditItemCard(CardMode::New), 0);
 
     const qint64 id = db().adqZasoby.integer(QStringLiteral("ID"));
     EXPECT_EQ(field(id, QStringLiteral("Popis")).toString(), QStringLiteral("Svorka WAGO"));
@@ -83,11 +77,11 @@ TEST_F(EditItemCardTest, ANewOrCopiedItemGoesToTheCurrentGroupWhileGroupsAreShow
     ASSERT_TRUE(locateItem(original));
 
     ui.dialogs.enqueue([](QDialog& d) {
-        EXPECT_EQ(control<QLineEdit>(d, "edtPopis")->text(), QStringLiteral("Kabel CYKY 3x2,5"));
-        control<QLineEdit>(d, "edtPopis")->setText(QStringLiteral("Kabel CYKY 3x1,5"));
+        EXPECT_EQ(child<QLineEdit>(d, "edtPopis")->text(), QStringLiteral("Kabel CYKY 3x2,5"));
+        child<QLineEdit>(d, "edtPopis")->setText(QStringLiteral("Kabel CYKY 3x1,5"));
         return pressOk(d);
     });
-    EXPECT_EQ(EditItemCard(false, true), 0);
+    EXPECT_EQ(EditItemCard(CardMode::Copy), 0);
 
     const qint64 copy = db().adqZasoby.integer(QStringLiteral("ID"));
     EXPECT_NE(copy, original);
@@ -107,10 +101,10 @@ TEST_F(EditItemCardTest, TheCardHoldsTheItemsLockUntilItCloses)
     bool heldWhileOpen = false;
     ui.dialogs.enqueue([&](QDialog& d) {
         heldWhileOpen = isLockHeldHere(lock);
-        control<QLineEdit>(d, "edtKatalog")->setText(QStringLiteral("JB16"));
+        child<QLineEdit>(d, "edtKatalog")->setText(QStringLiteral("JB16"));
         return pressOk(d);
     });
-    EXPECT_EQ(EditItemCard(false, false), 0);
+    EXPECT_EQ(EditItemCard(CardMode::Edit), 0);
     EXPECT_TRUE(heldWhileOpen);
     EXPECT_FALSE(isLockHeldHere(lock));
     EXPECT_EQ(field(id, QStringLiteral("Katalog")).toString(), QStringLiteral("JB16"));
@@ -118,10 +112,10 @@ TEST_F(EditItemCardTest, TheCardHoldsTheItemsLockUntilItCloses)
 
     // Storno releases it too and writes nothing.
     ui.dialogs.enqueue([&](QDialog& d) {
-        control<QLineEdit>(d, "edtKatalog")->setText(QStringLiteral("X"));
+        child<QLineEdit>(d, "edtKatalog")->setText(QStringLiteral("X"));
         return int(QDialog::Rejected);
     });
-    EXPECT_EQ(EditItemCard(false, false), 0);
+    EXPECT_EQ(EditItemCard(CardMode::Edit), 0);
     EXPECT_FALSE(isLockHeldHere(lock));
     EXPECT_EQ(field(id, QStringLiteral("Katalog")).toString(), QStringLiteral("JB16"));
 }
@@ -135,11 +129,11 @@ TEST_F(EditItemCardTest, AnItemEditedElsewhereOpensReadOnly)
     bool okEnabled = true;
     ui.dialogs.enqueue([&](QDialog& d) {
         okEnabled = cardOf(d).okButton()->isEnabled();
-        control<QLineEdit>(d, "edtPopis")->setText(QStringLiteral("Změna"));
+        child<QLineEdit>(d, "edtPopis")->setText(QStringLiteral("Změna"));
         cardOf(d).accept(); // even a forced OK saves nothing
         return int(QDialog::Accepted);
     });
-    EXPECT_EQ(EditItemCard(false, false), 0);
+    EXPECT_EQ(EditItemCard(CardMode::Edit), 0);
     EXPECT_FALSE(okEnabled);
     EXPECT_EQ(ui.texts(Kind::Information), QStringList{QString::fromUtf8(kRecordInUse)});
     EXPECT_EQ(field(id, QStringLiteral("Popis")).toString(), QStringLiteral("Jistič 16A"));
@@ -154,7 +148,7 @@ TEST_F(EditItemCardTest, AnItemDeletedElsewhereDoesNotOpen)
     deleteElsewhere(a);
     ui.dialogs.enqueue([](QDialog&) { return int(QDialog::Accepted); });
 
-    EXPECT_EQ(EditItemCard(false, false), -1);
+    EXPECT_EQ(EditItemCard(CardMode::Edit), -1);
     EXPECT_EQ(ui.texts(Kind::Warning), QStringList{QString::fromUtf8(kRefreshFailed)});
     EXPECT_EQ(ui.dialogs.size(), 1); // no card
     EXPECT_EQ(db().adqZasoby.rowCount(), 1);
@@ -174,10 +168,10 @@ TEST_F(EditItemCardTest, AnItemNotRecalculatedOpensRecomputedAndIsSavedClean)
 
     double shownGross = 0;
     ui.dialogs.enqueue([&](QDialog& d) {
-        shownGross = control<QDoubleSpinBox>(d, "curPrCena2")->value();
+        shownGross = child<QDoubleSpinBox>(d, "curPrCena2")->value();
         return pressOk(d);
     });
-    EXPECT_EQ(EditItemCard(false, false), 0);
+    EXPECT_EQ(EditItemCard(CardMode::Edit), 0);
     EXPECT_DOUBLE_EQ(shownGross, 121.0);
     EXPECT_DOUBLE_EQ(field(id, QStringLiteral("PrCenaSDPH")).toDouble(), 121.0);
     EXPECT_EQ(field(id, QStringLiteral("Chyba")).toInt(), 0);
@@ -193,13 +187,13 @@ TEST_F(EditItemCardTest, ARateNotInTheSettingsIsKeptWithAWarning)
     QStringList rates;
     QString selected;
     ui.dialogs.enqueue([&](QDialog& d) {
-        auto* box = control<QComboBox>(d, "cbxSazbaDPH");
+        auto* box = child<QComboBox>(d, "cbxSazbaDPH");
         for (int i = 0; i < box->count(); ++i)
             rates << box->itemText(i);
         selected = box->currentText();
         return pressOk(d);
     });
-    EXPECT_EQ(EditItemCard(false, false), 0);
+    EXPECT_EQ(EditItemCard(CardMode::Edit), 0);
     EXPECT_EQ(ui.texts(Kind::Warning),
               QStringList{QStringLiteral("Upozornění: sazba DPH na kartě neodpovídá aktuálně "
                                          "nastavené sazbě v programu!")});
@@ -214,13 +208,13 @@ TEST_F(EditItemCardTest, AnEmptyDescriptionKeepsTheCardOpen)
     openLists();
     int firstTry = -1;
     ui.dialogs.enqueue([&](QDialog& d) {
-        control<QLineEdit>(d, "edtPopis")->setText(QStringLiteral("   "));
+        child<QLineEdit>(d, "edtPopis")->setText(QStringLiteral("   "));
         firstTry = pressOk(d);
         EXPECT_EQ(d.focusWidget(), cardOf(d).descriptionEdit());
-        control<QLineEdit>(d, "edtPopis")->setText(QStringLiteral("Vypínač"));
+        child<QLineEdit>(d, "edtPopis")->setText(QStringLiteral("Vypínač"));
         return pressOk(d);
     });
-    EXPECT_EQ(EditItemCard(true, false), 0);
+    EXPECT_EQ(EditItemCard(CardMode::New), 0);
     EXPECT_NE(firstTry, int(QDialog::Accepted));
     EXPECT_EQ(ui.texts(Kind::Information),
               QStringList{QStringLiteral("Musíte vyplnit popis položky.")});
@@ -241,7 +235,7 @@ TEST_F(EditItemCardTest, TheItemFilterRestsWhileTheCardIsOpen)
         rowsDuringCard = db().adqZasoby.rowCount();
         return pressOk(d);
     });
-    EXPECT_EQ(EditItemCard(false, false), 0);
+    EXPECT_EQ(EditItemCard(CardMode::Edit), 0);
     EXPECT_EQ(rowsDuringCard, 2);
     EXPECT_EQ(items.filter(), QStringLiteral("Popis LIKE '*Kabel*'"));
     EXPECT_EQ(items.rowCount(), 1);
@@ -257,40 +251,40 @@ TEST_F(EditItemCardTest, PricePageReactsAndHidesPurchasePricesOnCtrlQ)
         d.show();
         QApplication::setActiveWindow(&d);
         // Margin 25 % on a purchase price of 80 with recalculation: 100 without VAT.
-        control<QCheckBox>(d, "chckPrepocitat")->setChecked(true);
-        control<QDoubleSpinBox>(d, "curNakCena")->setValue(80);
-        control<QDoubleSpinBox>(d, "curMarze")->setValue(25);
-        EXPECT_DOUBLE_EQ(control<QDoubleSpinBox>(d, "curPrCena")->value(), 100.0);
-        EXPECT_DOUBLE_EQ(control<QDoubleSpinBox>(d, "curPrCena2")->value(), 121.0);
-        EXPECT_DOUBLE_EQ(control<QDoubleSpinBox>(d, "curSkutMarze")->value(), 25.0);
+        child<QCheckBox>(d, "chckPrepocitat")->setChecked(true);
+        child<QDoubleSpinBox>(d, "curNakCena")->setValue(80);
+        child<QDoubleSpinBox>(d, "curMarze")->setValue(25);
+        EXPECT_DOUBLE_EQ(child<QDoubleSpinBox>(d, "curPrCena")->value(), 100.0);
+        EXPECT_DOUBLE_EQ(child<QDoubleSpinBox>(d, "curPrCena2")->value(), 121.0);
+        EXPECT_DOUBLE_EQ(child<QDoubleSpinBox>(d, "curSkutMarze")->value(), 25.0);
         // Profit of 5 pieces: 5 x (100 - 80).
-        control<QDoubleSpinBox>(d, "curPocet")->setValue(5);
-        EXPECT_EQ(control<QLabel>(d, "lblZisk")->text(), QStringLiteral("100,00"));
-        EXPECT_TRUE(control<QLabel>(d, "lblZadneHladiny")->isVisible());
+        child<QDoubleSpinBox>(d, "curPocet")->setValue(5);
+        EXPECT_EQ(child<QLabel>(d, "lblZisk")->text(), QStringLiteral("100,00"));
+        EXPECT_TRUE(child<QLabel>(d, "lblZadneHladiny")->isVisible());
         // The entered price with VAT: the second price type shows the opposite.
-        control<QComboBox>(d, "cbxTypCeny")->setCurrentIndex(1);
-        EXPECT_EQ(control<QComboBox>(d, "cbxTypCeny2")->currentText(), QStringLiteral("bez daně"));
+        child<QComboBox>(d, "cbxTypCeny")->setCurrentIndex(1);
+        EXPECT_EQ(child<QComboBox>(d, "cbxTypCeny2")->currentText(), QStringLiteral("bez daně"));
 
         ui.confirmAnswers << true << true;
         QTest::keyClick(cardOf(d).descriptionEdit(), Qt::Key_Q, Qt::ControlModifier);
         EXPECT_FALSE(app().purchasePricesShown);
-        EXPECT_FALSE(control<QDoubleSpinBox>(d, "curNakCena")->isVisible());
-        EXPECT_FALSE(control<QCheckBox>(d, "chckPrepocitat")->isVisible());
-        EXPECT_FALSE(control<QGroupBox>(d, "gbZisk")->isVisible());
-        EXPECT_TRUE(control<QDoubleSpinBox>(d, "curPrCena")->isVisible());
+        EXPECT_FALSE(child<QDoubleSpinBox>(d, "curNakCena")->isVisible());
+        EXPECT_FALSE(child<QCheckBox>(d, "chckPrepocitat")->isVisible());
+        EXPECT_FALSE(child<QGroupBox>(d, "gbZisk")->isVisible());
+        EXPECT_TRUE(child<QDoubleSpinBox>(d, "curPrCena")->isVisible());
         QTest::keyClick(cardOf(d).descriptionEdit(), Qt::Key_Q, Qt::ControlModifier);
-        EXPECT_TRUE(control<QDoubleSpinBox>(d, "curNakCena")->isVisible());
+        EXPECT_TRUE(child<QDoubleSpinBox>(d, "curNakCena")->isVisible());
 
         // F2 shows the picture page and back.
         QTest::keyClick(cardOf(d).descriptionEdit(), Qt::Key_F2);
         EXPECT_TRUE(cardOf(d).picturePageShown());
-        EXPECT_EQ(control<QPushButton>(d, "btnObrazek")->text(), QStringLiteral("Zpět (F2)"));
+        EXPECT_EQ(child<QPushButton>(d, "btnObrazek")->text(), QStringLiteral("Zpět (F2)"));
         QTest::keyClick(cardOf(d).descriptionEdit(), Qt::Key_F2);
-        EXPECT_EQ(control<QPushButton>(d, "btnObrazek")->text(), QStringLiteral("Obrázek (F2)"));
+        EXPECT_EQ(child<QPushButton>(d, "btnObrazek")->text(), QStringLiteral("Obrázek (F2)"));
         d.hide();
         return pressOk(d);
     });
-    EXPECT_EQ(EditItemCard(false, false), 0);
+    EXPECT_EQ(EditItemCard(CardMode::Edit), 0);
     EXPECT_DOUBLE_EQ(field(id, QStringLiteral("NakCena")).toDouble(), 80.0);
     EXPECT_DOUBLE_EQ(field(id, QStringLiteral("Marze")).toDouble(), 25.0);
     EXPECT_EQ(field(id, QStringLiteral("SDPH")).toInt(), 1);
@@ -319,7 +313,7 @@ TEST_F(EditItemCardTest, APriceGroupBringsItsLevelsToThePanelAndCancellingRemove
         d.show();
         auto* levels = cardOf(d).levelGrid();
         EXPECT_FALSE(levels->isVisible());
-        EXPECT_TRUE(control<QLabel>(d, "lblZadneHladiny")->isVisible());
+        EXPECT_TRUE(child<QLabel>(d, "lblZadneHladiny")->isVisible());
 
         // "Výběr cenové skupiny": the group list answers with MO.
         ui.dialogs.enqueue([&](QDialog& list) {
@@ -327,19 +321,19 @@ TEST_F(EditItemCardTest, APriceGroupBringsItsLevelsToThePanelAndCancellingRemove
             return db().adqCenSkup.locate(QStringLiteral("ID"), group) ? int(QDialog::Accepted)
                                                                        : int(QDialog::Rejected);
         });
-        control<QToolButton>(d, "btnVyberCenSkup")->click();
-        EXPECT_EQ(control<QLineEdit>(d, "edtCenSkupina")->text(), QStringLiteral("MO"));
+        child<QToolButton>(d, "btnVyberCenSkup")->click();
+        EXPECT_EQ(child<QLineEdit>(d, "edtCenSkupina")->text(), QStringLiteral("MO"));
         EXPECT_TRUE(levels->isVisible());
-        EXPECT_FALSE(control<QLabel>(d, "lblZadneHladiny")->isVisible());
+        EXPECT_FALSE(child<QLabel>(d, "lblZadneHladiny")->isVisible());
         EXPECT_EQ(levels->rowCount(), 2);
         EXPECT_EQ(levels->item(0, 0)->text(), QStringLiteral("SLEVA10"));
         EXPECT_EQ(levels->item(0, 3)->text(), QStringLiteral("90,0000"));
         EXPECT_EQ(levels->item(1, 1)->text(), QStringLiteral("fixní"));
         EXPECT_EQ(levels->item(1, 0)->foreground().color(), QColor(Qt::blue));
         // The profit of the current level: 1 x (90 - 80).
-        EXPECT_EQ(control<QLabel>(d, "lblZiskHladinaPopis")->text(),
+        EXPECT_EQ(child<QLabel>(d, "lblZiskHladinaPopis")->text(),
                   QStringLiteral("Zisk z hladiny SLEVA10"));
-        EXPECT_EQ(control<QLabel>(d, "lblZiskHladina")->text(), QStringLiteral("10,00"));
+        EXPECT_EQ(child<QLabel>(d, "lblZiskHladina")->text(), QStringLiteral("10,00"));
 
         // A double-click on a level opens the fixed-level price dialog.
         QString levelDialog;
@@ -351,15 +345,15 @@ TEST_F(EditItemCardTest, APriceGroupBringsItsLevelsToThePanelAndCancellingRemove
         EXPECT_EQ(levelDialog, QStringLiteral("Cenová hladina"));
 
         // "Zrušení cenové skupiny".
-        control<QToolButton>(d, "btnZrusitCenSkup")->click();
-        EXPECT_TRUE(control<QLineEdit>(d, "edtCenSkupina")->text().isEmpty());
+        child<QToolButton>(d, "btnZrusitCenSkup")->click();
+        EXPECT_TRUE(child<QLineEdit>(d, "edtCenSkupina")->text().isEmpty());
         EXPECT_FALSE(levels->isVisible());
-        control<QToolButton>(d, "btnVyberCenSkup")->click(); // no answer: Storno
-        EXPECT_TRUE(control<QLineEdit>(d, "edtCenSkupina")->text().isEmpty());
+        child<QToolButton>(d, "btnVyberCenSkup")->click(); // no answer: Storno
+        EXPECT_TRUE(child<QLineEdit>(d, "edtCenSkupina")->text().isEmpty());
         d.hide();
         return int(QDialog::Rejected);
     });
-    EXPECT_EQ(EditItemCard(false, false), 0);
+    EXPECT_EQ(EditItemCard(CardMode::Edit), 0);
     EXPECT_TRUE(ui.dialogs.isEmpty());
 }
 
@@ -384,23 +378,23 @@ TEST_F(EditItemCardTest, APictureIsCopiedUnderAShortenedNameAndAMissingFileIsRep
         QTest::keyClick(cardOf(d).descriptionEdit(), Qt::Key_F2);
         EXPECT_TRUE(cardOf(d).picturePageShown());
         // The stored name points at nothing.
-        EXPECT_TRUE(control<QLabel>(d, "lblObrazekNenalezen")->isVisible());
-        EXPECT_EQ(control<QLabel>(d, "lblObrazekNenalezen")->text(),
+        EXPECT_TRUE(child<QLabel>(d, "lblObrazekNenalezen")->isVisible());
+        EXPECT_EQ(child<QLabel>(d, "lblObrazekNenalezen")->text(),
                   QStringLiteral("Soubor s obrázkem nebyl na disku nalezen!"));
-        EXPECT_TRUE(control<QPushButton>(d, "btnZrusitObrazek")->isEnabled());
-        EXPECT_FALSE(control<QPushButton>(d, "btnZobrazitObrazek")->isEnabled());
+        EXPECT_TRUE(child<QPushButton>(d, "btnZrusitObrazek")->isEnabled());
+        EXPECT_FALSE(child<QPushButton>(d, "btnZobrazitObrazek")->isEnabled());
 
         ui.fileAnswers.enqueue(source);
-        control<QPushButton>(d, "btnVyberObrazek")->click();
-        EXPECT_EQ(control<QLineEdit>(d, "edtObrazek")->text(),
+        child<QPushButton>(d, "btnVyberObrazek")->click();
+        EXPECT_EQ(child<QLineEdit>(d, "edtObrazek")->text(),
                   QStringLiteral("Jistic_jednopolovy_16A_cha.jpg"));
-        EXPECT_FALSE(control<QLabel>(d, "lblObrazekNenalezen")->isVisible());
-        EXPECT_TRUE(control<QPushButton>(d, "btnZobrazitObrazek")->isEnabled());
-        EXPECT_FALSE(control<QLabel>(d, "imgObrazek")->pixmap().isNull());
+        EXPECT_FALSE(child<QLabel>(d, "lblObrazekNenalezen")->isVisible());
+        EXPECT_TRUE(child<QPushButton>(d, "btnZobrazitObrazek")->isEnabled());
+        EXPECT_FALSE(child<QLabel>(d, "imgObrazek")->pixmap().isNull());
         d.hide();
         return pressOk(d);
     });
-    EXPECT_EQ(EditItemCard(false, false), 0);
+    EXPECT_EQ(EditItemCard(CardMode::Edit), 0);
     EXPECT_EQ(ui.texts(Kind::Warning).size(), 1);
     EXPECT_TRUE(
         ui.texts(Kind::Warning)

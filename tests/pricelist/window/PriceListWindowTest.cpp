@@ -9,6 +9,7 @@
 #include "pricelist/ui/TfrmKartaZasoby.h"
 #include "store/DatasetModel.h"
 #include "store/ui/TfrmNapoveda.h"
+#include "tests/support/Widgets.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -26,13 +27,6 @@ namespace {
 TfrmZasoby& windowOf(QDialog& dialog)
 {
     return dynamic_cast<TfrmZasoby&>(dialog);
-}
-
-QToolButton* button(QDialog& dialog, const char* name)
-{
-    auto* b = dialog.findChild<QToolButton*>(QLatin1String(name));
-    EXPECT_NE(b, nullptr) << name;
-    return b;
 }
 
 void showActive(QDialog& dialog)
@@ -65,7 +59,7 @@ TEST_F(PriceListWindowTest, BrowseEditsOnEnterAndChooseTransfersAUsableItem)
     bool cardOpened = false;
     ui.dialogs.enqueue([&](QDialog& d) {
         showActive(d);
-        okShown = button(d, "btnOK")->isVisible();
+        okShown = child<QToolButton>(d, "btnOK")->isVisible();
         EXPECT_TRUE(
             ui.workingTexts.contains(QStringLiteral("Načítám seznam Ceníku\rprosím čekejte...")));
         EXPECT_FALSE(ui.workingVisible);
@@ -85,8 +79,9 @@ TEST_F(PriceListWindowTest, BrowseEditsOnEnterAndChooseTransfersAUsableItem)
     int refused = -1;
     ui.dialogs.enqueue([&](QDialog& d) {
         showActive(d);
-        EXPECT_TRUE(button(d, "btnOK")->isVisible());
-        EXPECT_EQ(button(d, "btnOK")->text(), QStringLiteral("Přenést položku do nabídky (Enter)"));
+        EXPECT_TRUE(child<QToolButton>(d, "btnOK")->isVisible());
+        EXPECT_EQ(child<QToolButton>(d, "btnOK")->text(),
+                  QStringLiteral("Přenést položku do nabídky (Enter)"));
         EXPECT_TRUE(locateItem(bad));
         windowOf(d).itemsGrid()->showCurrentRow();
         QTest::keyClick(windowOf(d).itemsGrid(), Qt::Key_Return);
@@ -207,7 +202,7 @@ TEST_F(PriceListWindowTest, ButtonsAndTitlesFollowTheFocusedGrid)
         showActive(d);
         TfrmZasoby& w = windowOf(d);
         // The basic group is current and holds the item.
-        EXPECT_TRUE(button(d, "btnOK")->isEnabled());
+        EXPECT_TRUE(child<QToolButton>(d, "btnOK")->isEnabled());
         EXPECT_TRUE(d.findChild<QLabel*>(QStringLiteral("lblPolozky"))
                         ->styleSheet()
                         .contains(QStringLiteral("#000080")));
@@ -227,27 +222,27 @@ TEST_F(PriceListWindowTest, ButtonsAndTitlesFollowTheFocusedGrid)
         EXPECT_TRUE(d.findChild<QLabel*>(QStringLiteral("lblSkupiny"))
                         ->styleSheet()
                         .contains(QStringLiteral("#800000")));
-        EXPECT_FALSE(button(d, "btnOK")->isEnabled());
-        EXPECT_TRUE(button(d, "btnOpravit")->isEnabled());
+        EXPECT_FALSE(child<QToolButton>(d, "btnOK")->isEnabled());
+        EXPECT_TRUE(child<QToolButton>(d, "btnOpravit")->isEnabled());
 
         w.itemsGrid()->setFocus();
         QApplication::processEvents();
         EXPECT_EQ(db().adqZasoby.rowCount(), 0);
-        EXPECT_FALSE(button(d, "btnOpravit")->isEnabled());
-        EXPECT_FALSE(button(d, "btnVyjmout")->isEnabled());
-        EXPECT_FALSE(button(d, "btnOK")->isEnabled());
+        EXPECT_FALSE(child<QToolButton>(d, "btnOpravit")->isEnabled());
+        EXPECT_FALSE(child<QToolButton>(d, "btnVyjmout")->isEnabled());
+        EXPECT_FALSE(child<QToolButton>(d, "btnOK")->isEnabled());
 
         // Alt+S hides the groups panel.
         QTest::keyClick(w.itemsGrid(), Qt::Key_S, Qt::AltModifier);
         EXPECT_FALSE(d.findChild<QWidget*>(QStringLiteral("panSkupiny"))->isVisible());
-        EXPECT_TRUE(button(d, "btnShowSkup")->isVisible());
+        EXPECT_TRUE(child<QToolButton>(d, "btnShowSkup")->isVisible());
         EXPECT_EQ(db().adqZasoby.rowCount(), 1); // the whole sheet
 
         // "Filtr" accepted with its switch on: the button says so.
         ui.dialogs.enqueue([](QDialog&) { return int(QDialog::Accepted); });
-        button(d, "btnFiltr")->click();
-        EXPECT_EQ(button(d, "btnFiltr")->text(), QStringLiteral("Filtr !"));
-        EXPECT_TRUE(button(d, "btnFiltr")->font().bold());
+        child<QToolButton>(d, "btnFiltr")->click();
+        EXPECT_EQ(child<QToolButton>(d, "btnFiltr")->text(), QStringLiteral("Filtr !"));
+        EXPECT_TRUE(child<QToolButton>(d, "btnFiltr")->font().bold());
         return int(QDialog::Rejected);
     });
     OpenPriceList(ListWindowMode::Choose, false, PriceListKeep::Normal);

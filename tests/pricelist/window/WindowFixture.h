@@ -12,6 +12,7 @@
 #include "store/Locks.h"
 #include "store/Schema.h"
 #include "tests/store/locks/ChildProcess.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
 
@@ -20,11 +21,6 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 #include <memory>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 // A firm FIRMA1 on the shared firm connection with one sheet "List 1" (its basic
 // group and a group "Kabely"), and helpers for items, locks held by another

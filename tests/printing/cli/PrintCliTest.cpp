@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -16,9 +18,16 @@ struct Result {
     QString err;
 };
 
-Result runCli(const QStringList& args)
+// `fileLimit`: files may not grow beyond that many bytes, as on a full disk.
+Result runCli(const QStringList& args, rlim_t fileLimit = 0)
 {
     QProcess p;
+    if (fileLimit > 0)
+        p.setChildProcessModifier([fileLimit] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const struct rlimit limit = {fileLimit, fileLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
     p.start(builtProgramFolder() + QStringLiteral("tarvel-cli"), args);
     p.waitForFinished(120000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
@@ -74,6 +83,17 @@ TEST(PrintCli, PrintsTheDemoFirmsReportsAndFailsClearly)
     EXPECT_TRUE(missing.err.contains(QStringLiteral("MOJE.PTS nebyl nalezen !")))
         << missing.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(tmp.file(QStringLiteral("x.pdf"))));
+
+    // A full disk: no "pages:", no partial PDF, the reason and exit code 1.
+    const QString full = tmp.file(QStringLiteral("plny-disk.pdf"));
+    const Result diskFull = runCli(base + QStringList{"--module", "1", "--report", "_NABKSP",
+                                                      "--offer", "NB00001", "--pdf", full},
+                                   8 << 10);
+    EXPECT_EQ(diskFull.code, 1);
+    EXPECT_FALSE(diskFull.out.contains(QStringLiteral("pages:"))) << diskFull.out.toStdString();
+    EXPECT_TRUE(diskFull.err.contains(QStringLiteral("nelze zapsat")))
+        << diskFull.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(full));
 
     const Result noOffer =
         runCli(base + QStringList{"--module", "1", "--report", "_NABK", "--offer", "NB09999",

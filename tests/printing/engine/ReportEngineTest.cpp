@@ -4,9 +4,16 @@
 #include "store/Dataset.h"
 #include "tests/support/TempFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
+#include <functional>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -52,6 +59,35 @@ void expectNoBandCrossesTheFooter(const ReportEngine& engine)
     for (int p = 0; p < engine.pageCount(); ++p)
         for (const auto& placed : engine.placements(p))
             EXPECT_LE(placed.top + placed.height, 297 - 10 - 10 + 0.01) << "page " << p;
+}
+
+// Runs `check` in a forked child that is killed after 20 s; with `fileLimit`
+// files may not grow beyond that many bytes, as on a full disk. Returns the
+// child's answer ('y' or 'n'), or 'k' when it never answered.
+char inChild(const std::function<bool()>& check, rlim_t fileLimit = 0)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return 'p';
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(20);
+        if (fileLimit > 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const struct rlimit limit = {fileLimit, fileLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        const char answer = check() ? 'y' : 'n';
+        (void)!::write(fds[1], &answer, 1);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    char answer = 'k';
+    if (::read(fds[0], &answer, 1) != 1)
+        answer = 'k';
+    ::close(fds[0]);
+    ::waitpid(child, nullptr, 0);
+    return answer;
 }
 
 } // namespace
@@ -288,4 +324,128 @@ TEST(ReportEngine, ADamagedFileNamesItselfInTheError)
     EXPECT_TRUE(engine.errorText().contains(QStringLiteral("poškozený")));
     EXPECT_EQ(engine.layout(), 0);
     EXPECT_FALSE(engine.writePdf(tmp.file(QStringLiteral("x.pdf"))));
+}
+
+TEST(ReportEngine, APdfThatDoesNotFitOnTheDiskFailsAndLeavesNoPartOfIt)
+{
+    Dataset rows = numbered(3000); // about 70 pages
+    ReportEngine engine;
+    ASSERT_TRUE(engine.loadXml(kList));
+    engine.setMaster(&rows);
+    ASSERT_GT(engine.layout(), 50);
+    TempFolder tmp;
+    const QString fresh = tmp.file(QStringLiteral("nova.pdf"));
+    const QString older = tmp.file(QStringLiteral("starsi.pdf"));
+    QFile old(older);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("%PDF starší nabídka");
+    old.close();
+    const char answer = inChild(
+        [&] {
+            bool reported = true;
+            for (const QString& pdf : {fresh, older}) {
+                QString error;
+                reported = reported && !engine.writePdf(pdf, &error) &&
+                           error.contains(QDir::toNativeSeparators(pdf)) &&
+                           error.contains(QStringLiteral("nelze zapsat"));
+            }
+            return reported;
+        },
+        16 << 10);
+    EXPECT_EQ(answer, 'y');
+    EXPECT_FALSE(QFile::exists(fresh));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("%PDF starší nabídka")); // the older file stays whole
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{QStringLiteral("starsi.pdf")});
+}
+
+TEST(ReportEngine, RepeatedHeadersThatGrowTallerThanAPageAreNotRepeated)
+{
+    // The header grows with its text to about two pages: repeating it on every
+    // further page would leave no room for the rows.
+    const char* xml = R"(<report margins="10 10 10 10">
+  <band kind="pageFooter" height="10"/>
+  <data>
+    <band kind="header" height="8" repeat="1">
+      <text x="0" y="0" w="30" h="8" wrap="1" grow="1">[Popis]</text>
+    </band>
+    <band kind="detail" height="6"/>
+  </data>
+</report>)";
+    Dataset rows = table({{QStringLiteral("Popis"), FieldType::String, 0}}, {});
+    for (int i = 0; i < 100; ++i)
+        rows.setValue(rows.appendRow(), 0, QStringLiteral("slovo ").repeated(400));
+    ReportEngine engine;
+    ASSERT_TRUE(engine.loadXml(xml));
+    engine.setMaster(&rows);
+    const int pages = engine.layout();
+    EXPECT_LT(pages, 10);
+    int details = 0;
+    for (int p = 0; p < pages; ++p)
+        for (const auto& b : engine.placements(p))
+            details += b.band->kind == BandKind::Detail;
+    EXPECT_EQ(details, 100);
+    expectNoBandCrossesTheFooter(engine);
+}
+
+TEST(ReportEngine, PicturesAreReadOnlyFromRegularFiles)
+{
+    TempFolder tmp;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tmp.file(QStringLiteral("roura.png"))).constData(), 0600),
+              0);
+    ASSERT_TRUE(QDir(tmp.path()).mkdir(QStringLiteral("slozka.png")));
+    const char* xml = R"(<report margins="0 0 0 0">
+  <data>
+    <band kind="detail" height="30">
+      <picture x="0" y="0" w="20" h="10" field="Obrazek"/>
+    </band>
+  </data>
+</report>)";
+    Dataset rows({{QStringLiteral("Obrazek"), FieldType::String, 0}});
+    for (const QString& name :
+         {QStringLiteral("roura.png"), QStringLiteral("slozka.png"), QStringLiteral("/dev/zero")})
+        rows.setValue(rows.appendRow(), 0, name);
+    ReportEngine engine;
+    ASSERT_TRUE(engine.loadXml(xml, tmp.path() + QLatin1Char('/')));
+    engine.setMaster(&rows);
+    ASSERT_EQ(engine.layout(), 1);
+    const char answer = inChild([&] {
+        const QImage page = engine.pageImage(0, 50);
+        return !page.isNull() && page.pixel(5, 5) == qRgb(255, 255, 255);
+    });
+    EXPECT_EQ(answer, 'y'); // 'k': printing hung on the pipe
+}
+
+TEST(ReportEngine, TextsBeyondTheLimitAreCutWithANote)
+{
+    struct Case {
+        qsizetype length;
+        bool cut;
+    };
+    const QString words = QStringLiteral("slovo ").repeated(int(ReportEngine::kMaxTextLength / 3));
+    for (const Case& c : {Case{10, false}, Case{ReportEngine::kMaxTextLength, false},
+                          Case{ReportEngine::kMaxTextLength + 1, true}}) {
+        QString text = words.left(c.length);
+        EXPECT_EQ(ReportEngine::cutLongText(text), c.cut) << c.length;
+        EXPECT_EQ(text.endsWith(ReportEngine::textCutNote()), c.cut) << c.length;
+        EXPECT_LE(text.size(),
+                  ReportEngine::kMaxTextLength + ReportEngine::textCutNote().size() + 1);
+    }
+    // A text far beyond the limit prints as the same pages as one just beyond it.
+    const char* xml = R"(<report margins="10 10 10 10">
+  <data>
+    <band kind="detail" height="6"><text x="0" y="0" w="190" h="6" wrap="1" grow="1">[Popis]</text></band>
+  </data>
+</report>)";
+    std::vector<int> pages;
+    for (qsizetype length : {ReportEngine::kMaxTextLength + 10, 2 * words.size()}) {
+        Dataset rows = table({{QStringLiteral("Popis"), FieldType::String, 0}},
+                             {{QString(words + words).left(length)}});
+        ReportEngine engine;
+        ASSERT_TRUE(engine.loadXml(xml));
+        engine.setMaster(&rows);
+        pages.push_back(engine.layout());
+    }
+    EXPECT_GT(pages[0], 10);
+    EXPECT_EQ(pages[1], pages[0]);
 }

@@ -122,6 +122,20 @@ TEST(ReportDefinition, DamagedDefinitionsGiveAReasonNotACrash)
         "height=\"200\"/><data/></report>",
         "<report><data><band kind=\"detail\" "
         "height=\"5\"><text>a<b/></text></band></data></report>",
+        // Numbers that are no lengths.
+        "<report><data><band kind=\"detail\" height=\"nan\"/></data></report>",
+        "<report><data><band kind=\"detail\" height=\"5\"><text x=\"NaN\" "
+        "w=\"1\"/></band></data></report>",
+        "<report size=\"nan\"><data/></report>",
+        "<report><data><band kind=\"detail\" height=\"5\"><line "
+        "w=\"-inf\"/></band></data></report>",
+        // Repeated headers that leave no room for a row on the following pages.
+        "<report><data><band kind=\"header\" height=\"280\" repeat=\"1\"/>"
+        "<band kind=\"detail\" height=\"5\"/></data></report>",
+        "<report><band kind=\"pageHeader\" height=\"100\"/><data>"
+        "<band kind=\"header\" height=\"90\" repeat=\"1\"/><data source=\"Položky\">"
+        "<band kind=\"header\" height=\"90\" repeat=\"1\"/><band kind=\"detail\" "
+        "height=\"5\"/></data></data></report>",
     };
     for (const char* xml : damaged) {
         QString error;
@@ -129,6 +143,15 @@ TEST(ReportDefinition, DamagedDefinitionsGiveAReasonNotACrash)
         EXPECT_FALSE(error.isEmpty()) << xml;
     }
     QString error;
+    parseReportDefinition(QByteArray(damaged[std::size(damaged) - 1]), &error);
+    EXPECT_TRUE(
+        error.startsWith(QStringLiteral("opakované hlavičky oddílů jsou vyšší než stránka")))
+        << error.toStdString();
+    // A long header that is not repeated continues on the next page.
+    EXPECT_TRUE(parseReportDefinition("<report><data><band kind=\"header\" height=\"280\"/>"
+                                      "<band kind=\"detail\" height=\"5\"/></data></report>",
+                                      &error))
+        << error.toStdString();
     EXPECT_FALSE(loadReportDefinition(QDir::tempPath() + QStringLiteral("/chybi-xyz.PTS"), &error));
     EXPECT_FALSE(error.isEmpty());
 }

@@ -118,6 +118,13 @@ TEST_F(TfrmTiskTest, DesignerShowsFaultsKeepsThePreviewAndSaves)
     editor.refreshPreview();
     EXPECT_TRUE(editor.lblStav->text().startsWith(QStringLiteral("Definice sestavy je chybná")));
     EXPECT_FALSE(editor.lblNahled->pixmap().isNull()); // the last good preview stays
+    // Repeated headers taller than the page would print pages without end.
+    editor.memDefinice->setPlainText(
+        QStringLiteral("<report><data><band kind=\"header\" height=\"280\" repeat=\"1\"/>"
+                       "<band kind=\"detail\" height=\"5\"/></data></report>"));
+    editor.refreshPreview();
+    EXPECT_TRUE(editor.lblStav->text().contains(QStringLiteral("vyšší než stránka")))
+        << editor.lblStav->text().toStdString();
 
     QString changed = good;
     changed.replace(QStringLiteral("size=\"15\""), QStringLiteral("size=\"18\""));

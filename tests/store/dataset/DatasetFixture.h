@@ -1,16 +1,12 @@
 #pragma once
 
 #include "store/Dataset.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QDate>
 #include <QList>
 #include <QVariant>
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 // A small price list in memory, with the awkward values the filters and sorts meet:
 // Czech letters, texts that differ only in case, nulls and empty texts, dates with

@@ -3,7 +3,7 @@
 #include "store/Dataset.h"
 #include "store/DbError.h"
 #include "store/Schema.h"
-#include "tests/store/schema/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
 

@@ -203,22 +203,14 @@ TEST(Rtf, ReadsUnicodeEscapesWithTheirFallbackSkipped)
     }
 }
 
-// Anything that is not a whole RTF document is shown as it is, never half-read.
-TEST(Rtf, DamagedOrForeignTextIsShownAsPlainText)
+// Only text that is not RTF at all is shown as it is.
+TEST(Rtf, TextThatIsNotRtfIsShownAsPlainText)
 {
     const char* inputs[] = {
         "",
         "Obyčejný text bez formátování",
         " {\\rtf1 leading blank}",
-        "{\\rtf1\\ansi Nab\\'edd",                // truncated inside \'xx
-        "{\\rtf1\\ansi Nab\\'e",                  // truncated \'x
-        "{\\rtf1\\ansi {\\b tu\\'e8n\\'e9 text}", // the document group never closes
-        "{\\rtf1\\ansi text}}",                   // one brace too many
-        "{\\rtf1\\ansi text} more text",          // text after the document
-        "{\\rtf1\\ansi \\'zz}",                   // not a hex byte
-        "{\\rtf1\\ansi text\\",                   // ends with a backslash
-        "{\\rtf1\\ansi \\bin99 abc}",             // binary data past the end
-        "{\\rtf",
+        "{\\rt",
     };
     for (const char* input : inputs) {
         const QString text = QString::fromUtf8(input);
@@ -228,6 +220,54 @@ TEST(Rtf, DamagedOrForeignTextIsShownAsPlainText)
         EXPECT_EQ(document.toPlainText(), text) << input;
         EXPECT_EQ(RtfToPlainText(text), text) << input;
     }
+}
+
+// An offer text whose end was lost (the last brace, or more) is read as if its
+// groups closed at the end, as word processors do; what follows the document's
+// closing brace and escapes that are no escapes are left out. The RTF source
+// never reaches the printout.
+TEST(Rtf, TextEndingBeforeItsGroupsCloseIsReadAsIfTheyClosed)
+{
+    QTextDocument original;
+    QTextCursor cursor(&original);
+    cursor.insertText(kCzech, format("Arial", 11, true, false, false, Qt::red));
+    cursor.insertBlock();
+    cursor.insertText(QStringLiteral("druhý odstavec"), format("Times", 9, false, true, false));
+    const QString saved = SaveRtf(original);
+    const QString withoutLastBrace = saved.left(saved.lastIndexOf(u'}'));
+    QTextDocument loaded;
+    LoadRtf(loaded, withoutLastBrace);
+    EXPECT_EQ(describe(contentOf(loaded)), describe(contentOf(original)));
+    EXPECT_EQ(RtfToPlainText(withoutLastBrace), original.toPlainText());
+
+    struct Case {
+        const char* rtf;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"{\\rtf1\\ansi {\\b tu\\'e8n\\'e9 text", "tučné text"}, // two groups open
+        {"{\\rtf1\\ansi Nab\\'edd", "Nabíd"},                    // ends after \'xx
+        {"{\\rtf1\\ansi Nab\\'e", "Nab"},                        // inside \'xx
+        {"{\\rtf1\\ansi text\\", "text"},                        // with a backslash
+        {"{\\rtf1\\ansi te{\\*\\generator x", "te"},             // in a skipped group
+        {"{\\rtf1\\ansi a\\bin99 abc}", "a"},                    // binary data to the end
+        {"{\\rtf1\\ansi text}}", "text"},                        // one brace too many
+        {"{\\rtf1\\ansi text} more text", "text"},               // text after the document
+        {"{\\rtf1\\ansi a\\'zzb}", "azzb"},                      // not a hex byte
+        {"{\\rtf", ""},
+    };
+    for (const Case& c : cases) {
+        const QString rtf = QString::fromUtf8(c.rtf);
+        QTextDocument document;
+        document.setPlainText(QStringLiteral("předchozí obsah"));
+        LoadRtf(document, rtf);
+        EXPECT_EQ(document.toPlainText(), QString::fromUtf8(c.text)) << c.rtf;
+        EXPECT_EQ(RtfToPlainText(rtf), QString::fromUtf8(c.text)) << c.rtf;
+    }
+    // The bold group that never closed is still bold.
+    QTextDocument bold;
+    LoadRtf(bold, QStringLiteral("{\\rtf1\\ansi {\\b tu\\'e8n\\'e9"));
+    EXPECT_EQ(bold.begin().begin().fragment().charFormat().fontWeight(), QFont::Bold);
 }
 
 TEST(Rtf, BrokenInputsNeverCrash)

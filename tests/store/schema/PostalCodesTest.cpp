@@ -4,7 +4,7 @@
 #include "store/DbError.h"
 #include "store/Schema.h"
 #include "store/TextCodec.h"
-#include "tests/store/schema/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TempFolder.h"
 
 #include <QFile>

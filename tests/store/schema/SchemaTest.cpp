@@ -1,7 +1,7 @@
 #include "store/Schema.h"
 #include "store/Connection.h"
 #include "store/Dataset.h"
-#include "tests/store/schema/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TempFolder.h"
 
 #include <QMap>

@@ -1,6 +1,6 @@
 #include "store/Connection.h"
 #include "store/Dataset.h"
-#include "tests/store/schema/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TempFolder.h"
 
 #include <QFile>

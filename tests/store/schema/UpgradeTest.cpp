@@ -4,7 +4,7 @@
 #include "store/DatabaseVersion.h"
 #include "store/Dataset.h"
 #include "store/Schema.h"
-#include "tests/store/schema/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
 
