@@ -6,7 +6,7 @@
 #include "store/AppState.h"
 #include "store/DataModule.h"
 #include "store/Dataset.h"
-#include "tests/store/schema/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/MemoryImportSource.h"
 #include "tests/support/PricingFirmFixture.h"
 
