@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 const char* const kSharedLinkPrefix = "%SDILENA_SLOZKA%";
 
@@ -132,13 +133,7 @@ int AddressCard::open(Mode mode, qint64 id)
     if (mode == Mode::New)
         return 0;
 
-    struct WorkingWindow {
-        WorkingWindow()
-        {
-            ui().showWorking(true, QStringLiteral("Načítám adresu\rprosím čekejte..."));
-        }
-        ~WorkingWindow() { ui().showWorking(false); }
-    } working;
+    WorkingScope working(QStringLiteral("Načítám adresu\rprosím čekejte..."));
 
     // Another workstation may have changed the list since it was read.
     Dataset& list = db().adqAdresar;
@@ -218,12 +213,44 @@ void loadDocumentLinks(Dataset& documents, int kind, qint64 sourceId, bool asCop
     }
 }
 
-bool AddressCard::validate() const
+bool AddressCard::isValidIco(const QString& ico)
 {
+    static const QRegularExpression digits(QStringLiteral("^\\d{1,8}$"));
+    const QString text = ico.trimmed();
+    if (!digits.match(text).hasMatch())
+        return false;
+    const QString padded = text.rightJustified(8, QLatin1Char('0'));
+    int sum = 0;
+    for (int i = 0; i < 7; ++i)
+        sum += padded.at(i).digitValue() * (8 - i);
+    return (11 - sum % 11) % 10 == padded.at(7).digitValue();
+}
+
+bool AddressCard::isValidDic(const QString& dic)
+{
+    static const QRegularExpression form(QStringLiteral("^CZ\\d{8,10}$"));
+    return form.match(dic.trimmed()).hasMatch();
+}
+
+bool AddressCard::validate(QString* field) const
+{
+    auto wrong = [field](const char* column) {
+        if (field)
+            *field = QLatin1String(column);
+        return false;
+    };
     if (value(Col::Nazev).trimmed().isEmpty()) {
         ui().information(QStringLiteral("Musíte vyplnit název adresy."));
-        return false;
+        return wrong("Nazev");
     }
+    const QString ico = value(QStringLiteral("ICO")).trimmed();
+    if (!ico.isEmpty() && !isValidIco(ico) &&
+        !ui().confirm(QStringLiteral("IČO nemá platný kontrolní součet. Přesto uložit?")))
+        return wrong("ICO");
+    const QString dic = value(QStringLiteral("DIC")).trimmed();
+    if (!dic.isEmpty() && !isValidDic(dic) &&
+        !ui().confirm(QStringLiteral("DIČ nemá platný tvar (CZ a 8 až 10 číslic). Přesto uložit?")))
+        return wrong("DIC");
     return true;
 }
 
@@ -231,16 +258,9 @@ int AddressCard::save()
 {
     if (!m_canSave)
         return -1;
-    struct WorkingWindow {
-        WorkingWindow()
-        {
-            ui().showWorking(
-                true, QStringLiteral("Prosím čekejte... probíhá ukládání adresy, případně "
-                                     "kopírování dokumentů do sdílené složky (to může nějaký "
-                                     "čas trvat)"));
-        }
-        ~WorkingWindow() { ui().showWorking(false); }
-    } working;
+    WorkingScope working(QStringLiteral("Prosím čekejte... probíhá ukládání adresy, případně "
+                                        "kopírování dokumentů do sdílené složky (to může nějaký "
+                                        "čas trvat)"));
 
     QVariantMap params;
     for (const AddressField& f : addressFields())
@@ -291,10 +311,12 @@ int AddressCard::save()
     }
 
     copyDocumentsToSharedFolder(m_documents, 1, m_id);
-    storeDocumentLinks(m_documents, 1, m_id, existing);
-    storeContacts(existing);
+    // Both steps run even when the first failed; the address counts as saved only
+    // when both succeeded.
+    bool stored = storeDocumentLinks(m_documents, 1, m_id, existing);
+    stored = storeContacts(existing) && stored;
     m_lock.release();
-    return 0;
+    return stored ? 0 : -1;
 }
 
 void copyDocumentsToSharedFolder(Dataset& documents, int kind, qint64 ownerId)
@@ -351,7 +373,7 @@ void copyDocumentsToSharedFolder(Dataset& documents, int kind, qint64 ownerId)
     }
 }
 
-void storeDocumentLinks(Dataset& documents, int kind, qint64 ownerId, bool existing)
+bool storeDocumentLinks(Dataset& documents, int kind, qint64 ownerId, bool existing)
 {
     ChildRows how;
     how.table = kind == 2 ? QStringLiteral("DokumentyNab") : QStringLiteral("Dokumenty");
@@ -367,10 +389,10 @@ void storeDocumentLinks(Dataset& documents, int kind, qint64 ownerId, bool exist
         return QVariantMap{{Col::Popis, documents.text(r, Col::Popis)},
                            {QStringLiteral("Soubor"), documents.text(r, QStringLiteral("File"))}};
     };
-    StoreChildRows(db().agenda, documents, how, existing);
+    return StoreChildRows(db().agenda, documents, how, existing);
 }
 
-void AddressCard::storeContacts(bool existing)
+bool AddressCard::storeContacts(bool existing)
 {
     ChildRows how;
     how.table = QStringLiteral("Kontakty");
@@ -397,7 +419,7 @@ void AddressCard::storeContacts(bool existing)
         }
         return p;
     };
-    StoreChildRows(db().agenda, m_contacts, how, existing);
+    return StoreChildRows(db().agenda, m_contacts, how, existing);
 }
 
 int AddressCard::storeContact(int row, const QVariantMap& values)

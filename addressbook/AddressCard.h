@@ -33,11 +33,19 @@ public:
     // Edit and View take the record lock, or open read-only when another
     // workstation holds it.
     int open(Mode mode, qint64 id = -1);
-    // OK: false after the message when the name is empty.
-    bool validate() const;
+    // OK: false after the message when the name is empty, and false when the IČO
+    // fails its check digit or the DIČ its form and the user answers No to the
+    // question (the user may know better). `field` gets the column to correct.
+    bool validate(QString* field = nullptr) const;
+    // An IČO with its modulo-11 check digit right: eight digits (fewer are padded
+    // with leading zeros).
+    static bool isValidIco(const QString& ico);
+    // A Czech DIČ: "CZ" followed by 8 to 10 digits.
+    static bool isValidDic(const QString& dic);
     // Writes the address, copies the marked documents into the shared folder and
     // brings Kontakty and Dokumenty in line with the memory tables. 0, or -1 when
-    // the address itself could not be written (nothing else is written then).
+    // the address itself could not be written (nothing else is written then) or
+    // when the documents or the contacts failed (the other step still runs).
     int save();
     // Closes without writing: releases the lock.
     void cancel() { m_lock.release(); }
@@ -73,7 +81,7 @@ public:
 
 private:
     void loadContacts(bool asCopy);
-    void storeContacts(bool existing);
+    bool storeContacts(bool existing);
 
     Mode m_mode = Mode::New;
     qint64 m_id = -1;
@@ -104,8 +112,8 @@ void loadDocumentLinks(Dataset& documents, int kind, qint64 sourceId, bool asCop
 void copyDocumentsToSharedFolder(Dataset& documents, int kind, qint64 ownerId);
 // Brings the stored links in line with the table: deletes vanished rows (existing
 // owner), inserts new ones and updates the rest. The first failure shows the
-// save failure message and ends the step.
-void storeDocumentLinks(Dataset& documents, int kind, qint64 ownerId, bool existing);
+// save failure message and ends the step; false then.
+[[nodiscard]] bool storeDocumentLinks(Dataset& documents, int kind, qint64 ownerId, bool existing);
 // Stores a link from the link dialog: `row` -1 appends one (ID -1). Returns the
 // view row.
 int storeDocumentLink(Dataset& documents, int row, const QString& popis, const QString& link,

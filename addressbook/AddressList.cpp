@@ -1,7 +1,7 @@
 #include "addressbook/AddressList.h"
 
-#include "pricelist/PriceListColumns.h"
 #include "store/ChangeStamps.h"
+#include "store/Columns.h"
 #include "store/DataModule.h"
 #include "store/FirmProfile.h"
 #include "store/Locks.h"

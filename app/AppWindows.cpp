@@ -3,7 +3,7 @@
 namespace {
 HeadlessWindows g_headless;
 AppWindows* g_windows = nullptr;
-}
+} // namespace
 
 AppWindows& windows()
 {

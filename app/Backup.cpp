@@ -565,7 +565,8 @@ void Backup::ListBackupFiles(const QString& folder)
     m_archives.clear();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return;
-    ui().showWorking(true, QStringLiteral("Načítám seznam záložních souborů\rprosím čekejte..."));
+    const WorkingScope working(
+        QStringLiteral("Načítám seznam záložních souborů\rprosím čekejte..."));
     const QDir dir(folder);
     const QStringList files = dir.entryList({QStringLiteral("*.zbf")}, QDir::Files, QDir::Name);
     for (const QString& name : files) {
@@ -577,7 +578,6 @@ void Backup::ListBackupFiles(const QString& folder)
                      [](const Archive& a, const Archive& b) { return a.id > b.id; });
     if (progress)
         progress(0);
-    ui().showWorking(false);
 }
 
 bool Backup::confirmRestoreChoice(const RestoreChoice& choice)

@@ -49,22 +49,20 @@ void ensureFirstSheet()
 int OpenFirmDatabase()
 {
     AppState& s = app();
-    ui().showWorking(true, kOpening);
-    s.stampsSuspended = false;
-    const QString path = resolvePathCase(s.firmDatabasePath());
-    // Nobody else has the firm open: the old stamps mean nothing any more.
-    if (FileLock::removeIfFree(Connection::engineLockPath(path)))
-        ResetChangeStamps();
     try {
+        WorkingScope working(kOpening);
+        s.stampsSuspended = false;
+        const QString path = resolvePathCase(s.firmDatabasePath());
+        // Nobody else has the firm open: the old stamps mean nothing any more.
+        if (FileLock::removeIfFree(Connection::engineLockPath(path)))
+            ResetChangeStamps();
         db().agenda.close();
         db().agenda.open(path);
         // Checked with the connection open: a restore that starts later sees it.
         if (exclusiveOperationElsewhere() || CheckFirmVersion() != 0) {
-            ui().showWorking(false);
             db().agenda.close();
             return -1;
         }
-        ui().showWorking(true, kOpening);
         ensureFirstSheet();
         LoadFirmProfile();
         LoadSettings();
@@ -73,10 +71,8 @@ int OpenFirmDatabase()
         s.firmName = name.isEmpty() ? QString() : name.text(0, Col::Hodnota);
         windows().showFirmName(s.firmName);
     } catch (const DbError& e) {
-        ui().showWorking(false);
-        reportEngineError(e);
+        reportEngineError(e); // the working window is gone by now
         return -1;
     }
-    ui().showWorking(false);
     return 0;
 }

@@ -34,7 +34,7 @@ void FirmList::sortRows()
 
 void FirmList::build()
 {
-    ui().showWorking(true, QStringLiteral("Načítám seznam firem\rprosím čekejte..."));
+    const WorkingScope working(QStringLiteral("Načítám seznam firem\rprosím čekejte..."));
     m_rows.clear();
     m_demoPresent = false;
     const QString openFile = (app().currentFirm + QStringLiteral(".MDB")).toUpper();
@@ -66,7 +66,6 @@ void FirmList::build()
     }
     db().import.close();
     sortRows();
-    ui().showWorking(false);
 }
 
 int FirmList::openFirmRow() const
@@ -88,27 +87,32 @@ int FirmList::open(int row)
         ui().error(QStringLiteral("Při otevření firmy došlo k chybě, program bude ukončen."));
         return -1;
     }
-    ui().showWorking(true, QStringLiteral("\rprosím čekejte..."));
-    windows().reloadNotes();
-    if (chosen.nova) {
-        try {
-            createNumberingSeries(db().agenda);
-            db().agenda.execute(QStringLiteral("INSERT INTO Nastaveni (IDHodnoty, Hodnota, Popis) "
-                                               "VALUES (:IDHodnoty, :Hodnota, :Popis)"),
-                                {{QStringLiteral("IDHodnoty"), 1},
-                                 {Col::Hodnota, QStringLiteral("<bez názvu>")},
-                                 {Col::Popis, QStringLiteral("Firma - název")}});
-        } catch (const DbError& e) {
-            ui().showWorking(false);
-            ui().error(e.message());
-            return 0;
+    QString error;
+    {
+        const WorkingScope working(QStringLiteral("\rprosím čekejte..."));
+        windows().reloadNotes();
+        if (chosen.nova) {
+            try {
+                createNumberingSeries(db().agenda);
+                db().agenda.execute(
+                    QStringLiteral("INSERT INTO Nastaveni (IDHodnoty, Hodnota, Popis) "
+                                   "VALUES (:IDHodnoty, :Hodnota, :Popis)"),
+                    {{QStringLiteral("IDHodnoty"), 1},
+                     {Col::Hodnota, QStringLiteral("<bez názvu>")},
+                     {Col::Popis, QStringLiteral("Firma - název")}});
+                app().firmName = QStringLiteral("<bez názvu>");
+                windows().showFirmName(app().firmName);
+            } catch (const DbError& e) {
+                error = e.message();
+            }
         }
-        app().firmName = QStringLiteral("<bez názvu>");
-        windows().showFirmName(app().firmName);
-        ui().showWorking(false);
-        windows().openSettings();
     }
-    ui().showWorking(false);
+    if (!error.isEmpty()) {
+        ui().error(error);
+        return 0;
+    }
+    if (chosen.nova)
+        windows().openSettings();
     return 0;
 }
 
@@ -126,24 +130,26 @@ int FirmList::addNewFirm()
 {
     if (!ui().confirm(QStringLiteral("Tato funkce přidá novou firmu. Chcete pokračovat ?")))
         return -1;
-    ui().showWorking(true, QStringLiteral("Vytvářím novou firmu\rprosím čekejte..."));
-    const QString file = newFirmFileName();
-    if (file.isEmpty()) {
-        ui().showWorking(false);
-        ui().error(QStringLiteral("Není k dispozici volný název souboru pro novou firmu "
-                                  "(Firma1.MDB až Firma10000.MDB již existují)."));
+    QString file;
+    QString error;
+    bool copied = false;
+    {
+        const WorkingScope working(QStringLiteral("Vytvářím novou firmu\rprosím čekejte..."));
+        file = newFirmFileName();
+        const QString source = resourcePath(QStringLiteral("0001.res"));
+        if (file.isEmpty())
+            error = QStringLiteral("Není k dispozici volný název souboru pro novou firmu "
+                                   "(Firma1.MDB až Firma10000.MDB již existují).");
+        else if (!QFileInfo(source).isFile())
+            error = QStringLiteral("Nebyl nalezen zdrojový soubor ") + source +
+                    QStringLiteral(" Proveďte reinstalaci programu!");
+        else
+            copied = copyTemplate(source, app().dataFolder + file);
+    }
+    if (!error.isEmpty()) {
+        ui().error(error);
         return -1;
     }
-    const QString source = resourcePath(QStringLiteral("0001.res"));
-    if (!QFileInfo(source).isFile()) {
-        ui().showWorking(false);
-        ui().error(QStringLiteral("Nebyl nalezen zdrojový soubor ") + source +
-                   QStringLiteral(" Proveďte reinstalaci programu!"));
-        return -1;
-    }
-    const QString target = app().dataFolder + file;
-    const bool copied = copyTemplate(source, target);
-    ui().showWorking(false);
     if (!copied)
         return -1;
     m_rows.append({QString(), file.toUpper(), true});
@@ -152,10 +158,12 @@ int FirmList::addNewFirm()
 
 int FirmList::addDemo()
 {
-    ui().showWorking(true, QStringLiteral("Vytvářím DEMO firmu\rprosím čekejte..."));
-    const bool copied =
-        copyTemplate(resourcePath(QStringLiteral("0003.res")), app().dataFolder + kDemoFile);
-    ui().showWorking(false);
+    bool copied = false;
+    {
+        const WorkingScope working(QStringLiteral("Vytvářím DEMO firmu\rprosím čekejte..."));
+        copied =
+            copyTemplate(resourcePath(QStringLiteral("0003.res")), app().dataFolder + kDemoFile);
+    }
     if (!copied)
         return -1;
     installDemoPictures();

@@ -102,7 +102,7 @@ int RunLogin()
                 return 0;
             }
         }
-        ui().warning(QStringLiteral(
-            "Zadané heslo je chybné (pozor: program rozlišuje velikost písmen)."));
+        ui().warning(
+            QStringLiteral("Zadané heslo je chybné (pozor: program rozlišuje velikost písmen)."));
     }
 }

@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace {
 
@@ -75,10 +76,11 @@ QString valueOf(const QStringList& lines, const QString& name)
 
 } // namespace
 
-bool Notes::isUserNoteVisible(bool zobrazOst, qint64 vytvorId, const QString& noteFirm,
-                              bool vyrizeno, qint64 userNumber, const QString& firm, bool showDone)
+bool Notes::isUserNoteVisible(bool zobrazOst, qint64 vytvorId, bool authorIsUser,
+                              const QString& noteFirm, bool vyrizeno, qint64 userNumber,
+                              const QString& firm, bool showDone)
 {
-    return (zobrazOst || vytvorId == userNumber) &&
+    return (zobrazOst || vytvorId == userNumber || !authorIsUser) &&
            (noteFirm.isEmpty() || noteFirm.compare(firm, Qt::CaseInsensitive) == 0) &&
            (!vyrizeno || showDone);
 }
@@ -137,6 +139,10 @@ int Notes::LoadDesktopNotes(qint64 id)
     m_rows = readProgramNotes(s.dataFolder, s.currentFirm);
 
     const Dataset stored = db().global.query(QStringLiteral("SELECT * FROM Poznamky ORDER BY ID"));
+    QSet<qint64> users;
+    const Dataset logins = db().global.query(QStringLiteral("SELECT UzivID FROM Login"));
+    for (int r = 0; r < logins.rowCount(); ++r)
+        users.insert(logins.integer(r, QStringLiteral("UzivID")));
     for (int r = 0; r < stored.rowCount(); ++r) {
         const QString firm = stored.text(r, QStringLiteral("Firma"));
         NoteRow row;
@@ -147,8 +153,8 @@ int Notes::LoadDesktopNotes(qint64 id)
         row.vytvorId = stored.integer(r, QStringLiteral("VytvorID"));
         row.vyrizeno = stored.boolean(r, QStringLiteral("Vyrizeno"));
         row.viditelna = firm.isEmpty();
-        if (isUserNoteVisible(row.zobrazOst, row.vytvorId, firm, row.vyrizeno, s.userNumber,
-                              s.currentFirm, s.showFinishedNotes))
+        if (isUserNoteVisible(row.zobrazOst, row.vytvorId, users.contains(row.vytvorId), firm,
+                              row.vyrizeno, s.userNumber, s.currentFirm, s.showFinishedNotes))
             m_rows.append(row);
     }
 

@@ -67,10 +67,12 @@ public:
     // keys FILE1, FILE2, ... up to the first missing or empty key. Missing files,
     // names that leave the data folder and notes of another firm are skipped.
     static QList<NoteRow> readProgramNotes(const QString& dataFolder, const QString& firm);
-    // Whether a row of Poznamky is listed for the user `userNumber` in `firm`.
-    static bool isUserNoteVisible(bool zobrazOst, qint64 vytvorId, const QString& noteFirm,
-                                  bool vyrizeno, qint64 userNumber, const QString& firm,
-                                  bool showDone);
+    // Whether a row of Poznamky is listed for the user `userNumber` in `firm`. A
+    // note whose author is no user (written before the first user existed, or by
+    // a user since removed) is every user's: no note may become unreachable.
+    static bool isUserNoteVisible(bool zobrazOst, qint64 vytvorId, bool authorIsUser,
+                                  const QString& noteFirm, bool vyrizeno, qint64 userNumber,
+                                  const QString& firm, bool showDone);
 
 private:
     bool saveNote(NoteRow& row, bool isNew);

@@ -260,9 +260,12 @@ int runStartupSteps()
                        QStringLiteral(" Proveďte reinstalaci programu!"));
             return -1;
         }
-        ui().showWorking(true, QStringLiteral("Probíhá dokončení instalace\rprosím čekejte..."));
-        const bool copied = copyTemplate(source, global);
-        ui().showWorking(false);
+        bool copied = false;
+        {
+            const WorkingScope working(
+                QStringLiteral("Probíhá dokončení instalace\rprosím čekejte..."));
+            copied = copyTemplate(source, global);
+        }
         if (!copied)
             return -1;
     }
@@ -323,17 +326,16 @@ int RunStartup()
     try {
         return runStartupSteps();
     } catch (const DbError& e) {
-        ui().showWorking(false);
-        reportEngineError(e);
+        reportEngineError(e); // every working window is gone by now
         return -1;
     }
 }
 
 void EndProgram()
 {
-    ui().showWorking(
-        true, QStringLiteral("Uložení uživatelského profilu...\rpočkejte prosím na dokončení"));
     try {
+        const WorkingScope working(
+            QStringLiteral("Uložení uživatelského profilu...\rpočkejte prosím na dokončení"));
         SaveConfiguration();
         if (db().agenda.isOpen())
             SaveProfile();
@@ -347,10 +349,8 @@ void EndProgram()
                                     {{QStringLiteral("IDZalohy"), app().backupCounter}});
         }
     } catch (const DbError& e) {
-        ui().showWorking(false);
-        reportEngineError(e);
+        reportEngineError(e); // the working window is gone by now
     }
-    ui().showWorking(false);
     db().closeAll();
     windows().quitApplication();
 }

@@ -13,6 +13,7 @@
 #include "store/DatasetModel.h"
 #include "store/FirmProfile.h"
 #include "store/Schema.h"
+#include "store/Transaction.h"
 #include "store/Ui.h"
 #include "store/ui/ListGrid.h"
 
@@ -35,7 +36,7 @@ void fill(Connection& conn, int count)
     static const QStringList places = {"Praha",   "Brno",    "Ostrava",        "Plzeň",
                                        "Liberec", "Olomouc", "Ústí nad Labem", "České Budějovice"};
     QRandomGenerator rng(7);
-    conn.execute(QStringLiteral("BEGIN"));
+    Transaction fill(conn);
     for (int i = 0; i < count; ++i) {
         QVariantMap p;
         p["Nazev"] = QStringLiteral("%1 %2 s.r.o.")
@@ -59,7 +60,7 @@ void fill(Connection& conn, int count)
             QStringLiteral("INSERT INTO Dokumenty (CisloAdr, Popis) VALUES (:A, 'Smlouva')"),
             {{QStringLiteral("A"), id}});
     }
-    conn.execute(QStringLiteral("COMMIT"));
+    fill.commit();
 }
 
 struct Fixture {

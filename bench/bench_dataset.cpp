@@ -8,6 +8,7 @@
 #include "store/Dataset.h"
 #include "store/DatasetModel.h"
 #include "store/DbError.h"
+#include "store/Transaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -127,7 +128,7 @@ private:
             ":PrCenaSDPH3, :PrCenaBDPH1, :PrCenaBDPH2, :PrCenaBDPH3, :SDPH1, :SDPH2, :SDPH3, "
             ":CenHlad1, :CenHlad2, :CenHlad3, :TypHodnoty, :Marze, :Rabat, :Dostupnost, "
             ":Obrazek)");
-        m_conn.execute(QStringLiteral("BEGIN"));
+        Transaction fill(m_conn);
         for (int i = 0; i < kItems; ++i) {
             const double cost = 1.0 + rng.bounded(5000.0);
             const double net = cost * 1.3;
@@ -168,7 +169,7 @@ private:
             p["Obrazek"] = QString();
             m_conn.execute(insert, p);
         }
-        m_conn.execute(QStringLiteral("COMMIT"));
+        fill.commit();
     }
 
     Connection m_conn{QStringLiteral("bench")};

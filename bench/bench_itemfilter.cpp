@@ -9,6 +9,7 @@
 #include "store/Dataset.h"
 #include "store/DbError.h"
 #include "store/Schema.h"
+#include "store/Transaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,7 +78,7 @@ private:
             "INSERT INTO Zasoby (Sklad, Skupina, Popis, Katalog, PrCenaBDPH, CenSkupina, Identif, "
             "Dostupnost) VALUES (:Sklad, :Skupina, :Popis, :Katalog, :Cena, :CenSkupina, "
             ":Identif, :Dostupnost)");
-        m_conn.execute(QStringLiteral("BEGIN"));
+        Transaction fill(m_conn);
         for (int i = 0; i < kItems; ++i) {
             QString popis = kinds[int(rng.bounded(kinds.size()))];
             for (int d = 0, n = 1 + int(rng.bounded(3)); d < n; ++d)
@@ -92,7 +93,7 @@ private:
                             {"Identif", identifiers[i % identifiers.size()]},
                             {"Dostupnost", availability[i % availability.size()]}});
         }
-        m_conn.execute(QStringLiteral("COMMIT"));
+        fill.commit();
     }
 
     Connection m_conn{QStringLiteral("bench")};

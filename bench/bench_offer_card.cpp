@@ -11,6 +11,7 @@
 #include "store/Dataset.h"
 #include "store/FirmSettings.h"
 #include "store/Schema.h"
+#include "store/Transaction.h"
 #include "store/Ui.h"
 
 #include <QCoreApplication>
@@ -42,7 +43,7 @@ private:
                                     "SazDPHSniz, NabZaok) VALUES ('NB00001', 'Velká', 1, 21, 12, "
                                     "1)"));
         const qint64 offer = firm.lastInsertId();
-        firm.execute(QStringLiteral("BEGIN"));
+        Transaction fill(firm);
         for (int i = 0; i < kItems; ++i) {
             const double net = 10 + i % 97;
             const double rate = i % 3 == 0 ? 12 : 21;
@@ -65,7 +66,7 @@ private:
                  {"V", 2 * net * rate / 100},
                  {"Z", 0.6 * net}});
         }
-        firm.execute(QStringLiteral("COMMIT"));
+        fill.commit();
         Dataset& list = db().adqNabidky;
         list.setQuery(&firm, QStringLiteral("SELECT * FROM Nabidky"));
         list.open();

@@ -12,6 +12,7 @@
 #include "store/FirmProfile.h"
 #include "store/OleDate.h"
 #include "store/Schema.h"
+#include "store/Transaction.h"
 #include "store/Ui.h"
 #include "store/ui/ListGrid.h"
 
@@ -33,7 +34,7 @@ void fill(Connection& conn, int count)
                                        "Osvětlení",       "Zabezpečení", "Servis"};
     QRandomGenerator rng(11);
     const double start = toOleDate(QDate(2020, 1, 1));
-    conn.execute(QStringLiteral("BEGIN"));
+    Transaction fill(conn);
     for (int i = 0; i < count; ++i) {
         QVariantMap p;
         const double withoutVat = double(rng.bounded(10000000)) / 100.0;
@@ -57,7 +58,7 @@ void fill(Connection& conn, int count)
                                     ":AdrCislo, :Popis, :IDStav, :B, :S, :Z, :Vyst, :Plat, :Vyr)"),
                      p);
     }
-    conn.execute(QStringLiteral("COMMIT"));
+    fill.commit();
 }
 
 OfferFilter benchFilter()

@@ -16,6 +16,7 @@
 #include "store/DbError.h"
 #include "store/FirmProfile.h"
 #include "store/Schema.h"
+#include "store/Transaction.h"
 
 #include <QApplication>
 #include <QDir>
@@ -94,7 +95,7 @@ QString firmDatabase()
         "Identif, TypHodnoty, Marze, Rabat, Dostupnost) VALUES (1, 1, :Popis, :Katalog, "
         ":BarCode, :NakCena, :PrCenaSDPH, :PrCenaBDPH, :SDPH, 21, :TextMJ, False, :PLU, "
         ":Zkratka, :Zaok, True, :Chyba, :Identif, 0, 30, 0, :Dostupnost)");
-    conn.execute(QStringLiteral("BEGIN"));
+    Transaction fill(conn);
     for (int i = 0; i < kItems; ++i) {
         const double cost = 1.0 + rng.bounded(5000.0);
         const double net = cost * 1.3;
@@ -115,7 +116,7 @@ QString firmDatabase()
         p["Dostupnost"] = availability[i % availability.size()];
         conn.execute(insert, p);
     }
-    conn.execute(QStringLiteral("COMMIT"));
+    fill.commit();
     conn.close();
     return path;
 }

@@ -2,7 +2,7 @@
 // a generated firm database (items in price groups with two or three levels, some
 // of them fixed), the way repricing and the import run it. Like those bulk runs,
 // the loop suspends the single-statement change stamps and groups its statements
-// into transactions of 5 000 items (BEGIN ... COMMIT on the firm connection).
+// into transactions of 5 000 items (one Transaction, commitAndContinue per batch).
 //
 // Also the price rules themselves, per call.
 #include "pricelist/ItemCard.h"
@@ -13,6 +13,7 @@
 #include "store/DataModule.h"
 #include "store/FirmSettings.h"
 #include "store/Schema.h"
+#include "store/Transaction.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -136,7 +137,7 @@ private:
         firm.open(state.firmDatabasePath(), Connection::OpenMode::Create);
         state.stampsSuspended = true; // a bulk insert, like the import
         createFirmSchema(firm);
-        firm.execute(QStringLiteral("BEGIN"));
+        Transaction fill(firm);
         for (const GroupSpec& g : groupSpecs()) {
             firm.execute(QStringLiteral("INSERT INTO CenSkup (Zkratka, Popis, Vlastni, SDPH, Zaok, "
                                         "Prepocitat, TypHodnoty, Marze, Rabat) VALUES (:Zkratka, "
@@ -222,7 +223,7 @@ private:
             }
             firm.execute(insert, p);
         }
-        firm.execute(QStringLiteral("COMMIT"));
+        fill.commit();
         state.stampsSuspended = false;
         const Dataset ids = firm.query(QStringLiteral("SELECT ID FROM Zasoby ORDER BY ID"));
         for (int r = 0; r < ids.rowCount(); ++r)
@@ -250,14 +251,14 @@ void BM_RecalculateItem_PriceList(benchmark::State& state)
         const Dataset items = firm.query(QStringLiteral("SELECT * FROM Zasoby"));
         int failed = 0;
         const int count = items.rowCount();
+        Transaction batch(firm);
         for (int row = 0; row < count; ++row) {
-            if (row % kTransactionSize == 0)
-                firm.execute(QStringLiteral("BEGIN"));
             if (RecalculateItem(items, row) != 0)
                 ++failed;
-            if ((row + 1) % kTransactionSize == 0 || row + 1 == count)
-                firm.execute(QStringLiteral("COMMIT"));
+            if ((row + 1) % kTransactionSize == 0 && row + 1 < count)
+                batch.commitAndContinue();
         }
+        batch.commit();
         if (failed)
             state.SkipWithError("an item failed to recalculate");
     }

@@ -228,7 +228,11 @@ int commandPrint(const QStringList& args)
     if (OpenFirmDatabase() != 0)
         return 1;
 
-    // The entry: a program report or a registered user report of the module.
+    // The entry: a program report or a registered user report of the module, named
+    // with or without the file's extension ("_NABK" or "_NABK.PTS").
+    const QString extension = printModule(code)->extension;
+    if (report.endsWith(extension, Qt::CaseInsensitive) && report.size() > extension.size())
+        report.chop(extension.size());
     ReportRegistry registry;
     registry.open(code);
     ReportEntry entry{false, report, report, QString(), 1};

@@ -8,6 +8,7 @@
 #include "store/Dataset.h"
 #include "store/Ui.h"
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -179,8 +180,8 @@ QStringList ApplyLevelToItems(Dataset& items, LevelSource source, ItemScope scop
         items.clearMarks();
     }
 
-    // The working window goes and the marks come back on every way out, an engine
-    // error included.
+    // The marks come back on every way out, an engine error included; so does the
+    // working window go.
     struct Restore {
         Dataset& items;
         const std::vector<int>& marks;
@@ -191,9 +192,9 @@ QStringList ApplyLevelToItems(Dataset& items, LevelSource source, ItemScope scop
                 if (row >= 0)
                     items.setMarked(row, true);
             }
-            ui().showWorking(false);
         }
     } restore{items, savedMarks};
+    std::optional<WorkingScope> working; // shown from the first item on
 
     QStringList lines{QString::fromUtf8(kNotUpdatedHeader), QString()};
     {
@@ -202,7 +203,11 @@ QStringList ApplyLevelToItems(Dataset& items, LevelSource source, ItemScope scop
         for (const int storageRow : rowsToVisit(items)) {
             const int row = items.viewPosition(storageRow);
             OfferItem item = readOfferItem(items, row);
-            ui().showWorking(true, QString::fromUtf8(kWorking) + item.popis);
+            const QString text = QString::fromUtf8(kWorking) + item.popis;
+            if (working)
+                working->setText(text);
+            else
+                working.emplace(text);
             if (item.cisloKarty == 0)
                 continue;
             if (item.ignorHr) {

@@ -14,11 +14,13 @@
 #include "store/Locks.h"
 #include "store/Numbering.h"
 #include "store/OleDate.h"
+#include "store/Transaction.h"
 #include "store/Ui.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -123,11 +125,6 @@ double twoDecimals(double value)
     return std::round(value * 100.0) / 100.0;
 }
 
-struct WorkingWindow {
-    explicit WorkingWindow(const QString& text) { ui().showWorking(true, text); }
-    ~WorkingWindow() { ui().showWorking(false); }
-};
-
 } // namespace
 
 const QStringList& OfferCard::stateTexts()
@@ -211,10 +208,9 @@ int OfferCard::open(Mode mode)
     if (listOpen)
         list.clearMarks();
 
-    std::unique_ptr<WorkingWindow> working;
+    std::optional<WorkingScope> working;
     if (mode != Mode::New) {
-        working =
-            std::make_unique<WorkingWindow>(QStringLiteral("Načítám doklad\rprosím čekejte..."));
+        working.emplace(QStringLiteral("Načítám doklad\rprosím čekejte..."));
         if (!listOpen || list.eof() || RequeryAndRelocate(list) != 0) {
             ui().warning(QString::fromUtf8(kRefreshFailed));
             return -1;
@@ -413,7 +409,7 @@ int OfferCard::save()
 {
     if (!m_canSave)
         return -1;
-    WorkingWindow working(QStringLiteral(
+    WorkingScope working(QStringLiteral(
         "Prosím čekejte... probíhá ukládání nabídky, příp. kopírování dokumentů do sdílené "
         "složky (to může nějaký čas trvat)"));
     const bool existing = m_mode == Mode::Edit;
@@ -486,35 +482,35 @@ int OfferCard::save()
         else if (!relocateToNewRow(list, m_id))
             return -1;
     }
-    storeItems(existing);
+    // Every step runs even when one before it failed; the offer counts as saved
+    // only when all of them succeeded.
+    bool stored = storeItems(existing);
     copyDocumentsToSharedFolder(m_documents, 2, m_id);
-    storeDocumentLinks(m_documents, 2, m_id, existing);
-    return 0;
+    stored = storeDocumentLinks(m_documents, 2, m_id, existing) && stored;
+    return stored ? 0 : -1;
 }
 
-void OfferCard::storeItems(bool existing)
+bool OfferCard::storeItems(bool existing)
 {
     Connection& firm = db().agenda;
     // One transaction for the whole step: what reaches the database is the same as
     // statement by statement (a failure ends the step, the rows before it stay),
-    // without a disk flush per item.
-    bool inTransaction = false;
+    // without a disk flush per item. A commit the engine refuses (another
+    // workstation holds the file past the busy timeout) takes the step back.
+    bool rowsStored = true;
     try {
-        firm.execute(QStringLiteral("BEGIN"));
-        inTransaction = true;
+        Transaction items(firm);
+        rowsStored = storeItemRows(firm, existing);
+        items.commit();
     } catch (const DbError&) {
-    }
-    storeItemRows(firm, existing);
-    if (inTransaction) {
-        try {
-            firm.execute(QStringLiteral("COMMIT"));
-        } catch (const DbError&) {
+        if (rowsStored) // a failed row has reported the step already
             ui().error(saveFailedMessage(kNabPolozky));
-        }
+        return false;
     }
+    return rowsStored;
 }
 
-void OfferCard::storeItemRows(Connection& firm, bool existing)
+bool OfferCard::storeItemRows(Connection& firm, bool existing)
 {
     std::vector<int> fields;
     for (const QString& column : itemColumns())
@@ -532,7 +528,7 @@ void OfferCard::storeItemRows(Connection& firm, bool existing)
             p.insert(itemColumns()[int(i)], m_items.value(r, fields[i]));
         return p;
     };
-    StoreChildRows(firm, m_items, how, existing);
+    return StoreChildRows(firm, m_items, how, existing);
 }
 
 void OfferCard::close(bool saved)

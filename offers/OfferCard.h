@@ -51,7 +51,8 @@ public:
     // The OK checks; false keeps the card open (questions and messages shown).
     bool validate();
     // Writes the header, the items and the document links. 0, or -1 when the header
-    // could not be written or found again (nothing else is written then).
+    // could not be written or found again (nothing else is written then) or when
+    // the items or the links failed (the other steps still run; the error shown).
     int save();
     // Closing after save() (saved) or cancelling: releases the lock, restores the
     // list's filter and stands on the saved offer or the row the card started on.
@@ -173,8 +174,8 @@ private:
     void loadItems(qint64 sourceId, bool asCopy);
     void applyDefaultTemplate();
     void restoreList();
-    void storeItems(bool existing);
-    void storeItemRows(Connection& firm, bool existing);
+    bool storeItems(bool existing);
+    bool storeItemRows(Connection& firm, bool existing);
 
     Mode m_mode = Mode::New;
     qint64 m_id = -1;

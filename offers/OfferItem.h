@@ -18,15 +18,15 @@ struct OfferItem {
     double prodCena = 0; // 4 decimals, with VAT when sdph
     bool sdph = false;
     double sazbaDPH = 0;
-    double sleva = 0;      // 2 decimals
-    double prodCenaPo = 0; // 4 decimals
-    int zaok = 0;          // 0 nezaokrouhlovat, 1 na koruny, 2 na desetníky
+    double sleva = 0;            // 2 decimals
+    double prodCenaPo = 0;       // 4 decimals
+    int zaok = 0;                // 0 nezaokrouhlovat, 1 na koruny, 2 na desetníky
     double marze = 0, rabat = 0; // 2 decimals
     double pocetMJ = 1;          // 4 decimals, at least 0.0001
-    double pcbdphMJ = 0, pcsdphMJ = 0, vyseDPHMJ = 0;   // 4 decimals
+    double pcbdphMJ = 0, pcsdphMJ = 0, vyseDPHMJ = 0;    // 4 decimals
     double pcbdphPol = 0, pcsdphPol = 0, vyseDPHPol = 0; // 2 decimals
     double ziskMJ = 0, ziskPol = 0;                      // 2 decimals
-    double nakCenaPol = 0; // nakCena * pocetMJ (card only)
+    double nakCenaPol = 0;                               // nakCena * pocetMJ (card only)
     qint64 poradi = 1;
     bool nakladova = false; // cost item: counts in the totals, not printed
     bool ignorHr = false;   // locked against bulk operations

@@ -203,7 +203,7 @@ OfferSums OfferList::sum() const
     const Dataset& q = query();
     if (!q.isOpen())
         return sums;
-    ui().showWorking(true, QStringLiteral("Sumace seznamu dokladů...\n[čekejte prosím]"));
+    const WorkingScope working(QStringLiteral("Sumace seznamu dokladů...\n[čekejte prosím]"));
     const int state = q.requireField(QStringLiteral("IDStav"));
     const int withoutVat = q.requireField(QStringLiteral("CelkemBDPH"));
     const int withVat = q.requireField(QStringLiteral("Celkem"));
@@ -231,6 +231,5 @@ OfferSums OfferList::sum() const
         for (int row = 0; row < q.rowCount(); ++row)
             add(row);
     }
-    ui().showWorking(false);
     return sums;
 }

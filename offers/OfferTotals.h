@@ -5,9 +5,9 @@ class Dataset;
 // The totals of an offer from its items (UpdateOfferTotals without the showing).
 struct OfferTotals {
     long double zeroBase = 0, reducedBase = 0, reducedVat = 0, basicBase = 0, basicVat = 0;
-    long double baseTotal = 0;  // "Celkem bez DPH"
+    long double baseTotal = 0; // "Celkem bez DPH"
     long double vatTotal = 0;
-    long double grossTotal = 0; // "s DPH", unrounded
+    long double grossTotal = 0;    // "s DPH", unrounded
     long double purchaseTotal = 0; // "Celkem nákupní cena"
     long double profit = 0;        // base total - purchase total, unrounded base
     bool anyDiscount = false;

@@ -10,6 +10,7 @@
 #include "store/Ui.h"
 
 #include <QSet>
+#include <optional>
 
 namespace {
 
@@ -28,19 +29,6 @@ const char* const kTooManyFixed = "Skupina může obsahovat maximálně 3 fixní
 const char* const kWorking = "Prosím čekejte...";
 
 const QString kPrevzato = QStringLiteral("Prevzato");
-
-// Closes the working window on every way out of the save.
-struct WorkingWindow {
-    explicit WorkingWindow(const char* text) { ui().showWorking(true, QString::fromUtf8(text)); }
-    ~WorkingWindow() { close(); }
-    void close()
-    {
-        if (open)
-            ui().showWorking(false);
-        open = false;
-    }
-    bool open = true;
-};
 
 bool codeTakenByAnother(const QString& code, qint64 ownId)
 {
@@ -367,7 +355,8 @@ int EditPriceGroup(CardMode mode, const PriceGroupCardFn& showCard)
         break;
     }
 
-    WorkingWindow working(kWorking);
+    // Closed on every way out of the save, before its last messages.
+    std::optional<WorkingScope> working(std::in_place, QString::fromUtf8(kWorking));
     const QVariantMap params = groupParams(card.group);
     qint64 id = card.group.id;
     try {
@@ -391,7 +380,7 @@ int EditPriceGroup(CardMode mode, const PriceGroupCardFn& showCard)
             return 0;
         }
     } catch (const DbError&) {
-        working.close();
+        working.reset();
         ui().error(saveFailedMessage());
         return 0;
     }
@@ -407,7 +396,7 @@ int EditPriceGroup(CardMode mode, const PriceGroupCardFn& showCard)
         db().agenda.execute(
             QStringLiteral("UPDATE Zasoby SET CenSkupina = :Nova WHERE CenSkupina = :Stara"),
             {{QStringLiteral("Nova"), card.group.zkratka}, {QStringLiteral("Stara"), oldCode}});
-    working.close();
+    working.reset();
     if (!adding)
         ui().information(QString::fromUtf8(kRepriceNotice));
     return 0;

@@ -244,26 +244,16 @@ int EditPriceLevel(CardMode mode, const PriceLevelCardFn& card)
     }
     list.requery();
 
-    ui().showWorking(true, QString::fromUtf8(kWorking));
-    try {
+    {
+        const WorkingScope working(QString::fromUtf8(kWorking));
         propagateLevel(values, oldCode);
-    } catch (...) {
-        ui().showWorking(false);
-        throw;
     }
-    ui().showWorking(false);
 
     if (values.zkratka != oldCode && ui().confirm(QString::fromUtf8(kRenameInAddressBook))) {
-        ui().showWorking(true, QString::fromUtf8(kWorking));
-        try {
-            db().agenda.execute(
-                QStringLiteral("UPDATE Adresar SET CenHladina = :Nova WHERE CenHladina = :Stara"),
-                {{QStringLiteral("Nova"), values.zkratka}, {QStringLiteral("Stara"), oldCode}});
-        } catch (...) {
-            ui().showWorking(false);
-            throw;
-        }
-        ui().showWorking(false);
+        const WorkingScope working(QString::fromUtf8(kWorking));
+        db().agenda.execute(
+            QStringLiteral("UPDATE Adresar SET CenHladina = :Nova WHERE CenHladina = :Stara"),
+            {{QStringLiteral("Nova"), values.zkratka}, {QStringLiteral("Stara"), oldCode}});
     }
     return 1;
 }

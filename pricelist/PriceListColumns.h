@@ -13,5 +13,4 @@ inline const QString Zaok = QStringLiteral("Zaok");
 inline const QString TypHodnoty = QStringLiteral("TypHodnoty");
 inline const QString VychCena = QStringLiteral("VychCena");
 inline const QString Prepocitat = QStringLiteral("Prepocitat");
-inline const QString CenHladina = QStringLiteral("CenHladina");
 } // namespace Col

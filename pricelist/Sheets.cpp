@@ -10,6 +10,8 @@
 #include "store/RecordLock.h"
 #include "store/Ui.h"
 
+#include <optional>
+
 const char* const kBasicGroupName = "# Nezařazeno #";
 
 namespace {
@@ -35,22 +37,6 @@ const char* const kGroupStopped =
 const char* const kGroupsHidden =
     "Chcete-li přidat skupinu, zapněte nejprve zobrazení skupin (malé tlačítko \"S\" v levém "
     "horním rohu).";
-
-// The working window for the time of a deletion, closed on every way out.
-class Working {
-public:
-    explicit Working(const char* text) { ui().showWorking(true, QString::fromUtf8(text)); }
-    ~Working() { close(); }
-    void close()
-    {
-        if (m_open)
-            ui().showWorking(false);
-        m_open = false;
-    }
-
-private:
-    bool m_open = true;
-};
 
 // Runs a write of a card. An engine error or a statement that changed nothing
 // shows `failure`; false then.
@@ -392,7 +378,8 @@ int DeleteSheet(qint64 sheetId)
 {
     if (!canDeleteRecord(QString::fromLatin1(LockPart::Sklady), sheetId))
         return -1;
-    Working working("Mazání listu\rprosím čekejte...");
+    std::optional<WorkingScope> working(std::in_place,
+                                        QStringLiteral("Mazání listu\rprosím čekejte..."));
     const QString id = QString::number(sheetId);
     Connection& agenda = db().agenda;
     bool any = false;
@@ -411,7 +398,7 @@ int DeleteSheet(qint64 sheetId)
         agenda.execute(QStringLiteral("DELETE FROM Sklady WHERE ID = ") + id);
         return 0;
     }
-    working.close();
+    working.reset();
     ui().warning(QString::fromUtf8(kSheetStopped));
     return -2;
 }
@@ -446,7 +433,7 @@ int DeleteGroup()
 
     int result = 0;
     {
-        Working working("Mazání skupiny\rprosím čekejte...");
+        const WorkingScope working(QStringLiteral("Mazání skupiny\rprosím čekejte..."));
         const qint64 next = NextRecordID(groups, Col::ID);
         const QString id = QString::number(groupId);
         bool any = false;

@@ -70,16 +70,21 @@ int PreparePrintJob(ReportEngine& engine, int code, const ReportEntry& entry,
         ui().warning(missingReportMessage(reportFile, entry.original));
         return -1;
     }
-    ui().showWorking(true, QStringLiteral("Probíhá příprava tiskové sestavy\rprosím čekejte..."));
-    if (!engine.load(path)) {
-        ui().showWorking(false);
+    bool loaded = false;
+    {
+        const WorkingScope working(
+            QStringLiteral("Probíhá příprava tiskové sestavy\rprosím čekejte..."));
+        loaded = engine.load(path);
+        if (loaded) {
+            engine.setReportName(entry.nazev);
+            BindPrintData(engine, code, entry.typSest);
+            engine.layout();
+        }
+    }
+    if (!loaded) {
         ui().error(engine.errorText());
         return -1;
     }
-    engine.setReportName(entry.nazev);
-    BindPrintData(engine, code, entry.typSest);
-    engine.layout();
-    ui().showWorking(false);
     return 0;
 }
 

@@ -6,6 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git clang-format
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev qt6-gtk-platformtheme
+  qt6-translations-l10n
   libsqlite3-dev sqlite3 libsodium-dev libicu-dev
   libzip-dev ziptool zip
   mdbtools-dev libfreexl-dev libpugixml-dev

@@ -11,10 +11,11 @@ struct AppState {
 
     QString programFolder; // folder of the running executable
     QString resFolder;     // the installation's read-only resources (Res/)
-    QString writableFolder; // where Run.ini, DATA/, TEMP/, ZALOHY/ live (programFolder when writable)
+    QString
+        writableFolder; // where Run.ini, DATA/, TEMP/, ZALOHY/ live (programFolder when writable)
     QString dataFolder;
-    QString currentFirm;   // base name of the open firm database ("DEMO")
-    QString firmName;      // the open firm's name (setting 1), as the status bar shows it
+    QString currentFirm; // base name of the open firm database ("DEMO")
+    QString firmName;    // the open firm's name (setting 1), as the status bar shows it
     QString printFolder;
     QString lockFolder;
     QString tempFolder;
@@ -37,6 +38,7 @@ struct AppState {
     qint64 postalCodeCurrentId = 1;
     QString postalCodeSortField = QStringLiteral("PSC");
     bool showFinishedNotes = false;
+    QString lastPdfFolder; // where the print window last saved a PDF
 
     // Path of the open firm database.
     QString firmDatabasePath() const { return dataFolder + currentFirm + QStringLiteral(".MDB"); }

@@ -25,4 +25,5 @@ struct ChildRows {
 // in key order (new rows first). A statement that changes nothing or an engine
 // error ends the step with the save-failed error naming the table (the rows
 // before it stay); false then.
-bool StoreChildRows(Connection& firm, const Dataset& rows, const ChildRows& how, bool existing);
+[[nodiscard]] bool StoreChildRows(Connection& firm, const Dataset& rows, const ChildRows& how,
+                                  bool existing);

@@ -14,4 +14,6 @@ inline const QString Zkratka = QStringLiteral("Zkratka");
 inline const QString Poradi = QStringLiteral("Poradi");
 inline const QString Poznamka = QStringLiteral("Poznamka");
 inline const QString Hodnota = QStringLiteral("Hodnota");
+// The price level of an address, of an offer and of a price-list item.
+inline const QString CenHladina = QStringLiteral("CenHladina");
 } // namespace Col

@@ -464,6 +464,12 @@ QVariant Connection::scalar(const QString& sql, const QVariantMap& params)
     return result;
 }
 
+void Connection::setBusyTimeout(int milliseconds)
+{
+    if (m_db)
+        sqlite3_busy_timeout(m_db, milliseconds);
+}
+
 qint64 Connection::lastInsertId() const
 {
     return m_db ? sqlite3_last_insert_rowid(m_db) : 0;

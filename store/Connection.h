@@ -71,6 +71,10 @@ public:
     void backupTo(const QString& path);
 
     void setCompletionHook(CompletionHook hook) { m_hook = std::move(hook); }
+    const CompletionHook& completionHook() const { return m_hook; }
+    // How long a statement waits for another connection's lock before it fails with
+    // "database is locked" (10 s from open()).
+    void setBusyTimeout(int milliseconds);
 
     sqlite3* handle() const { return m_db; }
 

@@ -10,8 +10,8 @@ class Dataset;
 
 // Message texts of failed writes.
 QString saveFailedMessage(const QString& table = QString());
-extern const char* const kNotFoundAfterInsert;       // "Chyba: nelze nalézt nově vložený záznam!"
-extern const char* const kRefreshFailed;             // the refresh warning
+extern const char* const kNotFoundAfterInsert; // "Chyba: nelze nalézt nově vložený záznam!"
+extern const char* const kRefreshFailed;       // the refresh warning
 
 // Runs a parameterised INSERT and reads the new key with "SELECT @@IDENTITY".
 // Returns the new ID, or -1 after showing the save failure message (naming

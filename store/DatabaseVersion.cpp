@@ -54,12 +54,6 @@ const QList<UpgradeStep>& firmSteps()
     return steps;
 }
 
-// Hides the working window on every way out, engine errors included.
-struct WorkingWindow {
-    explicit WorkingWindow(const QString& text) { ui().showWorking(true, text); }
-    ~WorkingWindow() { ui().showWorking(false); }
-};
-
 int checkVersion(Connection& connection, DatabaseKind kind, int expected, const QString& newerHead,
                  const QList<UpgradeStep>& steps)
 {
@@ -87,7 +81,7 @@ int checkVersion(Connection& connection, DatabaseKind kind, int expected, const 
     }
     connection.open(path);
     {
-        WorkingWindow working(QStringLiteral("Probíhá převod databáze\rprosím čekejte..."));
+        const WorkingScope working(QStringLiteral("Probíhá převod databáze\rprosím čekejte..."));
         for (const UpgradeStep& step : steps) {
             const QString table = QLatin1String(step.table);
             if (connection.hasColumn(table, QLatin1String(step.column)))

@@ -25,8 +25,8 @@ struct FieldDef {
 
 // How locate() compares a text value.
 enum class LocateMode {
-    Exact,         // whole value, case-insensitive for texts
-    Prefix,        // the field starts with the value, case-insensitive
+    Exact,  // whole value, case-insensitive for texts
+    Prefix, // the field starts with the value, case-insensitive
     ExactCaseSensitive,
 };
 
@@ -51,7 +51,7 @@ public:
     int fieldCount() const { return int(m_fields.size()); }
     const FieldDef& field(int index) const { return m_fields[size_t(index)]; }
     const QList<FieldDef>& fields() const { return m_fields; }
-    int fieldIndex(const QString& name) const; // case-insensitive, -1 when absent
+    int fieldIndex(const QString& name) const;   // case-insensitive, -1 when absent
     int requireField(const QString& name) const; // throws DbError when absent
     // Replaces the structure; drops all rows.
     void setFields(const QList<FieldDef>& fields);
@@ -88,13 +88,16 @@ public:
     bool isNull(int row, int field) const;
     QVariant value(int row, int field) const;
     QVariant value(int row, const QString& field) const { return value(row, requireField(field)); }
-    QString text(int row, int field) const;        // null = empty text; numbers formatted plainly
+    QString text(int row, int field) const; // null = empty text; numbers formatted plainly
     QString text(int row, const QString& field) const { return text(row, requireField(field)); }
-    double number(int row, int field) const;       // null = 0
+    double number(int row, int field) const; // null = 0
     double number(int row, const QString& field) const { return number(row, requireField(field)); }
-    qint64 integer(int row, int field) const;      // null = 0, doubles truncated
-    qint64 integer(int row, const QString& field) const { return integer(row, requireField(field)); }
-    bool boolean(int row, int field) const;        // any non-zero number or "True"/"-1"
+    qint64 integer(int row, int field) const; // null = 0, doubles truncated
+    qint64 integer(int row, const QString& field) const
+    {
+        return integer(row, requireField(field));
+    }
+    bool boolean(int row, int field) const; // any non-zero number or "True"/"-1"
     bool boolean(int row, const QString& field) const { return boolean(row, requireField(field)); }
     QByteArray blob(int row, int field) const;
     // Current-row shortcuts; throw DbError when there is no current row.
@@ -155,7 +158,8 @@ public:
     // the quick search of the lists stays instant at 100 000 rows.
     bool locate(const QString& field, const QVariant& value, LocateMode mode = LocateMode::Exact);
     // View position of the first matching row, or -1.
-    int find(const QString& field, const QVariant& value, LocateMode mode = LocateMode::Exact) const;
+    int find(const QString& field, const QVariant& value,
+             LocateMode mode = LocateMode::Exact) const;
     // View position of a storage row, or -1 when the filter hides it (linear).
     int viewPosition(int storageRow) const;
     // Storage row -> view position (-1 hidden) for all rows at once.
@@ -190,8 +194,8 @@ private:
 
     QList<FieldDef> m_fields;
     std::vector<std::unique_ptr<Column>> m_columns;
-    int m_rowCount = 0;             // storage rows
-    std::vector<int> m_view;        // view position -> storage row
+    int m_rowCount = 0;      // storage rows
+    std::vector<int> m_view; // view position -> storage row
     int m_current = -1;
     bool m_open = false;
 
@@ -210,8 +214,8 @@ private:
     quint64 m_dataVersion = 0;
     quint64 m_sortedVersion = ~quint64(0); // data version the view was sorted at
 
-    std::vector<uint8_t> m_marked;  // by storage row
-    std::vector<int> m_markOrder;   // storage rows in marking order
+    std::vector<uint8_t> m_marked; // by storage row
+    std::vector<int> m_markOrder;  // storage rows in marking order
 
     friend class Connection;
 };

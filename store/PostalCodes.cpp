@@ -2,6 +2,7 @@
 
 #include "store/Connection.h"
 #include "store/TextCodec.h"
+#include "store/Transaction.h"
 
 #include <QFile>
 #include <QSet>
@@ -162,23 +163,14 @@ PostalCodeList readPostalCodeList(const QString& path)
 
 void replacePostalCodes(Connection& global, const QList<PostalPlace>& places)
 {
-    global.execute(QStringLiteral("BEGIN IMMEDIATE"));
-    try {
-        global.execute(QStringLiteral("DELETE FROM Mista"));
-        for (const PostalPlace& place : places) {
-            global.execute(
-                QStringLiteral("INSERT INTO Mista (PSC, Misto) VALUES (:Psc, :Misto)"),
-                {{QStringLiteral("Psc"), place.psc}, {QStringLiteral("Misto"), place.misto}});
-        }
-        global.execute(QStringLiteral("COMMIT"));
-    } catch (...) {
-        try {
-            global.execute(QStringLiteral("ROLLBACK"));
-        } catch (...) {
-            // the engine already ended the transaction; the first error counts
-        }
-        throw;
+    Transaction replace(global, Transaction::Mode::Immediate);
+    global.execute(QStringLiteral("DELETE FROM Mista"));
+    for (const PostalPlace& place : places) {
+        global.execute(
+            QStringLiteral("INSERT INTO Mista (PSC, Misto) VALUES (:Psc, :Misto)"),
+            {{QStringLiteral("Psc"), place.psc}, {QStringLiteral("Misto"), place.misto}});
     }
+    replace.commit();
 }
 
 int importPostalCodes(Connection& global, const QString& path, QString* error)

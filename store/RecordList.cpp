@@ -5,6 +5,7 @@
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
 #include "store/Locks.h"
+#include "store/Transaction.h"
 #include "store/Ui.h"
 
 #include <utility>
@@ -127,13 +128,13 @@ RecordList::DeleteResult RecordList::deleteRecords()
     ids.reserve(marked.size());
     for (int row : marked)
         ids << q.integer(row, Col::ID);
-    ui().showWorking(true, m_delete.working);
     DeleteResult result = Deleted;
-    // One transaction for the run: a thousand records are thousands of
-    // statements. What was deleted before a locked record stays deleted; an
-    // engine error takes the whole run back.
-    c.execute(QStringLiteral("BEGIN"));
-    try {
+    {
+        WorkingScope working(m_delete.working);
+        // One transaction for the run: a thousand records are thousands of
+        // statements. What was deleted before a locked record stays deleted; an
+        // engine error takes the whole run back.
+        Transaction run(c);
         for (qint64 id : ids) {
             if (TestLock(recordLockPath(m_delete.lockPart, id))) {
                 result = StoppedByLock;
@@ -141,13 +142,8 @@ RecordList::DeleteResult RecordList::deleteRecords()
             }
             deleteOne(c, id);
         }
-        c.execute(QStringLiteral("COMMIT"));
-    } catch (...) {
-        c.execute(QStringLiteral("ROLLBACK"));
-        ui().showWorking(false);
-        throw;
+        run.commit();
     }
-    ui().showWorking(false);
     // The warning after the commit: the database is not held while it is read.
     if (result == StoppedByLock)
         ui().warning(QString::fromUtf8(kRecordInUseNoDelete));

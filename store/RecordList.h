@@ -29,12 +29,12 @@ public:
 
     // What a list deletes and says.
     struct DeletePlan {
-        QString table;             // the list's table, keyed by ID
+        QString table;              // the list's table, keyed by ID
         QList<ChildTable> children; // deleted with each record, in this order
-        QString lockPart;          // the record lock's name part (LockPart::...)
-        QString askOne;            // the confirmation for the current record
-        QString askMarked;         // the warning before a marked delete
-        QString working;           // the working window's text while marked rows go
+        QString lockPart;           // the record lock's name part (LockPart::...)
+        QString askOne;             // the confirmation for the current record
+        QString askMarked;          // the warning before a marked delete
+        QString working;            // the working window's text while marked rows go
     };
 
     // Keeps the current row's ID and the sort field for the next opening (and the

@@ -1,6 +1,7 @@
 #include "store/Schema.h"
 
 #include "store/Connection.h"
+#include "store/Transaction.h"
 
 namespace {
 
@@ -223,24 +224,15 @@ QList<TableDef> buildFirmTables()
 void createSchema(Connection& connection, const QList<TableDef>& tables, int version)
 {
     // A new file is built whole or not at all.
-    connection.execute(QStringLiteral("BEGIN"));
-    try {
-        for (const TableDef& table : tables) {
-            connection.execute(createTableStatement(table, version));
-            for (const QString& statement : createIndexStatements(table))
-                connection.execute(statement);
-        }
-        connection.execute(QStringLiteral("INSERT INTO Verze (VerID) VALUES (:VerID)"),
-                           {{QStringLiteral("VerID"), version}});
-        connection.execute(QStringLiteral("COMMIT"));
-    } catch (...) {
-        try {
-            connection.execute(QStringLiteral("ROLLBACK"));
-        } catch (...) {
-            // the engine already ended the transaction; the first error counts
-        }
-        throw;
+    Transaction create(connection);
+    for (const TableDef& table : tables) {
+        connection.execute(createTableStatement(table, version));
+        for (const QString& statement : createIndexStatements(table))
+            connection.execute(statement);
     }
+    connection.execute(QStringLiteral("INSERT INTO Verze (VerID) VALUES (:VerID)"),
+                       {{QStringLiteral("VerID"), version}});
+    create.commit();
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "store/Shell.h"
 
-#include "store/Paths.h"
 #include "store/AppState.h"
+#include "store/Paths.h"
 
 #include <QFileInfo>
 

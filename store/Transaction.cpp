@@ -14,7 +14,8 @@ bool insideTransaction(const Connection& connection)
 
 } // namespace
 
-Transaction::Transaction(Connection& connection, Mode mode) : m_connection(&connection), m_mode(mode)
+Transaction::Transaction(Connection& connection, Mode mode)
+    : m_connection(&connection), m_mode(mode)
 {
     begin();
 }

@@ -33,7 +33,8 @@ public:
     // Lets pending window messages run (a click on "Zrušit" sets CancelRequested).
     virtual void processEvents() = 0;
 
-    // ---- file and folder dialogs; empty text when cancelled
+    // ---- file and folder dialogs; empty text when cancelled. `folder` may also
+    // be a file path: the dialog opens in its folder and proposes its name.
     virtual QString chooseFolder(const QString& caption, const QString& start) = 0;
     virtual QString openFileName(const QString& caption, const QString& folder,
                                  const QString& filter) = 0;
@@ -44,7 +45,7 @@ public:
     virtual int exec(QDialog& dialog) = 0;
 
     // ---- the shell (never through a command interpreter)
-    virtual ShellResult openUrl(const QString& url) = 0;        // also files and mailto:
+    virtual ShellResult openUrl(const QString& url) = 0; // also files and mailto:
     virtual ShellResult startProgram(const QString& program, const QStringList& arguments) = 0;
     virtual ShellResult startCalculator() = 0;
 };

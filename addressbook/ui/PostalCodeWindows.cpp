@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include <QApplication>
+#include <optional>
 
 namespace {
 QWidget* dialogParent()
@@ -24,10 +25,11 @@ int ChoosePostalCode(int mode, bool closeAfter)
 {
     int result = QDialog::Rejected;
     {
-        ui().showWorking(true, QStringLiteral("Načítám seznam PSČ\rprosím čekejte..."), false);
+        std::optional<WorkingScope> working(
+            std::in_place, QStringLiteral("Načítám seznam PSČ\rprosím čekejte..."));
         OpenPostalCodeList();
         TfrmPsc window(mode, dialogParent());
-        ui().showWorking(false);
+        working.reset();
         result = ui().exec(window);
     }
     RememberPostalCodeListState();

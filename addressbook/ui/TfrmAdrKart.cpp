@@ -283,8 +283,10 @@ bool TfrmAdrKart::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmAdrKart::accept()
 {
-    if (!m_card.validate()) {
-        m_edits["Nazev"]->setFocus();
+    QString field;
+    if (!m_card.validate(&field)) {
+        if (QWidget* edit = m_edits.value(field))
+            edit->setFocus();
         return;
     }
     QDialog::accept();

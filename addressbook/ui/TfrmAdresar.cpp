@@ -170,7 +170,7 @@ void TfrmAdresar::activated()
 
 void TfrmAdresar::sortColumn(int column)
 {
-    runButtonCommand(nullptr, [this, column] {
+    runCommand(m_busy, [this, column] {
         const QString field = m_grid->sortByColumn(column);
         if (field.isEmpty())
             return;
@@ -202,22 +202,22 @@ void TfrmAdresar::runCard(CardMode mode)
 
 void TfrmAdresar::addAddress()
 {
-    runButtonCommand(m_add, [this] { runCard(CardMode::New); });
+    runCommand(m_busy, m_add, [this] { runCard(CardMode::New); });
 }
 
 void TfrmAdresar::editAddress()
 {
-    runButtonCommand(m_edit, [this] { runCard(CardMode::Edit); });
+    runCommand(m_busy, m_edit, [this] { runCard(CardMode::Edit); });
 }
 
 void TfrmAdresar::copyAddress()
 {
-    runButtonCommand(m_copy, [this] { runCard(CardMode::Copy); });
+    runCommand(m_busy, m_copy, [this] { runCard(CardMode::Copy); });
 }
 
 void TfrmAdresar::deleteAddress()
 {
-    runButtonCommand(m_delete, [this] {
+    runCommand(m_busy, m_delete, [this] {
         addressList().deleteAddresses();
         m_grid->reload();
         updateButtons();
@@ -227,7 +227,7 @@ void TfrmAdresar::deleteAddress()
 
 void TfrmAdresar::refreshList()
 {
-    runButtonCommand(m_refresh, [this] {
+    runCommand(m_busy, m_refresh, [this] {
         addressList().refresh();
         m_grid->reload();
         updateButtons();
@@ -237,12 +237,12 @@ void TfrmAdresar::refreshList()
 void TfrmAdresar::printList()
 {
     // The print window fills the address print table when it prepares a job.
-    runButtonCommand(m_print, [] { OpenPrintWindow(4); });
+    runCommand(m_busy, m_print, [] { OpenPrintWindow(4); });
 }
 
 void TfrmAdresar::exportXml()
 {
-    runButtonCommand(m_other, [this] {
+    runCommand(m_busy, m_other, [this] {
         FillAddressPrintList();
         notAvailable();
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/CardMode.h"
+#include "store/ui/CommandBoundary.h"
 #include "store/ui/ListWindowOpening.h"
 
 #include <QDialog>
@@ -74,4 +75,5 @@ private:
     QToolButton* m_print;
     QToolButton* m_other;
     QToolButton* m_help;
+    BusyFlag m_busy; // one command of the window at a time
 };

@@ -1,7 +1,7 @@
 #include "addressbook/ui/TfrmKontakt.h"
 
-#include "store/Shell.h"
 #include "addressbook/ui/PostalCodeWindows.h"
+#include "store/Shell.h"
 
 #include "addressbook/AddressCard.h"
 #include "store/Ui.h"

@@ -3,11 +3,10 @@
 #include "app/ui/MainWindows.h"
 #include "app/ui/TfrmMain.h"
 #include "app/ui/TfrmSplash.h"
+#include "store/ui/WindowPlacing.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
 
 int main(int argc, char** argv)
 {
@@ -15,11 +14,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Tarvel"));
     const QLocale czech(QLocale::Czech, QLocale::CzechRepublic);
     QLocale::setDefault(czech);
-    // Qt's own texts (standard buttons, file dialogs) in Czech when installed.
-    QTranslator qtTexts;
-    if (qtTexts.load(czech, QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
+    installQtTranslations();
+    keepWindowsOnScreen();
 
     GuiUi port;
     TfrmMain mainWindow;

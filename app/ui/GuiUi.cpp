@@ -7,11 +7,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTranslator>
 #include <QUrl>
 
 GuiUi::GuiUi()
@@ -120,9 +123,10 @@ int GuiUi::exec(QDialog& dialog)
 
 Ui::ShellResult GuiUi::openUrl(const QString& url)
 {
-    const QUrl target = url.contains(QLatin1String("://")) || url.startsWith(QLatin1String("mailto:"))
-                            ? QUrl(url)
-                            : QUrl::fromLocalFile(url);
+    const QUrl target =
+        url.contains(QLatin1String("://")) || url.startsWith(QLatin1String("mailto:"))
+            ? QUrl(url)
+            : QUrl::fromLocalFile(url);
     return QDesktopServices::openUrl(target) ? ShellResult::Ok : ShellResult::NoAssociation;
 }
 
@@ -141,4 +145,17 @@ Ui::ShellResult GuiUi::startCalculator()
             return QProcess::startDetached(path, {}) ? ShellResult::Ok : ShellResult::Failed;
     }
     return ShellResult::NotFound;
+}
+
+QTranslator* installQtTranslations()
+{
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QLocale(QLocale::Czech, QLocale::CzechRepublic), QStringLiteral("qtbase"),
+                          QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return nullptr;
+    }
+    QCoreApplication::installTranslator(translator);
+    return translator;
 }

@@ -39,3 +39,11 @@ private:
     QPointer<QWidget> m_main;
     TfrmWorking* m_working = nullptr;
 };
+
+class QTranslator;
+
+// Qt's own texts (standard buttons, file, print and preview dialogs) in Czech:
+// installs Qt's Czech translation (qtbase_cs) into the application. The
+// installed translator (owned by the application), or nullptr when the
+// translations are not installed.
+QTranslator* installQtTranslations();

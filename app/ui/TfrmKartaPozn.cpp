@@ -1,8 +1,8 @@
 #include "app/ui/TfrmKartaPozn.h"
 
-#include "store/ui/SmallDialogSupport.h"
 #include "store/Ui.h"
 #include "store/ui/RichTextEditor.h"
+#include "store/ui/SmallDialogSupport.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

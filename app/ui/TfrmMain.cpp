@@ -263,7 +263,7 @@ void TfrmMain::setModuleAction(Module module, std::function<void()> action)
 void TfrmMain::runModule(Module module)
 {
     const int i = int(module);
-    m_busy[i].run([this, i] {
+    runCommand(m_busy[i], [this, i] {
         if (m_moduleActions[i])
             m_moduleActions[i]();
         else
@@ -288,7 +288,7 @@ void TfrmMain::openSettings()
 
 void TfrmMain::endProgram()
 {
-    m_busyKonec.run([] { EndProgram(); });
+    runCommand(m_busyKonec, [] { EndProgram(); });
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)

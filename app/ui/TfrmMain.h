@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/ui/BusyFlag.h"
+#include "store/ui/CommandBoundary.h"
 
 #include <QMainWindow>
 #include <functional>

@@ -2,12 +2,13 @@
 
 #include "app/AppWindows.h"
 #include "offers/ui/TemplateWindows.h"
-#include "store/ui/SmallDialogSupport.h"
 #include "store/AppState.h"
 #include "store/Columns.h"
 #include "store/DataModule.h"
 #include "store/Ui.h"
+#include "store/ui/AmountBox.h"
 #include "store/ui/PurchasePriceAction.h"
+#include "store/ui/SmallDialogSupport.h"
 #include "store/ui/TfrmNapoveda.h"
 
 #include <QAction>
@@ -71,12 +72,9 @@ QCheckBox* checkBox(const QString& text, const char* name, QWidget* parent)
 
 QDoubleSpinBox* percentEdit(const char* name, QWidget* parent)
 {
-    auto* edit = new QDoubleSpinBox(parent);
-    edit->setObjectName(QLatin1String(name));
+    auto* edit = new AmountBox(name, 2, parent);
     edit->setRange(0, 100);
-    edit->setDecimals(2);
     edit->setSuffix(QStringLiteral(" %"));
-    edit->setAlignment(Qt::AlignRight);
     return edit;
 }
 

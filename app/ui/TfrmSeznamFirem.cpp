@@ -1,9 +1,9 @@
 #include "app/ui/TfrmSeznamFirem.h"
 
 #include "app/FirmList.h"
+#include "store/AppState.h"
 #include "store/ui/CommandBoundary.h"
 #include "store/ui/PurchasePriceAction.h"
-#include "store/AppState.h"
 
 #include <QDir>
 #include <QHBoxLayout>

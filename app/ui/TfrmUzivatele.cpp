@@ -2,11 +2,11 @@
 
 #include "app/Users.h"
 #include "app/ui/TfrmDetailUzivatele.h"
-#include "store/ui/SmallDialogSupport.h"
 #include "store/Dataset.h"
 #include "store/DatasetModel.h"
 #include "store/Ui.h"
 #include "store/ui/CommandBoundary.h"
+#include "store/ui/SmallDialogSupport.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "app/ui/TfrmVyberLocNet.h"
 
-#include "store/ui/TfrmNapoveda.h"
 #include "store/AppState.h"
 #include "store/Ui.h"
+#include "store/ui/TfrmNapoveda.h"
 
 #include <QAction>
 #include <QButtonGroup>

@@ -317,7 +317,7 @@ void TfrmZalohovani::confirm()
 {
     if (!m_ok->isEnabled())
         return;
-    m_busy.run([this] {
+    runCommand(m_busy, [this] {
         m_ok->setEnabled(false);
         if (m_page == Backup::Page::Create) {
             if (m_backup.CreateBackup() == 0)

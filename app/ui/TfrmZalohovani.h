@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Backup.h"
-#include "store/ui/BusyFlag.h"
+#include "store/ui/CommandBoundary.h"
 
 #include <QDialog>
 

@@ -96,7 +96,7 @@ TfrmImportMain::TfrmImportMain(QWidget* parent) : QDialog(parent)
     connect(m_prerusit, &QPushButton::clicked, this, [] { app().cancelRequested = true; });
     connect(m_zpet, &QPushButton::clicked, this, [this] { back(); });
     connect(m_dalsi, &QPushButton::clicked, this,
-            [this] { runButtonCommand(m_dalsi, [this] { next(); }); });
+            [this] { runCommand(m_busy, m_dalsi, [this] { next(); }); });
     connect(m_zavrit, &QPushButton::clicked, this, &QDialog::accept);
     auto* bar = new QHBoxLayout;
     bar->addWidget(m_prerusit);

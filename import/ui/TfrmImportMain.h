@@ -1,8 +1,10 @@
 #pragma once
 
-#include "import/ImportRun.h"
 #include "import/ImportDefinitions.h"
+#include "import/ImportRun.h"
 #include "import/ImportWizard.h"
+
+#include "store/ui/CommandBoundary.h"
 
 #include <QDialog>
 
@@ -61,6 +63,7 @@ private:
     QStackedWidget* m_pages;
     QPushButton* m_zpet;
     QPushButton* m_dalsi;
+    BusyFlag m_busy;
     QPushButton* m_zavrit;
     QPushButton* m_prerusit;
     QLabel* m_network;

@@ -8,6 +8,7 @@
 #include "pricelist/ui/SheetDialogs.h"
 #include "store/DataModule.h"
 #include "store/Ui.h"
+#include "store/ui/AmountBox.h"
 #include "store/ui/CommandBoundary.h"
 #include "store/ui/TfrmNapoveda.h"
 #include "store/ui/WindowKeys.h"
@@ -204,12 +205,9 @@ TfrmImportNastaveni::Row TfrmImportNastaveni::makeRow(QWidget* parent, const Imp
     r.column->setMinimumWidth(170);
     r.value->addWidget(r.column);
     if (spec.number) {
-        r.fixedNumber = new QDoubleSpinBox(parent);
+        r.fixedNumber = new AmountBox("curValue", 2, parent);
         r.fixedNumber->setObjectName(QStringLiteral("curValue") + key);
-        r.fixedNumber->setDecimals(2);
         r.fixedNumber->setRange(-999999999.99, 999999999.99);
-        r.fixedNumber->setButtonSymbols(QAbstractSpinBox::NoButtons);
-        r.fixedNumber->setAlignment(Qt::AlignRight);
         r.fixedNumber->installEventFilter(new SelectOnFocus(r.fixedNumber));
         r.value->addWidget(r.fixedNumber);
         connect(r.fixedNumber, &QDoubleSpinBox::valueChanged, this, [this] { changed(); });

@@ -1,8 +1,8 @@
 #include "offers/ui/TfrmInformace.h"
 
 #include "offers/ui/OfferItemDialogs.h"
-#include "store/ui/SmallDialogSupport.h"
 #include "store/Ui.h"
+#include "store/ui/SmallDialogSupport.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>

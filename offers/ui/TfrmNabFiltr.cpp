@@ -4,10 +4,11 @@
 #include "addressbook/ui/AddressListWindow.h"
 #include "store/Columns.h"
 #include "store/Ui.h"
+#include "store/ui/AmountBox.h"
+#include "store/ui/DateEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
@@ -51,26 +52,18 @@ bool chooseFromAddressList(qint64& id, QString& name)
     return chosen;
 }
 
-QDateEdit* dateEdit(QWidget* parent, const char* name)
+DateEdit* dateEdit(QWidget* parent, const char* name)
 {
-    auto* e = new QDateEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setCalendarPopup(true);
-    e->setDisplayFormat(QStringLiteral("d.M.yyyy"));
+    auto* e = new DateEdit(name, DateEdit::Empty::Refused, parent);
     e->setDate(QDate::currentDate());
-    e->setMinimumWidth(110);
     return e;
 }
 
-QDoubleSpinBox* amountEdit(QWidget* parent, const char* name)
+AmountBox* amountEdit(QWidget* parent, const char* name)
 {
-    auto* e = new QDoubleSpinBox(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setDecimals(4);
+    auto* e = new AmountBox(name, 4, parent);
     e->setRange(-999999999999.0, 999999999999.0);
     e->setGroupSeparatorShown(true);
-    e->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    e->setAlignment(Qt::AlignRight);
     e->setMinimumWidth(130);
     return e;
 }
@@ -242,7 +235,7 @@ void TfrmNabFiltr::load(const OfferFilter& s)
     m_firm->setText(s.firmName.isEmpty() && s.firmId == 0 ? kFirmPrompt : s.firmName);
     m_firmText->setText(s.firmText);
     const QDate today = QDate::currentDate();
-    auto date = [&](QDateEdit* e, const QDate& d) { e->setDate(d.isValid() ? d : today); };
+    auto date = [&](DateEdit* e, const QDate& d) { e->setDate(d.isValid() ? d : today); };
     date(m_issuedFrom, s.issuedFrom);
     date(m_issuedTo, s.issuedTo);
     date(m_validFrom, s.validFrom);

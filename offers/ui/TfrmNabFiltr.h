@@ -7,8 +7,8 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
-class QDoubleSpinBox;
+class AmountBox;
+class DateEdit;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -61,15 +61,15 @@ private:
     QLineEdit* m_firm;
     QPushButton* m_firmButton;
     QLineEdit* m_firmText;
-    QDateEdit* m_issuedFrom;
-    QDateEdit* m_issuedTo;
-    QDateEdit* m_validFrom;
-    QDateEdit* m_validTo;
-    QDateEdit* m_settledFrom;
-    QDateEdit* m_settledTo;
+    DateEdit* m_issuedFrom;
+    DateEdit* m_issuedTo;
+    DateEdit* m_validFrom;
+    DateEdit* m_validTo;
+    DateEdit* m_settledFrom;
+    DateEdit* m_settledTo;
     QLineEdit* m_description;
     QRadioButton* m_withVat;
     QRadioButton* m_withoutVat;
-    QDoubleSpinBox* m_amountFrom;
-    QDoubleSpinBox* m_amountTo;
+    AmountBox* m_amountFrom;
+    AmountBox* m_amountTo;
 };

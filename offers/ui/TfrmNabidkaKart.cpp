@@ -19,6 +19,7 @@
 #include "store/FirmSettings.h"
 #include "store/Shell.h"
 #include "store/Ui.h"
+#include "store/ui/DateEdit.h"
 #include "store/ui/PurchasePriceAction.h"
 #include "store/ui/RichTextEditor.h"
 #include "store/ui/SmallDialogSupport.h"
@@ -28,7 +29,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QEvent>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -58,31 +58,6 @@ const QColor kGreen(0, 128, 0);
 const QColor kGrey(128, 128, 128);
 const QColor kPurple(128, 0, 128);
 const QColor kTotalBlue(0, 64, 128);
-
-// An empty date edit shows nothing: its minimum date stands for "no date".
-const QDate kNoDate(1899, 12, 30);
-
-QDateEdit* makeDateEdit(QWidget* parent, const char* name)
-{
-    auto* e = new QDateEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setCalendarPopup(true);
-    e->setDisplayFormat(QStringLiteral("d.M.yyyy"));
-    e->setMinimumDate(kNoDate);
-    e->setSpecialValueText(QStringLiteral(" "));
-    e->setDate(kNoDate);
-    return e;
-}
-
-QDate dateOf(const QDateEdit* e)
-{
-    return e->date() == kNoDate ? QDate() : e->date();
-}
-
-void setDate(QDateEdit* e, const QDate& d)
-{
-    e->setDate(d.isValid() ? d : kNoDate);
-}
 
 QPushButton* button(QWidget* parent, const QString& text, const char* name,
                     const QString& hint = QString())
@@ -278,9 +253,10 @@ QWidget* TfrmNabidkaKart::buildHeaderPage()
     doc->addWidget(label(QStringLiteral("Doprava")), 3, 0);
     doc->addWidget(cbxDoprava, 3, 1, 1, 2);
 
-    edtDatVystaveni = makeDateEdit(page, "edtDatVystaveni");
-    edtDatPlatnost = makeDateEdit(page, "edtDatPlatnost");
-    edtDatVyrizeni = makeDateEdit(page, "edtDatVyrizeni");
+    // Each of the three dates may be left out.
+    edtDatVystaveni = new DateEdit("edtDatVystaveni", DateEdit::Empty::Allowed, page);
+    edtDatPlatnost = new DateEdit("edtDatPlatnost", DateEdit::Empty::Allowed, page);
+    edtDatVyrizeni = new DateEdit("edtDatVyrizeni", DateEdit::Empty::Allowed, page);
     auto* dates = new QGroupBox(QStringLiteral("Datum"), page);
     auto* dl = new QGridLayout(dates);
     dl->addWidget(label(QStringLiteral("Vystavení")), 0, 0);
@@ -389,8 +365,8 @@ QWidget* TfrmNabidkaKart::buildHeaderPage()
         connect(e, &QLineEdit::textEdited, this, [this] { markChanged(); });
     for (QComboBox* c : {cbxZpusobPlatby, cbxDoprava})
         connect(c, &QComboBox::currentTextChanged, this, [this] { markChanged(); });
-    for (QDateEdit* d : {edtDatVystaveni, edtDatPlatnost, edtDatVyrizeni})
-        connect(d, &QDateEdit::dateChanged, this, [this] { markChanged(); });
+    for (DateEdit* d : {edtDatVystaveni, edtDatPlatnost, edtDatVyrizeni})
+        connect(d, &DateEdit::dateChanged, this, [this] { markChanged(); });
     return page;
 }
 
@@ -655,9 +631,9 @@ void TfrmNabidkaKart::loadFromCard()
     edtPopisDokl->setText(h.popis);
     cbxZpusobPlatby->setEditText(h.zpPlatby);
     cbxDoprava->setEditText(h.doprava);
-    setDate(edtDatVystaveni, h.datVystaveni);
-    setDate(edtDatPlatnost, h.datPlatnosti);
-    setDate(edtDatVyrizeni, h.datVyrizeni);
+    edtDatVystaveni->setDate(h.datVystaveni);
+    edtDatPlatnost->setDate(h.datPlatnosti);
+    edtDatVyrizeni->setDate(h.datVyrizeni);
     cbxStav->setCurrentIndex(h.idStav);
     edtAdrNazev->setText(h.adrNazev);
     edtAdrKontakt->setText(h.adrKontakt);
@@ -697,9 +673,9 @@ void TfrmNabidkaKart::syncToCard()
     h.popis = edtPopisDokl->text();
     h.zpPlatby = cbxZpusobPlatby->currentText();
     h.doprava = cbxDoprava->currentText();
-    h.datVystaveni = dateOf(edtDatVystaveni);
-    h.datPlatnosti = dateOf(edtDatPlatnost);
-    h.datVyrizeni = dateOf(edtDatVyrizeni);
+    h.datVystaveni = edtDatVystaveni->date();
+    h.datPlatnosti = edtDatPlatnost->date();
+    h.datVyrizeni = edtDatVyrizeni->date();
     h.idStav = std::max(0, cbxStav->currentIndex());
     h.adrNazev = edtAdrNazev->text();
     h.adrKontakt = edtAdrKontakt->text();
@@ -748,10 +724,10 @@ void TfrmNabidkaKart::accept()
         return;
     syncToCard();
     if (!m_card.validate()) {
-        setDate(edtDatVyrizeni, m_card.header().datVyrizeni);
+        edtDatVyrizeni->setDate(m_card.header().datVyrizeni);
         return;
     }
-    setDate(edtDatVyrizeni, m_card.header().datVyrizeni);
+    edtDatVyrizeni->setDate(m_card.header().datVyrizeni);
     QDialog::accept();
 }
 

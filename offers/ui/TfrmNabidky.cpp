@@ -313,7 +313,7 @@ void TfrmNabidky::afterListChange()
 
 void TfrmNabidky::sortColumn(int column)
 {
-    runButtonCommand(nullptr, [this, column] {
+    runCommand(m_busy, [this, column] {
         const QString field = m_grid->sortByColumn(column);
         if (field.isEmpty())
             return;
@@ -331,22 +331,22 @@ void TfrmNabidky::runCard(CardMode mode)
 
 void TfrmNabidky::addOffer()
 {
-    runButtonCommand(m_add, [this] { runCard(CardMode::New); });
+    runCommand(m_busy, m_add, [this] { runCard(CardMode::New); });
 }
 
 void TfrmNabidky::editOffer()
 {
-    runButtonCommand(m_edit, [this] { runCard(CardMode::Edit); });
+    runCommand(m_busy, m_edit, [this] { runCard(CardMode::Edit); });
 }
 
 void TfrmNabidky::copyOffer()
 {
-    runButtonCommand(m_copy, [this] { runCard(CardMode::Copy); });
+    runCommand(m_busy, m_copy, [this] { runCard(CardMode::Copy); });
 }
 
 void TfrmNabidky::deleteOffer()
 {
-    runButtonCommand(m_delete, [this] {
+    runCommand(m_busy, m_delete, [this] {
         offerList().deleteOffers();
         afterListChange();
     });
@@ -354,7 +354,7 @@ void TfrmNabidky::deleteOffer()
 
 void TfrmNabidky::refreshList()
 {
-    runButtonCommand(m_refresh, [this] {
+    runCommand(m_busy, m_refresh, [this] {
         offerList().refresh(); // a row gone elsewhere leaves the list on its first row
         afterListChange();
     });
@@ -362,7 +362,7 @@ void TfrmNabidky::refreshList()
 
 void TfrmNabidky::filterList()
 {
-    runButtonCommand(m_filter, [this] {
+    runCommand(m_busy, m_filter, [this] {
         if (!m_filterDialog)
             return;
         m_filterDialog->restart();
@@ -375,7 +375,7 @@ void TfrmNabidky::filterList()
 
 void TfrmNabidky::printOffer()
 {
-    runButtonCommand(m_print, [this] {
+    runCommand(m_busy, m_print, [this] {
         OpenPrintWindow(1);
         afterListChange();
     });
@@ -383,7 +383,7 @@ void TfrmNabidky::printOffer()
 
 void TfrmNabidky::sumList()
 {
-    runButtonCommand(m_other, [this] {
+    runCommand(m_busy, m_other, [this] {
         const OfferSums sums = offerList().sum();
         TfrmSoucetCen window(sums, this);
         ui().exec(window);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/CardMode.h"
+#include "store/ui/CommandBoundary.h"
 #include "store/ui/ListWindowOpening.h"
 
 #include <QDialog>
@@ -81,6 +82,7 @@ private:
     QToolButton* m_print;
     QToolButton* m_other;
     QToolButton* m_help;
+    BusyFlag m_busy; // one command of the window at a time
     QAction* m_sum;
     QAction* m_exportXml;
     QCheckBox* m_legendCheck;

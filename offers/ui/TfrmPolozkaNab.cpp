@@ -1,8 +1,6 @@
 #include "offers/ui/TfrmPolozkaNab.h"
 
-#include "offers/ui/AmountBox.h"
 #include "pricelist/ui/IdentifierDialogs.h"
-#include "store/ui/SmallDialogSupport.h"
 #include "store/AppState.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
@@ -11,7 +9,9 @@
 #include "store/FirmSettings.h"
 #include "store/Shell.h"
 #include "store/Ui.h"
+#include "store/ui/AmountBox.h"
 #include "store/ui/PurchasePriceAction.h"
+#include "store/ui/SmallDialogSupport.h"
 #include "store/ui/TfrmNapoveda.h"
 
 #include <QCheckBox>
@@ -32,6 +32,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -576,7 +577,8 @@ void TfrmPolozkaNab::load(const OfferItem& item, CardMode mode, ItemOrigin origi
         m_focusQuantity = true;
     } else if (!isNew && fromPriceList) {
         bool found = false;
-        ui().showWorking(true, QStringLiteral("Načítám ceníkovou položku\rprosím čekejte..."));
+        std::optional<WorkingScope> working(
+            std::in_place, QStringLiteral("Načítám ceníkovou položku\rprosím čekejte..."));
         try {
             const Dataset row = db().agenda.query(
                 QStringLiteral("SELECT * FROM Zasoby WHERE ID = :ID"), {{"ID", item.cisloKarty}});
@@ -585,7 +587,7 @@ void TfrmPolozkaNab::load(const OfferItem& item, CardMode mode, ItemOrigin origi
                 found = true;
             }
         } catch (const DbError& e) {
-            ui().showWorking(false);
+            working.reset();
             reportEngineError(e);
         }
         if (found) {
@@ -603,7 +605,6 @@ void TfrmPolozkaNab::load(const OfferItem& item, CardMode mode, ItemOrigin origi
             m_levels = {own};
             selected = 0;
         }
-        ui().showWorking(false);
     }
 
     const double rate = isNew && !fromPriceList ? context.offerBasicRate : m_item.sazbaDPH;

@@ -1,10 +1,10 @@
 #include "offers/ui/TfrmSlevaKarta.h"
 
-#include "offers/ui/AmountBox.h"
 #include "offers/ui/OfferItemDialogs.h"
-#include "store/ui/SmallDialogSupport.h"
 #include "store/Shell.h"
 #include "store/Ui.h"
+#include "store/ui/AmountBox.h"
+#include "store/ui/SmallDialogSupport.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

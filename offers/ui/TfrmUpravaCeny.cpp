@@ -1,11 +1,11 @@
 #include "offers/ui/TfrmUpravaCeny.h"
 
-#include "offers/ui/AmountBox.h"
 #include "offers/ui/OfferItemDialogs.h"
 #include "pricelist/Pricing.h"
-#include "store/ui/SmallDialogSupport.h"
 #include "store/Shell.h"
 #include "store/Ui.h"
+#include "store/ui/AmountBox.h"
+#include "store/ui/SmallDialogSupport.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

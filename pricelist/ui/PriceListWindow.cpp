@@ -21,6 +21,7 @@
 #include "store/ui/ListWindowOpening.h"
 
 #include <QApplication>
+#include <optional>
 
 const char* const kPriceListHelpTopic = "pgSezCen.htm";
 const char* const kItemCardHelpTopic = "pgNovaCenKarta.htm";
@@ -135,7 +136,9 @@ int EditItemCard(CardMode mode)
 
     ItemCard card;
     card.reset();
-    ui().showWorking(true, QStringLiteral("Načítám položku\rprosím čekejte..."));
+    // Shown while the card loads and again while it saves; gone on every way out.
+    std::optional<WorkingScope> working(std::in_place,
+                                        QStringLiteral("Načítám položku\rprosím čekejte..."));
     if (items.isOpen())
         items.clearMarks();
 
@@ -143,7 +146,6 @@ int EditItemCard(CardMode mode)
         ui().warning(QString::fromUtf8(kRefreshFailed));
         showItems();
         UpdatePriceListButtons();
-        ui().showWorking(false);
         return -1;
     }
 
@@ -166,7 +168,7 @@ int EditItemCard(CardMode mode)
         showItems();
         focusItems();
         UpdatePriceListButtons();
-        ui().showWorking(false);
+        working.reset();
         return result;
     };
 
@@ -194,14 +196,14 @@ int EditItemCard(CardMode mode)
             ui().warning(rateWarning);
     }
 
-    ui().showWorking(false);
+    working.reset();
     TfrmKartaZasoby dialog(card, g_window.window() ? static_cast<QWidget*>(g_window.window())
                                                    : QApplication::activeWindow());
     dialog.setReadOnly(readOnly);
     const int result = ui().exec(dialog);
 
     if (result == QDialog::Accepted && !readOnly) {
-        ui().showWorking(true, QStringLiteral("Ukládání položky\rprosím čekejte..."));
+        working.emplace(QStringLiteral("Ukládání položky\rprosím čekejte..."));
         const bool inserting = mode != CardMode::Edit;
         if (inserting) {
             card.sklad = priceListNavigation().activeSheetId();
@@ -289,18 +291,19 @@ int DeletePriceListItems()
         QList<qint64> ids;
         for (int row : marked)
             ids << items.integer(row, Col::ID);
-        ui().showWorking(true, QStringLiteral("Mazání položek\rprosím čekejte..."));
-        for (qint64 id : ids) {
-            if (TestLock(recordLockPath(QString::fromLatin1(LockPart::Zasoby), id))) {
-                ui().showWorking(false);
-                ui().warning(QString::fromUtf8(kRecordInUseNoDelete));
-                result = -2;
-                break;
+        {
+            const WorkingScope working(QStringLiteral("Mazání položek\rprosím čekejte..."));
+            for (qint64 id : ids) {
+                if (TestLock(recordLockPath(QString::fromLatin1(LockPart::Zasoby), id))) {
+                    result = -2;
+                    break;
+                }
+                db().agenda.execute(QStringLiteral("DELETE FROM Zasoby WHERE ID = ") +
+                                    QString::number(id));
             }
-            db().agenda.execute(QStringLiteral("DELETE FROM Zasoby WHERE ID = ") +
-                                QString::number(id));
         }
-        ui().showWorking(false);
+        if (result == -2)
+            ui().warning(QString::fromUtf8(kRecordInUseNoDelete));
         // The list loses the deleted rows also when a lock stopped the run; the rows
         // still marked stay marked for another try.
         items.requery();

@@ -2,6 +2,7 @@
 
 #include "pricelist/ui/PriceLevelDialogs.h"
 #include "store/Columns.h"
+#include "store/ui/AmountBox.h"
 #include "store/ui/WindowKeys.h"
 
 #include <QCheckBox>
@@ -38,13 +39,8 @@ TfrmCenHladDetail::TfrmCenHladDetail(QWidget* parent) : QDialog(parent)
     m_nazev = new QLineEdit(this);
     m_nazev->setObjectName(QStringLiteral("edtNazev"));
     m_nazev->setMaxLength(50);
-    m_hodnota = new QDoubleSpinBox(this);
-    m_hodnota->setObjectName(QStringLiteral("curCenHodnota"));
-    m_hodnota->setLocale(QLocale(QLocale::Czech, QLocale::CzechRepublic));
-    m_hodnota->setDecimals(2);
+    m_hodnota = new AmountBox("curCenHodnota", 2, this);
     m_hodnota->setRange(-999999.99, 999999.99);
-    m_hodnota->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    m_hodnota->setAlignment(Qt::AlignRight);
     m_typ = combo(this, "cbxCenTypHodnoty", levelTypeTexts());
     m_vych = combo(this, "cbxCenVychCena", levelBaseTexts());
     m_zaok = combo(this, "cbxCenZaokrouhleni", roundingTexts());

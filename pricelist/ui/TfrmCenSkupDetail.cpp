@@ -3,6 +3,7 @@
 #include "pricelist/ui/PriceLevelDialogs.h"
 #include "store/Columns.h"
 #include "store/DataModule.h"
+#include "store/ui/AmountBox.h"
 #include "store/ui/CommandBoundary.h"
 #include "store/ui/WindowKeys.h"
 
@@ -37,13 +38,8 @@ public:
 
 QDoubleSpinBox* percentEdit(QWidget* parent, const char* name)
 {
-    auto* e = new QDoubleSpinBox(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setLocale(QLocale(QLocale::Czech, QLocale::CzechRepublic));
-    e->setDecimals(2);
+    auto* e = new AmountBox(name, 2, parent);
     e->setRange(-999999.99, 999999.99);
-    e->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    e->setAlignment(Qt::AlignRight);
     e->setSuffix(QStringLiteral(" %"));
     return e;
 }

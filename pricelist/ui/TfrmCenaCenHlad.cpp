@@ -2,6 +2,7 @@
 
 #include "pricelist/Pricing.h"
 #include "store/Ui.h"
+#include "store/ui/AmountBox.h"
 #include "store/ui/WindowKeys.h"
 
 #include <QDoubleSpinBox>
@@ -45,13 +46,8 @@ TfrmCenaCenHlad::TfrmCenaCenHlad(const FixedLevelPriceEntry& entry, QWidget* par
     m_zkratka = new QLineEdit(level.zkratka, this);
     m_zkratka->setObjectName(QStringLiteral("edtZkratka"));
     m_zkratka->setReadOnly(true);
-    m_cena = new QDoubleSpinBox(this);
-    m_cena->setObjectName(QStringLiteral("curCena"));
-    m_cena->setLocale(czech());
-    m_cena->setDecimals(4);
+    m_cena = new AmountBox("curCena", 4, this);
     m_cena->setRange(-1e12, 1e12);
-    m_cena->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    m_cena->setAlignment(Qt::AlignRight);
     m_cena->setValue(double(entry.entered()));
     m_cena->setReadOnly(!fixed);
     m_cena->installEventFilter(this);

@@ -11,6 +11,7 @@
 #include "store/DataModule.h"
 #include "store/DbError.h"
 #include "store/Ui.h"
+#include "store/ui/AmountBox.h"
 #include "store/ui/TfrmNapoveda.h"
 #include "store/ui/WindowKeys.h"
 
@@ -46,7 +47,6 @@ const QStringList kRoundings = {QStringLiteral("nezaokrouhlovat"), QStringLitera
 const QStringList kValueTypes = {QStringLiteral("pevné marže"), QStringLiteral("pevného rabatu")};
 const QStringList kLevelTypes = {QStringLiteral("sleva"), QStringLiteral("marže"),
                                  QStringLiteral("rabat")};
-constexpr double kNumberLimit = 999999999.0;
 
 QLabel* label(const QString& text, QWidget* buddy, QWidget* parent)
 {
@@ -150,12 +150,7 @@ TfrmKartaZasoby::TfrmKartaZasoby(ItemCard& card, QWidget* parent) : QDialog(pare
 
 QDoubleSpinBox* TfrmKartaZasoby::makeNumber(const char* name, int decimals, bool readOnly)
 {
-    auto* box = new QDoubleSpinBox(this);
-    box->setObjectName(QLatin1String(name));
-    box->setDecimals(decimals);
-    box->setRange(-kNumberLimit, kNumberLimit);
-    box->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* box = new AmountBox(name, decimals, this);
     box->setReadOnly(readOnly);
     box->setMinimumWidth(110);
     box->setMaximumWidth(150);

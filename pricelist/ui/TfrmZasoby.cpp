@@ -149,7 +149,8 @@ TfrmZasoby::TfrmZasoby(QWidget* parent) : QDialog(parent)
 
     // The grids report what the user does.
     connect(m_groups, &PriceListGrid::currentRowMoved, this, [this](int row) {
-        runCommand([this, row] {
+        // Also while a command re-reads the groups: not a command of its own.
+        ::runCommand([this, row] {
             priceListNavigation().SelectGroup(row);
             m_groups->showCurrentRow();
         });
@@ -168,14 +169,14 @@ TfrmZasoby::TfrmZasoby(QWidget* parent) : QDialog(parent)
     connect(m_items, &PriceListGrid::marksChanged, this, [this] { updateButtons(); });
     connect(m_groups, &PriceListGrid::marksChanged, this, [this] { updateButtons(); });
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
-        if (m_busy || index < 0)
+        if (index < 0)
             return;
-        runCommand([index] { priceListNavigation().ChangeSheetTab(index); });
+        runCommand(m_busy, [index] { priceListNavigation().ChangeSheetTab(index); });
     });
     connect(m_closeGroups, &QToolButton::clicked, this,
-            [this] { runCommand([] { priceListNavigation().ShowGroupPanel(false); }); });
+            [this] { runCommand(m_busy, [] { priceListNavigation().ShowGroupPanel(false); }); });
     connect(m_showGroups, &QToolButton::clicked, this,
-            [this] { runCommand([] { priceListNavigation().ShowGroupPanel(true); }); });
+            [this] { runCommand(m_busy, [] { priceListNavigation().ShowGroupPanel(true); }); });
 
     auto* groupsKey = new QAction(this);
     groupsKey->setObjectName(QStringLiteral("acSkupiny"));
@@ -300,18 +301,6 @@ QMenu* TfrmZasoby::buildOtherMenu()
     return menu;
 }
 
-void TfrmZasoby::runCommand(const std::function<void()>& command)
-{
-    ++m_busy;
-    try {
-        command();
-    } catch (const DbError& e) {
-        ui().showWorking(false);
-        reportEngineError(e);
-    }
-    --m_busy;
-}
-
 void TfrmZasoby::prepare(ListWindowMode mode)
 {
     m_mode = mode;
@@ -414,19 +403,17 @@ void TfrmZasoby::storeLayouts()
 
 void TfrmZasoby::sheetTabsChanged()
 {
-    ++m_busy;
+    const BusyFlag::Raise redrawing(m_busy); // the tab bar's signals are not the user's
     while (m_tabs->count() > 0)
         m_tabs->removeTab(m_tabs->count() - 1);
     for (const PriceListNavigation::SheetTab& tab : priceListNavigation().sheetTabs())
         m_tabs->addTab(tab.caption);
-    --m_busy;
 }
 
 void TfrmZasoby::activeTabChanged()
 {
-    ++m_busy;
+    const BusyFlag::Raise redrawing(m_busy);
     m_tabs->setCurrentIndex(priceListNavigation().activeTab());
-    --m_busy;
 }
 
 void TfrmZasoby::groupPanelChanged(bool shown)
@@ -472,12 +459,12 @@ void TfrmZasoby::addRecord()
 
 void TfrmZasoby::addItem()
 {
-    runCommand([] { EditItemCard(CardMode::New); });
+    runCommand(m_busy, [] { EditItemCard(CardMode::New); });
 }
 
 void TfrmZasoby::addGroup()
 {
-    runCommand([] {
+    runCommand(m_busy, [] {
         EditGroupCard(CardMode::New, GroupCardOrigin::PriceList,
                       priceListNavigation().activeSheetId(), db().adqSkupiny);
     });
@@ -485,7 +472,7 @@ void TfrmZasoby::addGroup()
 
 void TfrmZasoby::addSheet()
 {
-    runCommand([] {
+    runCommand(m_busy, [] {
         if (ChooseSheet(2, true) == QDialog::Accepted)
             priceListNavigation().ActivateChosenSheet();
         else
@@ -499,12 +486,12 @@ void TfrmZasoby::editRecord()
     if (!m_edit->isEnabled())
         return;
     if (groupsFocused())
-        runCommand([] {
+        runCommand(m_busy, [] {
             EditGroupCard(CardMode::Edit, GroupCardOrigin::PriceList,
                           priceListNavigation().activeSheetId(), db().adqSkupiny);
         });
     else
-        runCommand([] { EditItemCard(CardMode::Edit); });
+        runCommand(m_busy, [] { EditItemCard(CardMode::Edit); });
 }
 
 void TfrmZasoby::copyRecord()
@@ -512,12 +499,12 @@ void TfrmZasoby::copyRecord()
     if (!m_copy->isEnabled())
         return;
     if (groupsFocused())
-        runCommand([] {
+        runCommand(m_busy, [] {
             EditGroupCard(CardMode::Copy, GroupCardOrigin::PriceList,
                           priceListNavigation().activeSheetId(), db().adqSkupiny);
         });
     else
-        runCommand([] { EditItemCard(CardMode::Copy); });
+        runCommand(m_busy, [] { EditItemCard(CardMode::Copy); });
 }
 
 void TfrmZasoby::deleteRecord()
@@ -525,25 +512,25 @@ void TfrmZasoby::deleteRecord()
     if (!m_delete->isEnabled())
         return;
     if (groupsFocused()) {
-        runCommand([this] {
+        runCommand(m_busy, [this] {
             DeleteGroup();
             priceListNavigation().GroupsRequeried();
             m_items->reload();
             updateButtons();
         });
     } else {
-        runCommand([] { DeletePriceListItems(); });
+        runCommand(m_busy, [] { DeletePriceListItems(); });
     }
 }
 
 void TfrmZasoby::refreshList()
 {
-    runCommand([] { RefreshPriceList(); });
+    runCommand(m_busy, [] { RefreshPriceList(); });
 }
 
 void TfrmZasoby::applyFilter()
 {
-    runCommand([this] {
+    runCommand(m_busy, [this] {
         ApplyItemFilter(db().adqZasoby);
         m_items->reload();
         updateButtons();
@@ -552,7 +539,7 @@ void TfrmZasoby::applyFilter()
 
 void TfrmZasoby::chooseSheet()
 {
-    runCommand([] {
+    runCommand(m_busy, [] {
         if (ChooseSheet(1, true) == QDialog::Accepted)
             priceListNavigation().ActivateChosenSheet();
         else
@@ -563,7 +550,7 @@ void TfrmZasoby::chooseSheet()
 
 void TfrmZasoby::toggleGroups()
 {
-    runCommand([] {
+    runCommand(m_busy, [] {
         PriceListNavigation& nav = priceListNavigation();
         nav.ShowGroupPanel(!nav.groupsShown());
     });
@@ -573,7 +560,7 @@ void TfrmZasoby::transferItem()
 {
     if (m_mode != ListWindowMode::Choose || !m_ok->isEnabled())
         return;
-    runCommand([this] {
+    runCommand(m_busy, [this] {
         if (CanTransferCurrentItem())
             accept();
     });
@@ -602,7 +589,7 @@ void TfrmZasoby::groupsActivated()
 
 void TfrmZasoby::sortGrid(PriceListGrid* grid, int column)
 {
-    runCommand([this, grid, column] {
+    runCommand(m_busy, [this, grid, column] {
         const QString field = grid->sortByColumn(column);
         if (field.isEmpty())
             return;
@@ -621,7 +608,7 @@ void TfrmZasoby::notAvailable()
 
 void TfrmZasoby::moveToGroup()
 {
-    runCommand([this] {
+    runCommand(m_busy, [this] {
         const int kind = CheckMarkedSelection(false);
         if (kind == 1)
             ui().information(QStringLiteral("Tuto operaci nelze provádět se skupinou."));
@@ -632,7 +619,7 @@ void TfrmZasoby::moveToGroup()
 
 void TfrmZasoby::moveToSheet()
 {
-    runCommand([this] {
+    runCommand(m_busy, [this] {
         if (CheckMarkedSelection(false) > 0)
             notAvailable();
     });
@@ -640,7 +627,7 @@ void TfrmZasoby::moveToSheet()
 
 void TfrmZasoby::bulkOperation()
 {
-    runCommand([this] {
+    runCommand(m_busy, [this] {
         if (CheckMarkedSelection(true) > 0)
             notAvailable();
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pricelist/PriceListNavigation.h"
+#include "store/ui/CommandBoundary.h"
 #include "store/ui/ListWindowOpening.h"
 
 #include <QDialog>
@@ -84,7 +85,6 @@ private:
     QToolButton* makeButton(const QString& text, const char* name, const QString& hint, int icon);
     QWidget* buildToolbar();
     QMenu* buildOtherMenu();
-    void runCommand(const std::function<void()>& command);
     void itemsActivated();
     void groupsActivated();
     void gridFocusChanged(PriceListGrid* grid, bool focused);
@@ -100,7 +100,7 @@ private:
     bool m_placed = false;
     bool m_groupsActive = false; // the groups grid was the last to have focus
     bool m_shownPurchasePrices = true;
-    int m_busy = 0;
+    BusyFlag m_busy; // one command of the window at a time
 
     PriceListGrid* m_groups;
     PriceListGrid* m_items;

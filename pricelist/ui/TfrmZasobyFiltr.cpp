@@ -3,8 +3,8 @@
 #include "pricelist/Identifiers.h"
 #include "pricelist/ui/FilterDialogs.h"
 #include "pricelist/ui/IdentifierDialogs.h"
-#include "store/ui/SmallDialogSupport.h"
 #include "store/ui/CommandBoundary.h"
+#include "store/ui/SmallDialogSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>

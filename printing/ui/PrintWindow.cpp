@@ -4,13 +4,16 @@
 #include "printing/ui/TfrmTisk.h"
 #include "store/Ui.h"
 
+#include <optional>
+
 int OpenPrintWindow(int module, const QString& filter)
 {
     if (!printModule(module))
         return 0;
-    ui().showWorking(true, QStringLiteral("Příprava tiskového procesu...\r[čekejte prosím]"));
+    std::optional<WorkingScope> working(
+        std::in_place, QStringLiteral("Příprava tiskového procesu...\r[čekejte prosím]"));
     TfrmTisk window(module, filter);
-    ui().showWorking(false);
+    working.reset();
     const int result = ui().exec(window);
     window.finish();
     return result;

@@ -4,6 +4,7 @@
 #include "printing/ui/TfrmEditorSestav.h"
 #include "printing/ui/TfrmSestVlast.h"
 #include "store/AppState.h"
+#include "store/DataModule.h"
 #include "store/Ui.h"
 #include "store/ui/CommandBoundary.h"
 #include "store/ui/PurchasePriceAction.h"
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,7 +24,9 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QToolButton>
 #include <QUrl>
@@ -299,10 +303,26 @@ void TfrmTisk::savePdf()
     const ReportEntry* e = m_registry.currentEntry();
     if (!e || m_registry.module().isExport())
         return;
-    const QString file = ui().saveFileName(QStringLiteral("Uložit do souboru"), app().tempFolder,
+    // Proposed: the offer's number ("NB00011.pdf") or the report's name, in the
+    // folder used last (at first the user's documents).
+    QString name = e->nazev;
+    const Dataset& offers = db().adqNabidky; // the offer list's row is the offer printed
+    if (m_code == 1 && e->typSest == 1 && offers.isOpen() && !offers.eof())
+        name = offers.text(QStringLiteral("Doklad")).trimmed();
+    static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|]"));
+    name = name.replace(unsafe, QStringLiteral("_")).trimmed();
+    QString folder = app().lastPdfFolder;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    const QString proposed = QDir(folder).filePath(
+        (name.isEmpty() ? QStringLiteral("sestava") : name) + QStringLiteral(".pdf"));
+    const QString file = ui().saveFileName(QStringLiteral("Uložit do souboru"), proposed,
                                            QStringLiteral("Soubory PDF (*.pdf)"));
     if (file.isEmpty())
         return;
+    app().lastPdfFolder = QFileInfo(file).absolutePath();
     if (prepare() != 0)
         return;
     QString error;

@@ -1,10 +1,16 @@
 #include "store/ui/CommandBoundary.h"
 
+#include "store/DataAccess.h"
 #include "store/DbError.h"
 #include "store/Ui.h"
 
 #include <QAbstractButton>
 #include <exception>
+
+QString generalErrorMessage(const QString& what)
+{
+    return QStringLiteral("Při provádění příkazu došlo k neočekávané chybě:\r") + what;
+}
 
 bool runCommand(const std::function<void()>& command)
 {
@@ -12,22 +18,24 @@ bool runCommand(const std::function<void()>& command)
         command();
         return true;
     } catch (const DbError& e) {
-        ui().showWorking(false);
-        ui().error(e.message());
+        reportEngineError(e);
     } catch (const std::exception& e) {
-        ui().showWorking(false);
-        ui().error(QString::fromLocal8Bit(e.what()));
+        ui().error(generalErrorMessage(QString::fromLocal8Bit(e.what())));
     }
     return false;
 }
 
-void runButtonCommand(QAbstractButton* button, const std::function<void()>& command)
+bool runCommand(BusyFlag& busy, const std::function<void()>& command)
 {
-    if (button && (!button->isEnabled() || button->property("busy").toBool()))
-        return;
-    if (button)
-        button->setProperty("busy", true);
-    runCommand(command);
-    if (button)
-        button->setProperty("busy", false);
+    if (busy.busy())
+        return false;
+    const BusyFlag::Raise raised(busy);
+    return runCommand(command);
+}
+
+bool runCommand(BusyFlag& busy, const QAbstractButton* button, const std::function<void()>& command)
+{
+    if (button && !button->isEnabled())
+        return false;
+    return runCommand(busy, command);
 }

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QStyle>
 #include <QTextBrowser>
@@ -103,6 +104,15 @@ void TfrmNapoveda::openTopic(const QString& topic)
 QString TfrmNapoveda::topic() const
 {
     return m_browser->source().fileName();
+}
+
+void TfrmNapoveda::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TfrmNapoveda::updateButtons()

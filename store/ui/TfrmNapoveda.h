@@ -6,7 +6,8 @@ class QTextBrowser;
 class QToolButton;
 
 // The help window: the program's help pages (HTML beside the program), one topic
-// page per window, with links between the pages and a contents page.
+// page per window, with links between the pages and a contents page. Escape
+// closes it.
 class TfrmNapoveda : public QWidget {
     Q_OBJECT
 public:
@@ -21,6 +22,9 @@ public:
     void openTopic(const QString& topic);
     QTextBrowser* browser() const { return m_browser; }
     QString topic() const; // file name of the shown page
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void updateButtons();

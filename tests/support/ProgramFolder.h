@@ -11,7 +11,10 @@ public:
     ~ProgramFolder();
     QString programFolder() const { return m_tmp.path() + QStringLiteral("prg/"); }
     QString dataFolder() const { return m_tmp.path() + QStringLiteral("DATA/"); }
-    QString res(const QString& name) const { return programFolder() + QStringLiteral("Res/") + name; }
+    QString res(const QString& name) const
+    {
+        return programFolder() + QStringLiteral("Res/") + name;
+    }
     // Writes Run.ini with these lines (CR LF joined).
     void writeRunIni(const QStringList& lines) const;
     QString runIni() const { return programFolder() + QStringLiteral("Run.ini"); }

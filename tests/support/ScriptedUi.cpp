@@ -91,13 +91,15 @@ QString ScriptedUi::chooseFolder(const QString&, const QString&)
     return folderAnswers.isEmpty() ? QString() : folderAnswers.dequeue();
 }
 
-QString ScriptedUi::openFileName(const QString&, const QString&, const QString&)
+QString ScriptedUi::openFileName(const QString&, const QString& folder, const QString&)
 {
+    fileDialogStarts << folder;
     return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
 }
 
-QString ScriptedUi::saveFileName(const QString&, const QString&, const QString&)
+QString ScriptedUi::saveFileName(const QString&, const QString& folder, const QString&)
 {
+    fileDialogStarts << folder;
     return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
 }
 

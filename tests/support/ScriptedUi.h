@@ -18,14 +18,15 @@ public:
         QString text;
     };
 
-    ScriptedUi();  // installs itself
+    ScriptedUi();           // installs itself
     ~ScriptedUi() override; // restores the previous port
 
     QList<Message> messages;
     QQueue<bool> confirmAnswers;
-    QQueue<QString> inputAnswers;       // a null QString answers Cancel
+    QQueue<QString> inputAnswers; // a null QString answers Cancel
     QQueue<QString> folderAnswers;
     QQueue<QString> fileAnswers;
+    QStringList fileDialogStarts; // the folder (or proposed file) of each file dialog
     QQueue<std::function<int(QDialog&)>> dialogs; // run instead of exec()
     QStringList openedUrls;
     QList<QPair<QString, QStringList>> startedPrograms;
@@ -36,7 +37,7 @@ public:
     // Texts of messages of one kind (or all when kind is omitted).
     QStringList texts() const;
     QStringList texts(MessageKind kind) const;
-    bool saw(const QString& text) const;     // exact message text seen
+    bool saw(const QString& text) const; // exact message text seen
     bool sawContaining(const QString& part) const;
     void clear() { messages.clear(); }
 

@@ -18,7 +18,8 @@ void TempFolder::useAsDataFolder(const QString& firm)
     s.tempFolder = m_path + QStringLiteral("TEMP/");
     s.backupFolder = m_path + QStringLiteral("ZALOHY/");
     s.currentFirm = firm;
-    for (const QString& f : {s.dataFolder, s.printFolder, s.lockFolder, s.tempFolder, s.backupFolder})
+    for (const QString& f :
+         {s.dataFolder, s.printFolder, s.lockFolder, s.tempFolder, s.backupFolder})
         QDir().mkpath(f);
 }
 

@@ -142,9 +142,69 @@ TEST_F(CardFixture, AFailedLinkWriteStillStoresTheContacts)
     card.setValue("Nazev", "Beta");
     card.storeDocument(-1, "D", "/x/d.pdf", false);
     card.storeContact(-1, contact("Novák", true));
-    EXPECT_EQ(card.save(), 0);
+    EXPECT_EQ(card.save(), -1); // part of the address is missing: not reported as saved
     EXPECT_TRUE(ui.saw("Při ukládání záznamu do \"Dokumenty\" došlo k chybě: metoda \"Execute\" "
                        "selhala."));
     EXPECT_EQ(rows("SELECT Prijmeni FROM Kontakty WHERE CisloAdr <> " + QString::number(id)),
               QStringList{"Novák"});
+}
+
+// ---- IČO and DIČ: a question, not a refusal
+
+TEST(AddressNumbers, IcoCheckDigitAndDicForm)
+{
+    for (const auto& [ico, valid] : QList<QPair<QString, bool>>{{"25596641", true},
+                                                                {"00006947", true},
+                                                                {"6947", true},
+                                                                {" 27082440 ", true},
+                                                                {"25596642", false},
+                                                                {"12345678", false},
+                                                                {"2559664", false},
+                                                                {"255966411", false},
+                                                                {"2559664a", false},
+                                                                {"CZ25596641", false}})
+        EXPECT_EQ(AddressCard::isValidIco(ico), valid) << ico.toStdString();
+    for (const auto& [dic, valid] : QList<QPair<QString, bool>>{{"CZ25596641", true},
+                                                                {"CZ7001011234", true},
+                                                                {"CZ700101123", true},
+                                                                {"CZ1234567", false},
+                                                                {"CZ12345678901", false},
+                                                                {"25596641", false},
+                                                                {"SK2020123456", false},
+                                                                {"CZ 25596641", false},
+                                                                {"cz25596641", false}})
+        EXPECT_EQ(AddressCard::isValidDic(dic), valid) << dic.toStdString();
+}
+
+TEST_F(CardFixture, AWrongIcoOrDicIsAskedAboutAndTheAnswerDecides)
+{
+    AddressCard card;
+    ASSERT_EQ(card.open(AddressCard::Mode::New), 0);
+    card.setValue("Nazev", "Elektro");
+    card.setValue("ICO", "25596641");
+    card.setValue("DIC", "CZ25596641");
+    EXPECT_TRUE(card.validate());
+    EXPECT_TRUE(ui.messages.isEmpty());
+
+    const QString icoQuestion = "IČO nemá platný kontrolní součet. Přesto uložit?";
+    const QString dicQuestion = "DIČ nemá platný tvar (CZ a 8 až 10 číslic). Přesto uložit?";
+    card.setValue("ICO", "25596642");
+    QString field;
+    ui.confirmAnswers << false;
+    EXPECT_FALSE(card.validate(&field));
+    EXPECT_EQ(field, "ICO");
+    EXPECT_EQ(ui.texts(), QStringList{icoQuestion});
+
+    ui.clear();
+    card.setValue("DIC", "25596642");
+    ui.confirmAnswers << true << false;
+    EXPECT_FALSE(card.validate(&field));
+    EXPECT_EQ(field, "DIC");
+    EXPECT_EQ(ui.texts(), (QStringList{icoQuestion, dicQuestion}));
+
+    ui.clear();
+    ui.confirmAnswers << true << true;
+    EXPECT_TRUE(card.validate());
+    ASSERT_EQ(card.save(), 0);
+    EXPECT_EQ(rows("SELECT ICO, DIC FROM Adresar"), QStringList{"25596642|25596642"});
 }

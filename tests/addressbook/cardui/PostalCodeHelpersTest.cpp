@@ -26,7 +26,8 @@ struct PostalCodeHelpers : ::testing::Test {
         tmp.useAsDataFolder();
         db().global.open(app().globalDatabasePath(), Connection::OpenMode::Create);
         createGlobalSchema(db().global);
-        for (const auto& [code, place] : {std::pair{"11000", "Praha 1"}, std::pair{"60200", "Brno 2"}})
+        for (const auto& [code, place] :
+             {std::pair{"11000", "Praha 1"}, std::pair{"60200", "Brno 2"}})
             db().global.execute("INSERT INTO Mista (PSC, Misto) VALUES (:P, :M)",
                                 {{"P", code}, {"M", place}});
         choose = qobject_cast<QToolButton*>(attachPostalCodeHelpers(psc, misto, &form));

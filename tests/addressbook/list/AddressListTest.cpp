@@ -4,6 +4,7 @@
 #include "tests/addressbook/list/AddressListFixture.h"
 
 #include "store/DataAccess.h"
+#include "store/DbError.h"
 
 using Kind = Ui::MessageKind;
 
@@ -151,6 +152,37 @@ TEST_F(AddressListTest, MarkedDeleteStopsAtTheFirstAddressInUse)
     EXPECT_EQ(rowsOf(ids[3]) + rowsOf(ids[1]), 0);
     EXPECT_FALSE(addressList().hasRows());
     EXPECT_EQ(list().markedCount(), 0);
+}
+
+TEST_F(AddressListTest, AMarkedDeleteTheEngineRollsBackReportsTheEngineErrorAndKeepsAll)
+{
+    QList<qint64> ids;
+    for (const char* name : {"Alfa", "Beta", "Gama"})
+        ids << address(QString::fromUtf8(name));
+    // The engine itself ends the transaction half-way (as on a full disk or an I/O error).
+    db().agenda.execute(QStringLiteral("CREATE TRIGGER StopDelete BEFORE DELETE ON Adresar WHEN "
+                                       "OLD.Nazev = 'Gama' BEGIN SELECT RAISE(ROLLBACK, "
+                                       "'disk je plný'); END"));
+    addressList().open();
+    for (qint64 id : ids)
+        mark(id);
+
+    ui.confirmAnswers.enqueue(true);
+    QString error;
+    try {
+        addressList().deleteAddresses();
+    } catch (const DbError& e) {
+        error = e.message();
+    }
+    EXPECT_TRUE(error.contains(QStringLiteral("disk je plný"))) << error.toStdString();
+    EXPECT_FALSE(ui.workingVisible);
+    for (qint64 id : ids)
+        EXPECT_EQ(rowsOf(id), 3);
+    // The connection is outside any transaction: a later write stays.
+    db().agenda.execute(QStringLiteral("DROP TRIGGER StopDelete"));
+    ui.confirmAnswers.enqueue(true);
+    EXPECT_EQ(addressList().deleteAddresses(), AddressList::Deleted);
+    EXPECT_FALSE(addressList().hasRows());
 }
 
 TEST_F(AddressListTest, RefreshClearsMarksAndStaysOnTheRow)

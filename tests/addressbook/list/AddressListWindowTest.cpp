@@ -155,19 +155,19 @@ TEST_F(AddressListWindowTest, TheWindowOpensWhereItWasLeft)
     WindowPlacement placement;
     placement.left = 40;
     placement.top = 30;
-    placement.width = 900;
+    placement.width = 780; // within the test screen (800x600): larger ones are fitted to it
     placement.height = 500;
     placement.maximised = false;
     setAddressListPlacement(&placement);
     whenShown([&](TfrmAdresar& w) {
-        EXPECT_EQ(w.size(), QSize(900, 500));
-        w.resize(860, 450);
+        EXPECT_EQ(w.size(), QSize(780, 500));
+        w.resize(776, 450);
         w.reject();
         return w.result();
     });
     OpenAddressList(ListWindowMode::Browse, true, 0);
     setAddressListPlacement(nullptr);
-    EXPECT_EQ(placement.width, 860);
+    EXPECT_EQ(placement.width, 776);
     EXPECT_EQ(placement.height, 450);
     EXPECT_FALSE(placement.maximised);
 }

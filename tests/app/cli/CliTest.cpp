@@ -19,7 +19,8 @@ Result runCli(const QStringList& args)
     p.start(builtProgramFolder() + "tarvel-cli", args);
     p.waitForFinished(120000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+            QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }
 
 TEST(Cli, InitThenOpenOnAFreshFolder)
@@ -61,7 +62,8 @@ TEST(Cli, FailuresPrintTheMessageAndExitOne)
     global.close();
     Result broken = runCli({"--data", tmp.file("d"), "open"});
     EXPECT_EQ(broken.code, 1);
-    EXPECT_TRUE(broken.err.contains("Při pokusu o připojení hlavní databáze došlo k následující chybě:"))
+    EXPECT_TRUE(
+        broken.err.contains("Při pokusu o připojení hlavní databáze došlo k následující chybě:"))
         << broken.err.toStdString();
 
     EXPECT_EQ(runCli({"bogus"}).code, 2);

@@ -171,7 +171,8 @@ TEST_F(Firms, MissingMaintenanceToolWarnsAndTheProgramGoesOn)
     FirmList list;
     ui.confirmAnswers << true;
     EXPECT_FALSE(list.startMaintenanceTool());
-    EXPECT_TRUE(ui.saw("Program \"Správa databází\" není nainstalován - proveďte reinstalaci programu."));
+    EXPECT_TRUE(
+        ui.saw("Program \"Správa databází\" není nainstalován - proveďte reinstalaci programu."));
 }
 
 TEST(FirmFileNames, SmallestFreeNumber)

@@ -106,7 +106,17 @@ TEST_F(NotesFixture, UserNotesAreListedByAuthorSharingFirmAndDoneState)
     insertNote("shared, firm B", "firma_b", true, 8);
     insertNote("other's private", "", false, 8);
     insertNote("own done", "", false, 7, true);
+    // Written before the first user existed, and by a user since removed: nobody
+    // could reach them, so every user sees them.
     insertNote("nobody's", "", false, 0);
+    insertNote("left user's, firm A", "FIRMA_A", false, 9);
+    // Without users every note is the one user's.
+    use(0, "FIRMA_A");
+    EXPECT_EQ(listed(), (QStringList{"own, firm A", "own, all firms", "other's private", "nobody's",
+                                     "left user's, firm A"}));
+    for (int user : {7, 8})
+        db().global.execute("INSERT INTO Login (UzivID, Jmeno) VALUES (:U, :J)",
+                            {{"U", user}, {"J", QString("user %1").arg(user)}});
 
     struct Case {
         int user;
@@ -115,13 +125,17 @@ TEST_F(NotesFixture, UserNotesAreListedByAuthorSharingFirmAndDoneState)
         QStringList expected;
     };
     for (const Case& c : std::initializer_list<Case>{
-             {7, "FIRMA_A", false, {"own, firm A", "own, all firms"}},
-             {7, "Firma_a", true, {"own, firm A", "own, all firms", "own done"}},
-             {7, "FIRMA_B", false, {"own, all firms", "shared, firm B"}},
-             {8, "FIRMA_A", false, {"other's private"}},
-             {8, "FIRMA_B", false, {"shared, firm B", "other's private"}},
-             // No users defined: the notes made without a user are everybody's.
-             {0, "FIRMA_A", false, {"nobody's"}},
+             {7,
+              "FIRMA_A",
+              false,
+              {"own, firm A", "own, all firms", "nobody's", "left user's, firm A"}},
+             {7,
+              "Firma_a",
+              true,
+              {"own, firm A", "own, all firms", "own done", "nobody's", "left user's, firm A"}},
+             {7, "FIRMA_B", false, {"own, all firms", "shared, firm B", "nobody's"}},
+             {8, "FIRMA_A", false, {"other's private", "nobody's", "left user's, firm A"}},
+             {8, "FIRMA_B", false, {"shared, firm B", "other's private", "nobody's"}},
          }) {
         use(c.user, c.firm, c.showDone);
         EXPECT_EQ(listed(), c.expected) << c.user << ' ' << c.firm << ' ' << c.showDone;
@@ -130,6 +144,8 @@ TEST_F(NotesFixture, UserNotesAreListedByAuthorSharingFirmAndDoneState)
 
 TEST_F(NotesFixture, NewNotesAreStoredWithAuthorAndFirmOrForAllFirms)
 {
+    for (int user : {5, 6})
+        db().global.execute("INSERT INTO Login (UzivID, Jmeno) VALUES (:U, 'U')", {{"U", user}});
     use(5, "Firma_A");
     NoteCardValues mine;
     mine.nazev = "Zavolat dodavateli";
@@ -160,13 +176,16 @@ TEST_F(NotesFixture, NewNotesAreStoredWithAuthorAndFirmOrForAllFirms)
     use(6, "FIRMA_A");
     EXPECT_EQ(listed(), QStringList{"Pro všechny firmy"});
 
-    // Without users a new note is stored without an author and is everybody's.
+    // Without users a new note is stored without an author and is everybody's;
+    // so are the notes of the users that are gone.
+    db().global.execute("DELETE FROM Login");
     use(0, "FIRMA_A");
     cardAnswers << mine;
     ASSERT_EQ(notes.EditNote(CardMode::New), 0);
     EXPECT_EQ(db().global.scalar("SELECT VytvorID FROM Poznamky WHERE ID = 3").toInt(), 0);
     use(0, "FIRMA_A");
-    EXPECT_EQ(listed(), (QStringList{"Pro všechny firmy", "Zavolat dodavateli"}));
+    EXPECT_EQ(listed(),
+              (QStringList{"Zavolat dodavateli", "Pro všechny firmy", "Zavolat dodavateli"}));
     // Storno stores nothing.
     ASSERT_EQ(notes.EditNote(CardMode::New), 0);
     EXPECT_EQ(db().global.scalar("SELECT COUNT(*) FROM Poznamky").toInt(), 3);

@@ -9,6 +9,7 @@
 #include "tests/support/ScriptedWindows.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Widgets.h"
+#include "tests/support/WindowFit.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -83,6 +85,7 @@ struct SettingsWindow : ::testing::Test {
 TEST_F(SettingsWindow, FirmWithoutRowsShowsDefaultsAndOkWritesEverything)
 {
     runWindow([](TfrmNastaveni& w) {
+        expectFitsLaptop(w, "settings");
         EXPECT_EQ(child<QLineEdit>(w, "edtNazev")->text(), "");
         EXPECT_EQ(child<QDoubleSpinBox>(w, "curZakladniSazba")->value(), 19);
         EXPECT_EQ(child<QDoubleSpinBox>(w, "curSnizenaSazba")->value(), 9);
@@ -99,7 +102,11 @@ TEST_F(SettingsWindow, FirmWithoutRowsShowsDefaultsAndOkWritesEverything)
         child<QLineEdit>(w, "edtNazev")->setText("Elektro Novák s.r.o.");
         child<QLineEdit>(w, "edtMisto")->setText("Brno");
         child<QDoubleSpinBox>(w, "curZakladniSazba")->setValue(21);
-        child<QDoubleSpinBox>(w, "curSnizenaSazba")->setValue(12.5);
+        // Typed as people type it: the point is the decimal separator.
+        auto* reduced = child<QDoubleSpinBox>(w, "curSnizenaSazba");
+        reduced->setFocus();
+        reduced->selectAll();
+        QTest::keyClicks(reduced, "12.5");
         child<QCheckBox>(w, "chckZaokrouhlit")->setChecked(false);
         child<QLineEdit>(w, "edtPrefix")->setText("NAB");
         child<QSpinBox>(w, "curCislo")->setValue(120);

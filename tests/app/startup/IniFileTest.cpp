@@ -58,7 +58,8 @@ TEST(IniFile, ReadsWindows1250Text)
 {
     TempFolder tmp;
     QStringEncoder cp1250("windows-1250");
-    const QByteArray bytes = cp1250.encode(QStringLiteral("[PATH]\r\nDataPath=/data/žluťoučký\r\n"));
+    const QByteArray bytes =
+        cp1250.encode(QStringLiteral("[PATH]\r\nDataPath=/data/žluťoučký\r\n"));
     ASSERT_FALSE(cp1250.hasError());
     writeFile(tmp.file("cp.ini"), bytes);
     IniFile ini;

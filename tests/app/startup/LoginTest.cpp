@@ -21,7 +21,8 @@ TEST(Passwords, HashedFormMatchesOnlyTheExactPassword)
     EXPECT_FALSE(PasswordMatches(QString(), stored));
     const QString empty = ProtectPassword(QString());
     EXPECT_TRUE(PasswordMatches(QString(), empty));
-    EXPECT_TRUE(PasswordMatches(QStringLiteral("Žluťoučký kůň"), ProtectPassword(QStringLiteral("Žluťoučký kůň"))));
+    EXPECT_TRUE(PasswordMatches(QStringLiteral("Žluťoučký kůň"),
+                                ProtectPassword(QStringLiteral("Žluťoučký kůň"))));
 }
 
 TEST(Passwords, OlderScrambledFormIsStillAccepted)
@@ -53,9 +54,10 @@ struct LoginFixture : ::testing::Test {
     }
     void addUser(int number, const QString& name, const QString& profile, const QString& pwd)
     {
-        db().global.execute(QStringLiteral("INSERT INTO Login (UzivID, Jmeno, Konfigurace, Pwd) "
-                                           "VALUES (:UzivID, :Jmeno, :Konfigurace, :Pwd)"),
-                            {{"UzivID", number}, {"Jmeno", name}, {"Konfigurace", profile}, {"Pwd", pwd}});
+        db().global.execute(
+            QStringLiteral("INSERT INTO Login (UzivID, Jmeno, Konfigurace, Pwd) "
+                           "VALUES (:UzivID, :Jmeno, :Konfigurace, :Pwd)"),
+            {{"UzivID", number}, {"Jmeno", name}, {"Konfigurace", profile}, {"Pwd", pwd}});
     }
 };
 
@@ -71,7 +73,8 @@ TEST_F(LoginFixture, WrongPasswordRepeatsUntilOneMatchesAndCaseMatters)
 {
     addUser(2, "Petra", "PETRA", ProtectPassword("abc"));
     addUser(1, "Jan", "JAN", ProtectPassword("ABC"));
-    windows.passwordAnswers << "Abc" << "abc";
+    windows.passwordAnswers << "Abc"
+                            << "abc";
     ASSERT_EQ(RunLogin(), 0);
     EXPECT_EQ(windows.passwordAsked, 2);
     EXPECT_TRUE(ui.saw("Zadané heslo je chybné (pozor: program rozlišuje velikost písmen)."));

@@ -152,7 +152,8 @@ TEST(MainWindow, F1OpensTheIntroductionAndCtrlQSwitchesPurchasePrices)
     EXPECT_EQ(help->topic(), "pgUvod.htm");
     EXPECT_TRUE(help->browser()->documentTitle().startsWith("Úvod"))
         << help->browser()->toPlainText().left(200).toStdString();
-    help->close();
+    QTest::keyClick(help->browser(), Qt::Key_Escape); // Escape closes the help
+    EXPECT_FALSE(help->isVisible());
     activate(main);
 
     const bool before = app().purchasePricesShown;

@@ -2,8 +2,12 @@
 
 #include "addressbook/AddressCard.h"
 #include "store/DataAccess.h"
+#include "store/DbError.h"
 #include "store/Locks.h"
+#include "store/Transaction.h"
 #include "tests/store/locks/ChildProcess.h"
+
+#include <optional>
 
 // ---- numbers
 
@@ -501,9 +505,57 @@ TEST_F(OfferCardFixture, AFailedItemStepStillStoresTheDocuments)
     card.storeItem(-1, i);
     card.storeDocument(-1, "Výkres", tmp.file("vykres.pdf"), false);
     firm().execute("DROP TABLE NabPolozky");
-    ASSERT_EQ(card.save(), 0); // the header is stored, so the card closes saved
+    // The header is stored, but an offer without its items is not reported as saved.
+    EXPECT_EQ(card.save(), -1);
     EXPECT_TRUE(ui.saw("Při ukládání záznamu do \"NabPolozky\" došlo k chybě: metoda "
                        "\"Execute\" selhala."));
     EXPECT_EQ(rows("SELECT Popis FROM DokumentyNab"), QStringList{"Výkres"});
     EXPECT_EQ(rows("SELECT COUNT(*) FROM Nabidky"), QStringList{"1"});
+}
+
+TEST_F(OfferCardFixture, AFailedCommitOfTheItemsIsRolledBackAndLaterWritesStay)
+{
+    OfferCard card;
+    card.open(OfferCard::Mode::New);
+    OfferItem i = item("Kabel");
+    i.poradi = 1;
+    card.storeItem(-1, i);
+    // Another workstation starts reading while the items are written and goes on
+    // reading: the commit waits out the busy timeout and fails.
+    Connection other("other");
+    other.open(app().firmDatabasePath());
+    other.setBusyTimeout(100);
+    firm().setBusyTimeout(100);
+    std::optional<Transaction> reading;
+    const Connection::CompletionHook stamps = firm().completionHook();
+    firm().setCompletionHook([&](const QString& sql) {
+        if (stamps)
+            stamps(sql);
+        if (!reading && sql.contains("NabPolozky")) {
+            reading.emplace(other);
+            other.query("SELECT COUNT(*) FROM Nabidky");
+        }
+    });
+    EXPECT_EQ(card.save(), -1);
+    firm().setCompletionHook(stamps);
+    EXPECT_TRUE(ui.saw("Při ukládání záznamu do \"NabPolozky\" došlo k chybě: metoda "
+                       "\"Execute\" selhala."));
+    EXPECT_FALSE(ui.workingVisible);
+    ASSERT_TRUE(reading);
+    reading->commit();
+
+    // The firm connection left the failed transaction: what is written next reaches the
+    // file for everybody, and the items of the failed commit are not there.
+    firm().execute("UPDATE Nabidky SET Popis = 'Později'");
+    QString seen;
+    try {
+        seen = other
+                   .scalar("SELECT Popis || '/' || (SELECT COUNT(*) FROM NabPolozky) FROM "
+                           "Nabidky")
+                   .toString();
+    } catch (const DbError& e) {
+        seen = e.message();
+    }
+    EXPECT_EQ(seen.toStdString(), "Později/0");
+    other.close();
 }

@@ -10,14 +10,15 @@
 #include "store/Locks.h"
 #include "store/Numbering.h"
 #include "store/Schema.h"
+#include "store/ui/DateEdit.h"
 #include "store/ui/RichTextEditor.h"
 #include "tests/store/locks/ChildProcess.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Widgets.h"
+#include "tests/support/WindowFit.h"
 
 #include <QApplication>
-#include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -87,7 +88,7 @@ TEST_F(CardWindowTest, ANewCardShowsTheAutomaticNumberAndEmptyItemCommands)
     EXPECT_FALSE(child<QPushButton>(w, "btnOpravitPol")->isEnabled());
     EXPECT_FALSE(child<QPushButton>(w, "btnVyjmoutPol")->isEnabled());
     EXPECT_FALSE(child<QPushButton>(w, "btnDetailAdresy")->isVisible());
-    EXPECT_FALSE(child<QDateEdit>(w, "edtDatVyrizeni")->isEnabled()); // state 0
+    EXPECT_FALSE(child<DateEdit>(w, "edtDatVyrizeni")->isEnabled()); // state 0
     EXPECT_EQ(w.pages()->tabText(0), "Hlavička dokladu");
     EXPECT_EQ(w.pages()->count(), 5);
     EXPECT_FALSE(card.modified());
@@ -353,6 +354,56 @@ TEST_F(CardWindowTest, MarkedItemsAndADiscountDoNotWidenTheCard)
     ASSERT_TRUE(w.marksLabel()->isVisible());
     ASSERT_EQ(child<QPushButton>(w, "btnSleva")->text(), "Sleva !");
     EXPECT_EQ(w.minimumSizeHint().width(), width);
+}
+
+TEST_F(CardWindowTest, DatesAreTakenAsTypedAndPlatnostMayBeEmptied)
+{
+    OfferCard card;
+    ASSERT_EQ(card.open(OfferCard::Mode::New), 0);
+    TfrmNabidkaKart w(card);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    auto* issued = child<DateEdit>(w, "edtDatVystaveni");
+    auto* valid = child<DateEdit>(w, "edtDatPlatnost");
+    auto type = [](DateEdit* field, const QString& text, Qt::Key key) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, text);
+        if (key != Qt::Key_unknown) // otherwise the field keeps the focus
+            QTest::keyClick(field, key);
+    };
+    type(valid, "15.1.2027", Qt::Key_Tab);
+    EXPECT_EQ(valid->date(), QDate(2027, 1, 15));
+    type(issued, "15.01.27", Qt::Key_Tab);
+    EXPECT_EQ(issued->date(), QDate(2027, 1, 15));
+    EXPECT_TRUE(card.modified());
+    type(valid, "", Qt::Key_Tab); // "Platnost do" emptied stays empty
+    EXPECT_FALSE(valid->date().isValid());
+    EXPECT_TRUE(valid->text().isEmpty());
+    EXPECT_TRUE(ui.messages.isEmpty());
+
+    // No date: said so, and Enter does not save the card.
+    type(valid, "31.2.2027", Qt::Key_Return);
+    EXPECT_TRUE(ui.sawContaining("„31.2.2027“ není platné datum"));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(valid->date().isValid());
+
+    // Shift+F12 straight from the field saves what was typed in it.
+    type(valid, "1.2.2027", Qt::Key_unknown);
+    QTest::keyClick(valid, Qt::Key_F12, Qt::ShiftModifier);
+    EXPECT_EQ(w.result(), int(QDialog::Accepted));
+    EXPECT_EQ(card.header().datPlatnosti, QDate(2027, 2, 1));
+    EXPECT_EQ(card.header().datVystaveni, QDate(2027, 1, 15));
+}
+
+TEST_F(CardWindowTest, TheCardFitsALaptopScreen)
+{
+    addOffer(12);
+    OfferCard card;
+    ASSERT_EQ(card.open(OfferCard::Mode::Edit), 0);
+    TfrmNabidkaKart w(card);
+    expectFitsLaptop(w, "offer-card");
 }
 
 TEST_F(CardWindowTest, SavingAnUnchangedOfferKeepsItsStoredTexts)

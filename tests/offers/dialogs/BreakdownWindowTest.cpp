@@ -2,11 +2,11 @@
 #include "offers/OfferItem.h"
 #include "offers/ui/OfferItemDialogs.h"
 #include "offers/ui/TfrmRozpisIdentif.h"
-#include "store/ui/ListGrid.h"
 #include "store/AppState.h"
 #include "store/DataModule.h"
 #include "store/FirmProfile.h"
 #include "store/Schema.h"
+#include "store/ui/ListGrid.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
 

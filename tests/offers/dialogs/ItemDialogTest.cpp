@@ -1,14 +1,15 @@
 // The item dialog "Položka nabídky" driven as the user drives it.
-#include "offers/ui/AmountBox.h"
 #include "offers/ui/OfferItemDialogs.h"
 #include "offers/ui/TfrmPolozkaNab.h"
 #include "store/AppState.h"
 #include "store/DataModule.h"
 #include "store/FirmSettings.h"
 #include "store/Schema.h"
+#include "store/ui/AmountBox.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Widgets.h"
+#include "tests/support/WindowFit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -314,6 +315,36 @@ TEST_F(ItemDialog, FunctionKeysAndCtrlQ)
         QTest::keyClick(popis, Qt::Key_Escape);
     });
     EXPECT_TRUE(app().purchasePricesShown);
+}
+
+TEST_F(ItemDialog, ADecimalPointIsTheDecimalSeparatorAndNoNumberIsRefused)
+{
+    OfferItem item;
+    item.popis = QStringLiteral("Kabel");
+    const bool ok = run(item, false, false, [&](TfrmPolozkaNab& d) {
+        expectFitsLaptop(d, "offer-item-dialog");
+        typeInto(amount(d, "curNakCena"), "12.5");
+        EXPECT_DOUBLE_EQ(amount(d, "curNakCena")->value(), 12.5);
+        typeInto(amount(d, "curProdCena"), "100");
+        // "1.5" pieces, the point typed on the numeric keypad.
+        auto* quantity = amount(d, "curPocetMj");
+        typeInto(quantity, "1");
+        QTest::keyClick(quantity, Qt::Key_Period, Qt::KeypadModifier);
+        QTest::keyClicks(quantity, "5");
+        EXPECT_EQ(control<QLabel>(d, "lblPCBDPHPOL")->text(), QStringLiteral("150,00"));
+
+        auto* discount = amount(d, "curSleva");
+        typeInto(discount, "abc");
+        QTest::keyClick(discount, Qt::Key_Tab);
+        EXPECT_TRUE(ui.saw("„abc“ není platné číslo."));
+        EXPECT_DOUBLE_EQ(discount->value(), 0.0);
+        QTest::keyClick(quantity, Qt::Key_Return);
+    });
+    ASSERT_TRUE(ok);
+    EXPECT_DOUBLE_EQ(item.nakCena, 12.5);
+    EXPECT_DOUBLE_EQ(item.pocetMJ, 1.5);
+    EXPECT_DOUBLE_EQ(item.pcbdphPol, 150);
+    EXPECT_DOUBLE_EQ(item.sleva, 0);
 }
 
 TEST_F(ItemDialog, PercentCalculatorReplacesTheSalePriceAndRecomputes)

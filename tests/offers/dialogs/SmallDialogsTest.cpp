@@ -1,11 +1,11 @@
 // The % calculator, the bulk value dialog, the information window and the
 // program-wide purchase-price switch.
-#include "offers/ui/AmountBox.h"
 #include "offers/ui/OfferItemDialogs.h"
 #include "offers/ui/TfrmInformace.h"
 #include "offers/ui/TfrmSlevaKarta.h"
 #include "offers/ui/TfrmUpravaCeny.h"
 #include "store/AppState.h"
+#include "store/ui/AmountBox.h"
 #include "store/ui/PurchasePriceAction.h"
 #include "tests/support/ScriptedUi.h"
 

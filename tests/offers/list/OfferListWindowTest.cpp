@@ -12,6 +12,7 @@
 #include "store/DatasetModel.h"
 #include "store/ui/ListGrid.h"
 #include "tests/support/Widgets.h"
+#include "tests/support/WindowFit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -321,4 +322,34 @@ TEST_F(OfferListWindowTest, BoldDatesOfExpiredOffersFitTheirColumns)
         return w.result();
     });
     OpenOfferList(ListWindowMode::Browse, true);
+}
+
+TEST(OfferFilterDialog, DatesAndAmountsAreTakenAsTyped)
+{
+    ScriptedUi ui;
+    TfrmNabFiltr f;
+    expectFitsLaptop(f, "offer-filter");
+    QApplication::setActiveWindow(&f);
+    for (const char* name : {"chckAktivni", "chckVystaveni", "chckPlatnosti", "chckCastka"})
+        f.findChild<QCheckBox*>(name)->setChecked(true);
+    auto type = [](QWidget* field, const QString& text) {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Tab);
+    };
+    type(f.findChild<QWidget*>("dtVystaveniOd"), "15.1.27");
+    type(f.findChild<QWidget*>("dtVystaveniDo"), "31.12.2027");
+    type(f.findChild<QWidget*>("edtCastkaOd"), "1 234,5");
+    type(f.findChild<QWidget*>("edtCastkaDo"), "99999.9");
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.texts().join('|').toStdString();
+    type(f.findChild<QWidget*>("dtPlatnostiOd"), ""); // a filter date cannot be empty
+    EXPECT_EQ(ui.texts(), QStringList{"Datum musí být vyplněno."});
+    const OfferFilter typed = f.current();
+    EXPECT_EQ(typed.issuedFrom, QDate(2027, 1, 15));
+    EXPECT_EQ(typed.issuedTo, QDate(2027, 12, 31));
+    EXPECT_EQ(typed.validFrom, QDate::currentDate());
+    EXPECT_DOUBLE_EQ(typed.amountFrom, 1234.5);
+    EXPECT_DOUBLE_EQ(typed.amountTo, 99999.9);
 }

@@ -32,10 +32,11 @@ TEST(ItemCardLevelPrice, HandEnteredPriceGoesBackIntoTheCard)
     firmSettings().vatReduced = 12;
     firm.execute("INSERT INTO CenSkup (Zkratka, Popis, Vlastni) VALUES ('SK', 'Skupina', 1)");
     const qint64 group = firm.lastInsertId();
-    firm.execute(QStringLiteral("INSERT INTO CenSkupPol (IDCenSkup, Zkratka, Prepocitat, TypHodnoty, "
-                                "Hodnota, VychCena, Zaok, SDPH, Prevzato) VALUES (:G, 'AKCE', 0, 0, 0, "
-                                "0, 2, 1, 0)"),
-                 {{"G", group}});
+    firm.execute(
+        QStringLiteral("INSERT INTO CenSkupPol (IDCenSkup, Zkratka, Prepocitat, TypHodnoty, "
+                       "Hodnota, VychCena, Zaok, SDPH, Prevzato) VALUES (:G, 'AKCE', 0, 0, 0, "
+                       "0, 2, 1, 0)"),
+        {{"G", group}});
     {
         ItemCard card;
         card.setRate(21);

@@ -7,7 +7,9 @@
 #include "pricelist/ItemCard.h"
 #include "pricelist/ui/TfrmKartaZasoby.h"
 #include "store/DataAccess.h"
+#include "store/ui/AmountBox.h"
 #include "tests/support/Widgets.h"
+#include "tests/support/WindowFit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -289,6 +291,38 @@ TEST_F(EditItemCardTest, PricePageReactsAndHidesPurchasePricesOnCtrlQ)
     EXPECT_DOUBLE_EQ(field(id, QStringLiteral("Marze")).toDouble(), 25.0);
     EXPECT_EQ(field(id, QStringLiteral("SDPH")).toInt(), 1);
     EXPECT_EQ(field(id, QStringLiteral("Nakladova")).toInt(), 0);
+}
+
+TEST_F(EditItemCardTest, PricesTypedWithADecimalPointAreStoredAsTyped)
+{
+    const qint64 id = item(QStringLiteral("Jistič 16A"), -1, 100);
+    openLists();
+    ASSERT_TRUE(locateItem(id));
+    ui.dialogs.enqueue([&](QDialog& d) {
+        d.show();
+        QApplication::setActiveWindow(&d);
+        expectFitsLaptop(d, "item-card");
+        // Every amount field of the card is the shared one.
+        for (QDoubleSpinBox* box : d.findChildren<QDoubleSpinBox*>())
+            EXPECT_NE(qobject_cast<AmountBox*>(box), nullptr) << box->objectName().toStdString();
+        auto* purchase = control<AmountBox>(d, "curNakCena");
+        purchase->setFocus();
+        purchase->selectAll();
+        QTest::keyClicks(purchase, "12.5");
+        QTest::keyClick(purchase, Qt::Key_Tab);
+        EXPECT_DOUBLE_EQ(purchase->value(), 12.5);
+        EXPECT_EQ(purchase->text(), QStringLiteral("12,5000"));
+        auto* margin = control<AmountBox>(d, "curMarze");
+        margin->setFocus();
+        margin->selectAll();
+        QTest::keyClicks(margin, "-");
+        QTest::keyClick(margin, Qt::Key_Tab);
+        EXPECT_TRUE(ui.saw("„-“ není platné číslo."));
+        d.hide();
+        return pressOk(d);
+    });
+    EXPECT_EQ(EditItemCard(false, false), 0);
+    EXPECT_DOUBLE_EQ(field(id, QStringLiteral("NakCena")).toDouble(), 12.5);
 }
 
 TEST_F(EditItemCardTest, APriceGroupBringsItsLevelsToThePanelAndCancellingRemovesThem)

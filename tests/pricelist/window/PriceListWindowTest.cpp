@@ -11,6 +11,7 @@
 #include "store/ui/TfrmNapoveda.h"
 #include "tests/support/Widgets.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+#include <stdexcept>
 
 using Kind = Ui::MessageKind;
 
@@ -311,4 +313,38 @@ TEST_F(PriceListWindowTest, AWindowKeptOpenIsShownAgainAsItWasAndFinishedLater)
     EXPECT_EQ(OpenPriceList(ListWindowMode::Browse, true, PriceListKeep::Finish), 0);
     EXPECT_FALSE(db().adqZasoby.isOpen());
     EXPECT_TRUE(ui.dialogs.isEmpty());
+}
+
+TEST_F(PriceListWindowTest, ACommandFailingWithAnyErrorIsReportedAndTheSheetTabsStillWork)
+{
+    const qint64 second =
+        insert(QStringLiteral("INSERT INTO Sklady (Nazev, Poradi) VALUES ('List 2', 2)"));
+    insert(QStringLiteral("INSERT INTO Skupiny (Sklad, Nazev, Kod, Zakladni) VALUES (%1, "
+                          "'# Nezařazeno #', '', True)")
+               .arg(second));
+    firmProfile().groupsShown = false;
+
+    bool escaped = false;
+    qint64 activeAfterClick = 0;
+    ui.dialogs.enqueue([&](QDialog& d) {
+        showActive(d);
+        // The item card fails with an error that is not the engine's.
+        ui.dialogs.enqueue([](QDialog&) -> int { throw std::runtime_error("bad_alloc"); });
+        try {
+            d.findChild<QAction*>(QStringLiteral("acPridatPolozku"))->trigger();
+        } catch (const std::exception&) {
+            escaped = true;
+        }
+        auto* tabs = d.findChild<QTabBar*>();
+        EXPECT_EQ(tabs->count(), 2);
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        activeAfterClick = priceListNavigation().activeSheetId();
+        return int(QDialog::Rejected);
+    });
+    OpenPriceList(ListWindowMode::Browse, false, PriceListKeep::Normal);
+    EXPECT_FALSE(escaped);
+    EXPECT_EQ(
+        ui.texts(Kind::Error),
+        QStringList{QStringLiteral("Při provádění příkazu došlo k neočekávané chybě:\rbad_alloc")});
+    EXPECT_EQ(activeAfterClick, second);
 }

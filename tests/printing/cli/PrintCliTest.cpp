@@ -65,6 +65,9 @@ TEST(PrintCli, PrintsTheDemoFirmsReportsAndFailsClearly)
     const Case cases[] = {
         {{"--module", "1", "--report", "_NABKSP", "--offer", "NB00001"}, "nab.pdf"},
         {{"--module", "1", "--report", "_nabsz"}, "sz.pdf"},
+        // The report's file name with its extension names the same report.
+        {{"--module", "1", "--report", "_NABKSP.PTS", "--offer", "NB00001"}, "nab-ext.pdf"},
+        {{"--module", "1", "--report", "_nabsz.pts"}, "sz-ext.pdf"},
         {{"--module", "4", "--report", "_ADRSZ"}, "adr.pdf"},
     };
     for (const Case& c : cases) {

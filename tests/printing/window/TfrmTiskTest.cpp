@@ -11,10 +11,13 @@
 #include "tests/support/FirmDatabaseFixture.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WindowFit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -149,6 +152,7 @@ TEST_F(TfrmTiskTest, WithoutPrintersPrintingSaysSoAndPdfStillWorks)
     // The preview shows the report's pages; closed without printing.
     int previewPages = -1;
     ui.dialogs.enqueue([&](QDialog& d) {
+        expectFitsLaptop(d, "print-preview");
         auto* preview = d.findChild<QPrintPreviewWidget*>();
         if (preview) {
             preview->updatePreview();
@@ -166,6 +170,33 @@ TEST_F(TfrmTiskTest, WithoutPrintersPrintingSaysSoAndPdfStillWorks)
     QFile f(pdf);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << ui.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(f.read(4) == "%PDF");
+}
+
+TEST_F(TfrmTiskTest, PdfIsProposedUnderTheOfferNumberInTheFolderUsedLast)
+{
+    firm.execute(
+        QStringLiteral("INSERT INTO Nabidky (Doklad, Popis) VALUES ('NB00011', 'Rozvaděč')"));
+    Dataset& offers = db().adqNabidky;
+    offers.setQuery(&firm, QStringLiteral("SELECT * FROM Nabidky"));
+    offers.open();
+    TfrmTisk offer(1, QStringLiteral("TypSest=1"));
+    offer.savePdf(); // the dialog is cancelled
+    ASSERT_EQ(ui.fileDialogStarts.size(), 1);
+    EXPECT_EQ(QFileInfo(ui.fileDialogStarts.last()).fileName(), QStringLiteral("NB00011.pdf"));
+    EXPECT_FALSE(ui.fileDialogStarts.last().startsWith(app().tempFolder))
+        << ui.fileDialogStarts.last().toStdString();
+
+    // A PDF saved into a folder of the user's choice: the next proposal is there.
+    SetNotePrintData(QStringLiteral("Nákup"), QStringLiteral("{\\rtf1 mléko}"));
+    TfrmTisk note(5, QString());
+    const QString folder = tmp.file(QStringLiteral("vystupy"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ui.fileAnswers.enqueue(folder + QStringLiteral("/pozn.pdf"));
+    note.savePdf();
+    ASSERT_TRUE(QFileInfo::exists(folder + QStringLiteral("/pozn.pdf")));
+    offer.savePdf();
+    EXPECT_EQ(ui.fileDialogStarts.last(), folder + QStringLiteral("/NB00011.pdf"));
+    offers.close();
 }
 
 TEST_F(TfrmTiskTest, ExportWindowHasNoPrintAndNoPreview)

@@ -25,15 +25,19 @@ struct EngineFixture : ::testing::Test {
 
 TEST_F(EngineFixture, NamedParametersIdentityAndRowsAffected)
 {
-    EXPECT_EQ(conn.execute(QStringLiteral("INSERT INTO Zasoby (Popis, NakCena, SDPH) VALUES "
-                                          "(:Popis, :NakCena, :SDPH)"),
-                           {{"Popis", QStringLiteral("Jistič 16A")}, {"NakCena", 12.5}, {"SDPH", true}}),
-              1);
+    EXPECT_EQ(
+        conn.execute(QStringLiteral("INSERT INTO Zasoby (Popis, NakCena, SDPH) VALUES "
+                                    "(:Popis, :NakCena, :SDPH)"),
+                     {{"Popis", QStringLiteral("Jistič 16A")}, {"NakCena", 12.5}, {"SDPH", true}}),
+        1);
     const qint64 id = conn.scalar(QStringLiteral("SELECT @@IDENTITY")).toLongLong();
     EXPECT_EQ(id, 1);
-    conn.execute(QStringLiteral("INSERT INTO Zasoby (Popis) VALUES (:Popis)"), {{"popis", "Kabel"}});
+    conn.execute(QStringLiteral("INSERT INTO Zasoby (Popis) VALUES (:Popis)"),
+                 {{"popis", "Kabel"}});
     EXPECT_EQ(conn.lastInsertId(), 2);
-    EXPECT_EQ(conn.execute(QStringLiteral("UPDATE Zasoby SET NakCena = :N WHERE ID = 99"), {{"N", 1.0}}), 0);
+    EXPECT_EQ(
+        conn.execute(QStringLiteral("UPDATE Zasoby SET NakCena = :N WHERE ID = 99"), {{"N", 1.0}}),
+        0);
 
     Dataset ds = conn.query(QStringLiteral("SELECT * FROM Zasoby ORDER BY ID"));
     ASSERT_EQ(ds.rowCount(), 2);
@@ -49,7 +53,8 @@ TEST_F(EngineFixture, NamedParametersIdentityAndRowsAffected)
 
 TEST_F(EngineFixture, MissingParameterAndBadSqlThrowEngineErrors)
 {
-    EXPECT_THROW(conn.execute(QStringLiteral("INSERT INTO Zasoby (Popis) VALUES (:Popis)")), DbError);
+    EXPECT_THROW(conn.execute(QStringLiteral("INSERT INTO Zasoby (Popis) VALUES (:Popis)")),
+                 DbError);
     EXPECT_THROW(conn.execute(QStringLiteral("UPDATE Nic SET A = 1 WHERE ID = 1")), DbError);
 }
 
@@ -63,7 +68,8 @@ TEST_F(EngineFixture, CompletionHookSeesEveryStatementAndTableNameRule)
     conn.execute(QStringLiteral("DELETE FROM Zasoby"));
     EXPECT_EQ(seen, (QStringList{"Zasoby", "Zasoby", "Zasoby", QString()}));
     EXPECT_EQ(changedTableOf(QStringLiteral("SELECT * FROM Zasoby")), QString());
-    EXPECT_EQ(changedTableOf(QStringLiteral("update Skupiny set Nazev = :N")), QStringLiteral("Skupiny"));
+    EXPECT_EQ(changedTableOf(QStringLiteral("update Skupiny set Nazev = :N")),
+              QStringLiteral("Skupiny"));
 }
 
 TEST_F(EngineFixture, JetSchemaChangesAndCatalog)
@@ -78,9 +84,13 @@ TEST_F(EngineFixture, JetSchemaChangesAndCatalog)
 TEST_F(EngineFixture, UnicodeCaseFoldingForCodes)
 {
     conn.execute(QStringLiteral("INSERT INTO Zasoby (Popis) VALUES (:P)"), {{"P", "čížek"}});
-    EXPECT_EQ(conn.scalar(QStringLiteral("SELECT count(*) FROM Zasoby WHERE Popis = :P COLLATE UNICASE"),
-                          {{"P", "ČÍŽEK"}}).toInt(), 1);
-    EXPECT_EQ(conn.scalar(QStringLiteral("SELECT upper(Popis) FROM Zasoby")).toString(), QStringLiteral("ČÍŽEK"));
+    EXPECT_EQ(
+        conn.scalar(QStringLiteral("SELECT count(*) FROM Zasoby WHERE Popis = :P COLLATE UNICASE"),
+                    {{"P", "ČÍŽEK"}})
+            .toInt(),
+        1);
+    EXPECT_EQ(conn.scalar(QStringLiteral("SELECT upper(Popis) FROM Zasoby")).toString(),
+              QStringLiteral("ČÍŽEK"));
 }
 
 TEST(Engine, OpeningAFileThatIsNotADatabaseFails)
@@ -155,7 +165,8 @@ TEST_F(EngineFixture, InsertThenRowGoneShowsNotFoundAndKeepsFormerRow)
     Dataset list;
     list.setQuery(&conn, QStringLiteral("SELECT * FROM Zasoby ORDER BY ID"));
     list.open();
-    const qint64 id = insertRow(conn, QStringLiteral("INSERT INTO Zasoby (Popis) VALUES (:P)"), {{"P", "b"}}, "Zasoby");
+    const qint64 id = insertRow(conn, QStringLiteral("INSERT INTO Zasoby (Popis) VALUES (:P)"),
+                                {{"P", "b"}}, "Zasoby");
     ASSERT_EQ(id, 2);
     conn.execute(QStringLiteral("DELETE FROM Zasoby WHERE ID = 2")); // another workstation
     EXPECT_FALSE(relocateToNewRow(list, id));
@@ -172,17 +183,26 @@ TEST_F(EngineFixture, StatementsByRowKeyShareOnePreparedFormAndHitTheirRow)
     for (const char* p : {"a", "b", "c"})
         conn.execute(QStringLiteral("INSERT INTO Zasoby (Popis) VALUES (:P)"), {{"P", p}});
     // The key written into the text still selects exactly its row, whatever the spacing.
-    EXPECT_EQ(conn.execute(QStringLiteral("UPDATE Zasoby SET Popis = :P WHERE ID = 2"), {{"P", "x"}}), 1);
-    EXPECT_EQ(conn.execute(QStringLiteral("UPDATE Zasoby SET Popis = :P WHERE ID=3 "), {{"P", "y"}}), 1);
-    EXPECT_EQ(conn.execute(QStringLiteral("UPDATE Zasoby SET Popis = :P WHERE ID = 99"), {{"P", "z"}}), 0);
+    EXPECT_EQ(
+        conn.execute(QStringLiteral("UPDATE Zasoby SET Popis = :P WHERE ID = 2"), {{"P", "x"}}), 1);
+    EXPECT_EQ(
+        conn.execute(QStringLiteral("UPDATE Zasoby SET Popis = :P WHERE ID=3 "), {{"P", "y"}}), 1);
+    EXPECT_EQ(
+        conn.execute(QStringLiteral("UPDATE Zasoby SET Popis = :P WHERE ID = 99"), {{"P", "z"}}),
+        0);
     EXPECT_EQ(conn.execute(QStringLiteral("DELETE FROM Zasoby WHERE ID = 1")), 1);
     const Dataset ds = conn.query(QStringLiteral("SELECT * FROM Zasoby ORDER BY ID"));
     ASSERT_EQ(ds.rowCount(), 2);
     EXPECT_EQ(ds.text(0, "Popis"), QStringLiteral("x"));
     EXPECT_EQ(ds.text(1, "Popis"), QStringLiteral("y"));
     // A key that is part of a longer condition is left in the text.
-    EXPECT_EQ(conn.scalar(QStringLiteral("SELECT count(*) FROM Zasoby WHERE Sklad IS NULL AND ID = 2")).toInt(), 1);
-    EXPECT_EQ(conn.scalar(QStringLiteral("SELECT count(*) FROM Zasoby WHERE Sklad = 2 OR ID = 3")).toInt(), 1);
+    EXPECT_EQ(
+        conn.scalar(QStringLiteral("SELECT count(*) FROM Zasoby WHERE Sklad IS NULL AND ID = 2"))
+            .toInt(),
+        1);
+    EXPECT_EQ(conn.scalar(QStringLiteral("SELECT count(*) FROM Zasoby WHERE Sklad = 2 OR ID = 3"))
+                  .toInt(),
+              1);
 }
 
 } // namespace
