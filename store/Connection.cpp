@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <sqlite3.h>
+#include <vector>
 
 namespace {
 
@@ -101,6 +102,16 @@ void bindValue(sqlite3_stmt* stmt, int index, const QVariant& v)
 }
 
 } // namespace
+
+// A prepared statement with what its executions need, worked out once: the
+// parameter names (without the colon) in binding order, the slot of the row key
+// split from the text, and whether it changes the schema.
+struct Connection::Prepared {
+    sqlite3_stmt* stmt = nullptr;
+    std::vector<QString> names;
+    int rowKeyIndex = 0; // 1-based; 0 when the text carries no row key
+    bool schemaChange = false;
+};
 
 QString translateStatement(const QString& sql)
 {
@@ -243,8 +254,8 @@ void Connection::registerFunctions()
 
 void Connection::clearCache()
 {
-    for (sqlite3_stmt* stmt : std::as_const(m_cache))
-        sqlite3_finalize(stmt);
+    for (const std::shared_ptr<Prepared>& entry : std::as_const(m_cache))
+        sqlite3_finalize(entry->stmt);
     m_cache.clear();
 }
 
@@ -297,40 +308,67 @@ const QString kRowKeyParameter = QStringLiteral("__RowKey");
 
 sqlite3_stmt* Connection::prepare(const QString& sql, const QVariantMap& params)
 {
+    return prepareEntry(sql, params).stmt;
+}
+
+Connection::Prepared& Connection::prepareEntry(const QString& sql, const QVariantMap& params)
+{
     if (!m_db)
         throwError(sql);
     qint64 rowKey = 0;
     const QString keyed = splitTrailingRowKey(sql, rowKey);
-    if (!keyed.isEmpty()) {
-        QVariantMap withKey = params;
-        withKey.insert(kRowKeyParameter, rowKey);
-        return prepareText(keyed + QLatin1Char(':') + kRowKeyParameter, withKey);
-    }
-    return prepareText(sql, params);
+    if (!keyed.isEmpty())
+        return prepareText(keyed, sql, params, &rowKey);
+    return prepareText(sql, sql, params, nullptr);
 }
 
-sqlite3_stmt* Connection::prepareText(const QString& sql, const QVariantMap& params)
+// `key` is the text the cache knows the statement by: the statement itself, or
+// for a row statement its text up to the key (no complete statement ends so).
+Connection::Prepared& Connection::prepareText(const QString& key, const QString& sql,
+                                              const QVariantMap& params, const qint64* rowKey)
 {
-    sqlite3_stmt* stmt = m_cache.value(sql, nullptr);
-    if (!stmt) {
-        const QByteArray text = translateStatement(sql).toUtf8();
-        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, nullptr) !=
+    std::shared_ptr<Prepared> entry = m_cache.value(key);
+    if (!entry) {
+        const QString text =
+            rowKey ? key + QLatin1Char(':') + kRowKeyParameter : translateStatement(sql);
+        const QByteArray utf8 = rowKey ? translateStatement(text).toUtf8() : text.toUtf8();
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr) !=
             SQLITE_OK)
             throwError(sql);
         if (!stmt) // empty statement
             throw DbError(QStringLiteral("Prázdný příkaz SQL."));
+        entry = std::make_shared<Prepared>();
+        entry->stmt = stmt;
+        const int count = sqlite3_bind_parameter_count(stmt);
+        entry->names.reserve(size_t(count));
+        for (int i = 1; i <= count; ++i) {
+            const char* rawName = sqlite3_bind_parameter_name(stmt, i);
+            if (!rawName) {
+                sqlite3_finalize(stmt);
+                throw DbError(QStringLiteral("Nepojmenovaný parametr v příkazu: %1").arg(sql));
+            }
+            entry->names.push_back(QString::fromUtf8(rawName + 1)); // skip ':'
+            if (rowKey && entry->names.back() == kRowKeyParameter)
+                entry->rowKeyIndex = i;
+        }
+        const QString head = sql.trimmed().left(6).toUpper();
+        entry->schemaChange = head == QLatin1String("ALTER ") || head == QLatin1String("CREATE") ||
+                              head == QLatin1String("DROP T");
         if (m_cache.size() > 200)
             clearCache();
-        m_cache.insert(sql, stmt);
+        m_cache.insert(key, entry);
     }
+    sqlite3_stmt* stmt = entry->stmt;
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
-    const int count = sqlite3_bind_parameter_count(stmt);
+    const int count = int(entry->names.size());
     for (int i = 1; i <= count; ++i) {
-        const char* rawName = sqlite3_bind_parameter_name(stmt, i);
-        if (!rawName)
-            throw DbError(QStringLiteral("Nepojmenovaný parametr v příkazu: %1").arg(sql));
-        const QString name = QString::fromUtf8(rawName + 1); // skip ':'
+        if (i == entry->rowKeyIndex) {
+            sqlite3_bind_int64(stmt, i, *rowKey);
+            continue;
+        }
+        const QString& name = entry->names[size_t(i - 1)];
         auto it = params.constFind(name);
         if (it == params.constEnd()) {
             // Parameter names are matched without regard to case, as the engine did.
@@ -347,7 +385,9 @@ sqlite3_stmt* Connection::prepareText(const QString& sql, const QVariantMap& par
         }
         bindValue(stmt, i, it.value());
     }
-    return stmt;
+    // The cache may be cleared before the next statement; the entry lives on in
+    // the caller's hands only until then.
+    return *entry;
 }
 
 void Connection::finishStatement(sqlite3_stmt* stmt)
@@ -358,7 +398,9 @@ void Connection::finishStatement(sqlite3_stmt* stmt)
 
 int Connection::execute(const QString& sql, const QVariantMap& params)
 {
-    sqlite3_stmt* stmt = prepare(sql, params);
+    const Prepared& entry = prepareEntry(sql, params);
+    sqlite3_stmt* stmt = entry.stmt;
+    const bool schemaChange = entry.schemaChange;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
@@ -372,9 +414,7 @@ int Connection::execute(const QString& sql, const QVariantMap& params)
     const bool changesRows = sqlite3_stmt_readonly(stmt) == 0;
     m_rowsAffected = changesRows ? sqlite3_changes(m_db) : 0;
     finishStatement(stmt);
-    const QString head = sql.trimmed().left(6).toUpper();
-    if (head == QLatin1String("ALTER ") || head == QLatin1String("CREATE") ||
-        head == QLatin1String("DROP T"))
+    if (schemaChange)
         clearCache();
     if (m_hook)
         m_hook(sql);

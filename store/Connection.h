@@ -83,7 +83,9 @@ private:
     struct Prepared;
     // Prepares (from the cache) and binds; the statement is reset by the caller.
     sqlite3_stmt* prepare(const QString& sql, const QVariantMap& params);
-    sqlite3_stmt* prepareText(const QString& sql, const QVariantMap& params);
+    Prepared& prepareEntry(const QString& sql, const QVariantMap& params);
+    Prepared& prepareText(const QString& key, const QString& sql, const QVariantMap& params,
+                          const qint64* rowKey);
     void finishStatement(sqlite3_stmt* stmt);
     [[noreturn]] void throwError(const QString& context) const;
     void registerFunctions();
@@ -95,7 +97,7 @@ private:
     FileLock m_engineLock;
     CompletionHook m_hook;
     int m_rowsAffected = 0;
-    QHash<QString, sqlite3_stmt*> m_cache;
+    QHash<QString, std::shared_ptr<Prepared>> m_cache;
 };
 
 // Translates the few Jet-only pieces of statement text the program uses to

@@ -78,15 +78,16 @@ bool relocateToNewRow(Dataset& list, qint64 id, const QString& notFoundMessage)
 
 QString changedTableOf(const QString& sql)
 {
-    const QString head11 = sql.left(11).toUpper();
-    int start = -1;
-    if (head11 == QLatin1String("INSERT INTO") || head11 == QLatin1String("DELETE FROM"))
+    const QStringView text(sql);
+    qsizetype start = -1;
+    if (text.startsWith(QLatin1String("INSERT INTO"), Qt::CaseInsensitive) ||
+        text.startsWith(QLatin1String("DELETE FROM"), Qt::CaseInsensitive))
         start = 12;
-    else if (sql.left(6).toUpper() == QLatin1String("UPDATE"))
+    else if (text.startsWith(QLatin1String("UPDATE"), Qt::CaseInsensitive))
         start = 7;
     if (start < 0 || start >= sql.size())
         return QString();
-    const int blank = sql.indexOf(QLatin1Char(' '), start);
+    const qsizetype blank = sql.indexOf(QLatin1Char(' '), start);
     if (blank < 0)
         return QString();
     return sql.mid(start, blank - start);

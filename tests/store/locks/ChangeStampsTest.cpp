@@ -2,6 +2,7 @@
 #include "store/AppState.h"
 #include "store/DataModule.h"
 #include "store/OleDate.h"
+#include "store/Transaction.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
 
@@ -119,3 +120,27 @@ TEST_F(Stamps, FirmConnectionStampsItsChangesUnlessSuspendedAndGlobalNever)
 }
 
 } // namespace
+
+// Inside a transaction the stamp waits for its end: a workstation that sees the
+// stamp move must also see the change. A rollback stamps too (a harmless re-read).
+TEST_F(Stamps, ChangesInsideATransactionAreStampedWhenItEnds)
+{
+    db().agenda.open(app().firmDatabasePath(), Connection::OpenMode::Create);
+    db().agenda.execute(
+        "CREATE TABLE Zasoby (ID INTEGER PRIMARY KEY AUTOINCREMENT, Popis TEXT(50))");
+    db().agenda.execute("INSERT INTO Zasoby (Popis) VALUES ('a')");
+    for (const bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "commit" : "rollback");
+        writeBytes("02", kKnownStamp);
+        {
+            Transaction tx(db().agenda);
+            db().agenda.execute("UPDATE Zasoby SET Popis = 'b' WHERE ID = 1");
+            db().agenda.execute("insert into zasoby (Popis) VALUES ('c')");
+            EXPECT_EQ(bytesOf("02"), kKnownStamp);
+            if (commit)
+                tx.commit();
+        }
+        EXPECT_NE(bytesOf("02"), kKnownStamp);
+        EXPECT_EQ(ReadChangeStamp(QStringLiteral("Zasoby")), rememberedStamps().item);
+    }
+}
