@@ -3,8 +3,8 @@
 #include "store/Dataset.h"
 #include "store/Locks.h"
 #include "tests/store/locks/ChildProcess.h"
-#include "tests/support/QtPrinters.h"
 #include "tests/support/FirmDatabaseFixture.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QFile>
 

@@ -6,9 +6,9 @@
 #include "store/AppState.h"
 #include "store/DataModule.h"
 #include "store/Dataset.h"
-#include "tests/support/QtPrinters.h"
 #include "tests/support/MemoryImportSource.h"
 #include "tests/support/PricingFirmFixture.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

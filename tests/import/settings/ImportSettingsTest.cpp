@@ -1,7 +1,7 @@
 #include "import/ImportSettings.h"
 #include "store/DataModule.h"
-#include "tests/support/QtPrinters.h"
 #include "tests/support/FirmDatabaseFixture.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QLocale>
 
