@@ -26,7 +26,7 @@ namespace {
 constexpr int kItems = 100000;
 constexpr int kTransactionSize = 5000;
 
-struct GroupSpec {
+struct GroupShape {
     const char* code;
     bool vlastni;
     bool sdph;
@@ -48,9 +48,9 @@ struct GroupSpec {
     std::vector<L> levels;
 };
 
-const std::vector<GroupSpec>& groupSpecs()
+const std::vector<GroupShape>& groupShapes()
 {
-    static const std::vector<GroupSpec> specs = {
+    static const std::vector<GroupShape> targets = {
         {"KABELY",
          false,
          false,
@@ -110,7 +110,7 @@ const std::vector<GroupSpec>& groupSpecs()
          0,
          {{"VO", false, 0, 15, 0, 2, false}, {"PARTNER", false, 1, 20, 1, 2, false}}},
     };
-    return specs;
+    return targets;
 }
 
 // The firm database with the generated price list, open as db().agenda.
@@ -138,7 +138,7 @@ private:
         state.stampsSuspended = true; // a bulk insert, like the import
         createFirmSchema(firm);
         Transaction fill(firm);
-        for (const GroupSpec& g : groupSpecs()) {
+        for (const GroupShape& g : groupShapes()) {
             firm.execute(QStringLiteral("INSERT INTO CenSkup (Zkratka, Popis, Vlastni, SDPH, Zaok, "
                                         "Prepocitat, TypHodnoty, Marze, Rabat) VALUES (:Zkratka, "
                                         ":Popis, :Vlastni, :SDPH, :Zaok, :Prepocitat, "
@@ -153,7 +153,7 @@ private:
                           {"Marze", g.marze},
                           {"Rabat", g.rabat}});
             const qint64 id = firm.lastInsertId();
-            for (const GroupSpec::L& l : g.levels) {
+            for (const GroupShape::L& l : g.levels) {
                 firm.execute(QStringLiteral("INSERT INTO CenSkupPol (IDCenSkup, Zkratka, "
                                             "Prepocitat, TypHodnoty, Hodnota, VychCena, Zaok, "
                                             "SDPH, Prevzato) VALUES (:IDCenSkup, :Zkratka, "
@@ -183,7 +183,7 @@ private:
             ":PrCenaSDPH3, :PrCenaBDPH3, :SDPH3)");
         for (int i = 0; i < kItems; ++i) {
             const double purchase = double(rng.bounded(1, 500000)) / 100;
-            const int groupIndex = int(rng.bounded(int(groupSpecs().size()) + 1));
+            const int groupIndex = int(rng.bounded(int(groupShapes().size()) + 1));
             QVariantMap p = {{"Sklad", 1 + i % 3},
                              {"Skupina", 1 + i % 40},
                              {"Popis", QStringLiteral("Položka %1").arg(i)},
@@ -200,10 +200,10 @@ private:
                              {"Chyba", false}};
             QString group;
             int slot = 1;
-            if (groupIndex < int(groupSpecs().size())) {
-                const GroupSpec& g = groupSpecs()[size_t(groupIndex)];
+            if (groupIndex < int(groupShapes().size())) {
+                const GroupShape& g = groupShapes()[size_t(groupIndex)];
                 group = QString::fromLatin1(g.code);
-                for (const GroupSpec::L& l : g.levels) {
+                for (const GroupShape::L& l : g.levels) {
                     if (!l.fixed)
                         continue;
                     const QString n = QString::number(slot++);

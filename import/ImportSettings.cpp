@@ -145,9 +145,9 @@ QStringList sourceTypeCaptions()
             QStringLiteral("Soubor dBase (*.dbf)"), QStringLiteral("Textový soubor (*.csv)")};
 }
 
-const std::array<ImportFieldSpec, ItemFieldCount>& itemFieldSpecs()
+const std::array<ImportFieldTarget, ItemFieldCount>& itemFieldTargets()
 {
-    static const std::array<ImportFieldSpec, ItemFieldCount> specs = {{
+    static const std::array<ImportFieldTarget, ItemFieldCount> targets = {{
         {"Popis", "Popis položky", "Popis", false, 50},
         {"Katalog", "Katalog", "Katalog", false, 20},
         {"BarCode", "Čárový kód", "BarCode", false, 20},
@@ -161,12 +161,12 @@ const std::array<ImportFieldSpec, ItemFieldCount>& itemFieldSpecs()
         {"Hodnota", "*)", "Marze", true, 0},
         {"ProdCena", "Zákl. prodejní cena *)", "PrCenaBDPH", true, 0},
     }};
-    return specs;
+    return targets;
 }
 
-const std::array<ImportFieldSpec, AddressFieldCount>& addressFieldSpecs()
+const std::array<ImportFieldTarget, AddressFieldCount>& addressFieldTargets()
 {
-    static const std::array<ImportFieldSpec, AddressFieldCount> specs = {{
+    static const std::array<ImportFieldTarget, AddressFieldCount> targets = {{
         {"NazevAdr", "Název firmy", "Nazev", false, 50},
         {"UliceAdr", "Ulice", "Ulice", false, 30},
         {"PSCAdr", "PSČ", "Psc", false, 10},
@@ -182,7 +182,7 @@ const std::array<ImportFieldSpec, AddressFieldCount>& addressFieldSpecs()
         {"EANAdr", "EAN kód", "EANKod", false, 20},
         {"PoznamkaAdr", "Poznámka", "Poznamka", false, 0},
     }};
-    return specs;
+    return targets;
 }
 
 const QList<ReferenceChoice>& referenceChoices(int kind)
@@ -242,17 +242,17 @@ QString lookUpName(Connection& firm, const QString& table, qint64& id)
 }
 
 template <size_t N>
-void readRows(const SettingsText& s, const std::array<ImportFieldSpec, N>& specs,
+void readRows(const SettingsText& s, const std::array<ImportFieldTarget, N>& targets,
               std::array<ImportFieldRow, N>& rows)
 {
     for (size_t i = 0; i < N; ++i) {
-        const QString key = QLatin1String(specs[i].key);
+        const QString key = QLatin1String(targets[i].key);
         ImportFieldRow& row = rows[i];
         row.check = s.boolean(QStringLiteral("Check") + key);
         row.source = s.integer(QStringLiteral("Source") + key) == 1 ? 1 : 0;
         const QString value = s.text(QStringLiteral("Value") + key);
         if (row.source == 1) {
-            if (specs[i].number)
+            if (targets[i].number)
                 row.fixedNumber = s.number(QStringLiteral("Value") + key);
             else
                 row.fixedText = value;
@@ -263,17 +263,17 @@ void readRows(const SettingsText& s, const std::array<ImportFieldSpec, N>& specs
 }
 
 template <size_t N>
-void writeRow(SettingsText& s, const ImportFieldSpec& spec, const ImportFieldRow& row,
+void writeRow(SettingsText& s, const ImportFieldTarget& target, const ImportFieldRow& row,
               const QString& afterCheckKey = QString(), int afterCheckValue = 0)
 {
-    const QString key = QLatin1String(spec.key);
+    const QString key = QLatin1String(target.key);
     s.add(QStringLiteral("Check") + key, row.check);
     if (!afterCheckKey.isEmpty())
         s.add(afterCheckKey, afterCheckValue);
     s.add(QStringLiteral("Source") + key, row.source);
     if (row.source == 0)
         s.add(QStringLiteral("Value") + key, row.column);
-    else if (spec.number)
+    else if (target.number)
         s.addNumber(QStringLiteral("Value") + key, row.fixedNumber);
     else
         s.add(QStringLiteral("Value") + key, row.fixedText);
@@ -323,7 +323,7 @@ void LoadImportSettings(int kind, const QString& text, ImportDefinitionSettings&
         settings.groupFilterName =
             lookUpName(firm, QStringLiteral("Skupiny"), settings.groupFilter);
 
-        readRows(s, itemFieldSpecs(), settings.items);
+        readRows(s, itemFieldTargets(), settings.items);
         settings.typHodnota = s.integer(QStringLiteral("TypHodnota")) == 1 ? 1 : 0;
         settings.prodCenaTypCeny = s.integer(QStringLiteral("ProdCenaTypCeny")) == 1 ? 1 : 0;
         settings.onlyNew = s.boolean(QStringLiteral("CheckNastavNaNove"));
@@ -340,7 +340,7 @@ void LoadImportSettings(int kind, const QString& text, ImportDefinitionSettings&
         settings.prepocitat = s.integer(QStringLiteral("ValuePrepocitat")) == 1 ? 1 : 0;
         settings.prepocPodle = s.integer(QStringLiteral("ValuePrepocPodle")) == 1 ? 1 : 0;
     } else {
-        readRows(s, addressFieldSpecs(), settings.addresses);
+        readRows(s, addressFieldTargets(), settings.addresses);
         settings.onlyNewAddresses = s.boolean(QStringLiteral("CheckNastavNaNoveAdr"));
         settings.checkCenHlad = s.boolean(QStringLiteral("CheckCenHladAdr"));
         settings.cenHlad = s.text(QStringLiteral("CenHladAdr"));
@@ -364,17 +364,17 @@ QString SaveImportSettings(const ImportDefinitionSettings& settings)
         s.add(QStringLiteral("IDListuHLedatV"), settings.sheetFilter);
         s.add(QStringLiteral("CheckHledatVeSkup"), settings.filterInGroup);
         s.add(QStringLiteral("IDSkupHledatV"), settings.groupFilter);
-        const auto& specs = itemFieldSpecs();
+        const auto& targets = itemFieldTargets();
         for (int i = 0; i < ItemFieldCount; ++i) {
             if (i == FHodnota)
-                writeRow<ItemFieldCount>(s, specs[i], settings.items[i],
+                writeRow<ItemFieldCount>(s, targets[i], settings.items[i],
                                          QStringLiteral("TypHodnota"), settings.typHodnota);
             else if (i == FProdCena)
-                writeRow<ItemFieldCount>(s, specs[i], settings.items[i],
+                writeRow<ItemFieldCount>(s, targets[i], settings.items[i],
                                          QStringLiteral("ProdCenaTypCeny"),
                                          settings.prodCenaTypCeny);
             else
-                writeRow<ItemFieldCount>(s, specs[i], settings.items[i]);
+                writeRow<ItemFieldCount>(s, targets[i], settings.items[i]);
         }
         s.add(QStringLiteral("CheckNastavNaNove"), settings.onlyNew);
         s.add(QStringLiteral("CheckCenSkup"), settings.checkCenSkup);
@@ -389,9 +389,9 @@ QString SaveImportSettings(const ImportDefinitionSettings& settings)
         s.add(QStringLiteral("ValuePrepocitat"), settings.prepocitat);
         s.add(QStringLiteral("ValuePrepocPodle"), settings.prepocPodle);
     } else {
-        const auto& specs = addressFieldSpecs();
+        const auto& targets = addressFieldTargets();
         for (int i = 0; i < AddressFieldCount; ++i)
-            writeRow<AddressFieldCount>(s, specs[i], settings.addresses[i]);
+            writeRow<AddressFieldCount>(s, targets[i], settings.addresses[i]);
         s.add(QStringLiteral("CheckNastavNaNoveAdr"), settings.onlyNewAddresses);
         s.add(QStringLiteral("CheckCenHladAdr"), settings.checkCenHlad);
         s.add(QStringLiteral("CenHladAdr"), settings.cenHlad);

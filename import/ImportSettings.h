@@ -73,7 +73,7 @@ struct ImportFieldRow {
 };
 
 // A field row as the definitions and the run know it.
-struct ImportFieldSpec {
+struct ImportFieldTarget {
     const char* key;     // key part F of CheckF, SourceF, ValueF
     const char* caption; // caption in the window
     const char* column;  // target column
@@ -97,7 +97,7 @@ enum ItemField {
     FProdCena,
     ItemFieldCount
 };
-const std::array<ImportFieldSpec, ItemFieldCount>& itemFieldSpecs();
+const std::array<ImportFieldTarget, ItemFieldCount>& itemFieldTargets();
 
 // Address rows in the order of the settings text and the window.
 enum AddressField {
@@ -117,7 +117,7 @@ enum AddressField {
     APoznamka,
     AddressFieldCount
 };
-const std::array<ImportFieldSpec, AddressFieldCount>& addressFieldSpecs();
+const std::array<ImportFieldTarget, AddressFieldCount>& addressFieldTargets();
 
 // The choices of "porovnávat podle": caption, RefField code and the field row that
 // must supply the value.

@@ -188,12 +188,12 @@ TfrmImportNastaveni::TfrmImportNastaveni(QWidget* parent) : QDialog(parent)
     resize(1080, 700);
 }
 
-TfrmImportNastaveni::Row TfrmImportNastaveni::makeRow(QWidget* parent, const ImportFieldSpec& spec,
-                                                      const char* name)
+TfrmImportNastaveni::Row
+TfrmImportNastaveni::makeRow(QWidget* parent, const ImportFieldTarget& target, const char* name)
 {
     Row r;
-    const QString key = QLatin1String(spec.key);
-    r.check = new QCheckBox(QString::fromUtf8(spec.caption), parent);
+    const QString key = QLatin1String(target.key);
+    r.check = new QCheckBox(QString::fromUtf8(target.caption), parent);
     r.check->setObjectName(QStringLiteral("chck") + key);
     r.source = choice(parent, {QStringLiteral("z databáze"), QStringLiteral("pevná hodnota")},
                       "cbxSource");
@@ -204,7 +204,7 @@ TfrmImportNastaveni::Row TfrmImportNastaveni::makeRow(QWidget* parent, const Imp
     r.column->setEditable(true);
     r.column->setMinimumWidth(170);
     r.value->addWidget(r.column);
-    if (spec.number) {
+    if (target.number) {
         r.fixedNumber = new AmountBox("curValue", 2, parent);
         r.fixedNumber->setObjectName(QStringLiteral("curValue") + key);
         r.fixedNumber->setRange(-999999999.99, 999999999.99);
@@ -214,8 +214,8 @@ TfrmImportNastaveni::Row TfrmImportNastaveni::makeRow(QWidget* parent, const Imp
     } else {
         r.fixedText = new QLineEdit(parent);
         r.fixedText->setObjectName(QStringLiteral("edtValue") + key);
-        if (spec.limit > 0)
-            r.fixedText->setMaxLength(spec.limit);
+        if (target.limit > 0)
+            r.fixedText->setMaxLength(target.limit);
         r.value->addWidget(r.fixedText);
         connect(r.fixedText, &QLineEdit::textChanged, this, [this] { changed(); });
     }
@@ -248,7 +248,7 @@ QWidget* TfrmImportNastaveni::buildPriceListPage()
     auto* grid = new QGridLayout(rowsBox);
     grid->setVerticalSpacing(3);
     for (int i = 0; i < ItemFieldCount; ++i)
-        m_items[i] = makeRow(rowsBox, itemFieldSpecs()[size_t(i)], "");
+        m_items[i] = makeRow(rowsBox, itemFieldTargets()[size_t(i)], "");
     // "Hodnota": the check box reads the margin/rabat choice followed by "*)".
     m_items[FHodnota].check->setText(QString());
     m_items[FHodnota].extra = choice(
@@ -445,7 +445,7 @@ QWidget* TfrmImportNastaveni::buildAddressPage()
     auto* grid = new QGridLayout(rowsBox);
     grid->setVerticalSpacing(3);
     for (int i = 0; i < AddressFieldCount; ++i)
-        m_addresses[i] = makeRow(rowsBox, addressFieldSpecs()[size_t(i)], "");
+        m_addresses[i] = makeRow(rowsBox, addressFieldTargets()[size_t(i)], "");
     layRows(grid, m_addresses.data(), AddressFieldCount, 0);
     grid->setRowStretch(AddressFieldCount, 1);
 

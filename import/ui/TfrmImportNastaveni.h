@@ -52,7 +52,7 @@ private:
 
     QWidget* buildPriceListPage();
     QWidget* buildAddressPage();
-    Row makeRow(QWidget* parent, const ImportFieldSpec& spec, const char* name);
+    Row makeRow(QWidget* parent, const ImportFieldTarget& target, const char* name);
     void layRows(class QGridLayout* grid, Row* rows, int count, int firstRow);
     void readControls();
     void writeControls();

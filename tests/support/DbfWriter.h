@@ -6,7 +6,7 @@
 #include <cstring>
 
 // Writes small dBase III tables (with a .dbt memo file) for tests and benchmarks.
-struct DbfFieldSpec {
+struct DbfFieldDef {
     QByteArray name; // at most 10 characters
     char type;       // C, N, D, L or M
     int length;
@@ -15,7 +15,7 @@ struct DbfFieldSpec {
 
 class DbfWriter {
 public:
-    DbfWriter(QList<DbfFieldSpec> fields, unsigned char languageByte = 0)
+    DbfWriter(QList<DbfFieldDef> fields, unsigned char languageByte = 0)
         : m_fields(std::move(fields)), m_language(languageByte)
     {
         m_memo = QByteArray(512, '\0');
@@ -27,7 +27,7 @@ public:
     {
         QByteArray record(1, deleted ? '*' : ' ');
         for (qsizetype i = 0; i < m_fields.size(); ++i) {
-            const DbfFieldSpec& f = m_fields[i];
+            const DbfFieldDef& f = m_fields[i];
             QByteArray v = values.value(i);
             if (f.type == 'M') {
                 if (v.isEmpty()) {
@@ -52,7 +52,7 @@ public:
 
     bool hasMemo() const
     {
-        for (const DbfFieldSpec& f : m_fields) {
+        for (const DbfFieldDef& f : m_fields) {
             if (f.type == 'M')
                 return true;
         }
@@ -62,7 +62,7 @@ public:
     QByteArray table() const
     {
         int recordLength = 1;
-        for (const DbfFieldSpec& f : m_fields)
+        for (const DbfFieldDef& f : m_fields)
             recordLength += f.length;
         const int headerLength = 32 + 32 * int(m_fields.size()) + 1;
         QByteArray header(32, '\0');
@@ -74,7 +74,7 @@ public:
         putLe(header, 8, quint32(headerLength), 2);
         putLe(header, 10, quint32(recordLength), 2);
         header[29] = char(m_language);
-        for (const DbfFieldSpec& f : m_fields) {
+        for (const DbfFieldDef& f : m_fields) {
             QByteArray d(32, '\0');
             std::memcpy(d.data(), f.name.constData(),
                         size_t(std::min<qsizetype>(f.name.size(), 10)));
@@ -101,7 +101,7 @@ private:
             bytes[at + i] = char((value >> (8 * i)) & 0xFF);
     }
 
-    QList<DbfFieldSpec> m_fields;
+    QList<DbfFieldDef> m_fields;
     unsigned char m_language;
     QByteArray m_records;
     QByteArray m_memo;
