@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QSet>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -263,6 +264,68 @@ bool cancelConfirmed(qint64 n, const QString& question)
     return false;
 }
 
+// The row of the item or address list that the current source row refers to:
+// -1 for none (an empty reference gets its warning line). False after the red
+// line when the source lacks the reference column.
+bool findReferenceRow(const ImportDefinitionSettings& s, const RunSource& source, int refIndex,
+                      const ReferenceIndex& index, qint64 n, ImportProtocol& protocol, int& found)
+{
+    found = -1;
+    if (!s.compare)
+        return true;
+    if (refIndex < 0) {
+        protocol.WriteProtocolLine(QStringLiteral("!CHYBA při čtení zdroje: ") +
+                                       missingColumnText(s.refColumn),
+                                   Style::Red);
+        return false;
+    }
+    const QString ref = sourceText(source.value(refIndex));
+    if (ref.isEmpty())
+        protocol.WriteProtocolLine(
+            QStringLiteral("• varování: zdroj. řádek č. ") + QString::number(n) +
+                QStringLiteral(" - prázdná referenční položka (") + s.refColumn + QLatin1Char(')'),
+            Style::Normal);
+    else
+        found = index.find(ref);
+    return true;
+}
+
+// Runs the statements that store one imported row and counts it as added or
+// updated. False after the failure was shown (no row written) or written into
+// the protocol (an engine error).
+bool storeImportedRow(const std::function<int()>& write, const QString& table, bool inserting,
+                      ImportCounters& counters, ImportProtocol& protocol)
+{
+    try {
+        if (write() < 1) {
+            ui().error(saveFailedMessage(table));
+            return false;
+        }
+    } catch (const DbError& e) {
+        protocol.WriteProtocolLine(
+            QStringLiteral("!CHYBA při ukládání do databáze: ") + e.message(), Style::Red);
+        return false;
+    }
+    if (inserting)
+        ++counters.added;
+    else
+        ++counters.updated;
+    return true;
+}
+
+// After each source row: the counter and progress, the batch commit, and the
+// question when "Přerušit" was pressed. True when the user confirmed the cancel.
+bool finishSourceRow(qint64& n, ImportCounters& counters, ImportProtocol& protocol, Transaction& tx,
+                     const QString& cancelQuestion)
+{
+    ++counters.rows;
+    protocol.setProgress(n);
+    if (n % kBatchRows == 0)
+        tx.commitAndContinue();
+    ++n;
+    return cancelConfirmed(n, cancelQuestion);
+}
+
 // Opens the source and its table for a run (steps 4 to 6 of both runs); false
 // after the red line.
 struct OpenedSource {
@@ -380,7 +443,8 @@ QString itemErrorName(int field)
 {
     if (field == FHodnota)
         return QStringLiteral("\"Marze\" nebo \"Rabat\"");
-    return QLatin1Char('"') + QLatin1String(itemFieldSpecs()[size_t(field)].key) + QLatin1Char('"');
+    return QLatin1Char('"') + QLatin1String(itemFieldTargets()[size_t(field)].key) +
+           QLatin1Char('"');
 }
 
 QString itemUpdateStatement(const ImportDefinitionSettings& s)
@@ -589,13 +653,13 @@ int ImportPriceList(const ImportDefinitionSettings& s, ImportProtocol& protocol,
             const ImportFieldRow& row = s.items[size_t(field)];
             if (!row.check)
                 continue;
-            const ImportFieldSpec& spec = itemFieldSpecs()[size_t(field)];
+            const ImportFieldTarget& target = itemFieldTargets()[size_t(field)];
             RunField f;
             f.row = field;
-            f.param = QLatin1String(spec.column);
+            f.param = QLatin1String(target.column);
             f.errorName = itemErrorName(field);
-            f.number = spec.number;
-            f.limit = spec.limit;
+            f.number = target.number;
+            f.limit = target.limit;
             f.settings = &row;
             f.sourceIndex = row.fromSource() ? source.columnIndex(row.column) : -1;
             fields.push_back(f);
@@ -630,23 +694,9 @@ int ImportPriceList(const ImportDefinitionSettings& s, ImportProtocol& protocol,
         try {
             while (!failed && source.next()) {
                 int found = -1;
-                if (s.compare) {
-                    if (refIndex < 0) {
-                        protocol.WriteProtocolLine(QStringLiteral("!CHYBA při čtení zdroje: ") +
-                                                       missingColumnText(s.refColumn),
-                                                   Style::Red);
-                        failed = true;
-                        break;
-                    }
-                    const QString ref = sourceText(source.value(refIndex));
-                    if (ref.isEmpty())
-                        protocol.WriteProtocolLine(
-                            QStringLiteral("• varování: zdroj. řádek č. ") + QString::number(n) +
-                                QStringLiteral(" - prázdná referenční položka (") + s.refColumn +
-                                QLatin1Char(')'),
-                            Style::Normal);
-                    else
-                        found = index.find(ref);
+                if (!findReferenceRow(s, source, refIndex, index, n, protocol, found)) {
+                    failed = true;
+                    break;
                 }
                 if (found >= 0 || !s.compare || s.createNew) {
                     const bool inserting = found < 0;
@@ -707,7 +757,7 @@ int ImportPriceList(const ImportDefinitionSettings& s, ImportProtocol& protocol,
                             params.insert(QStringLiteral("TypHodnoty"), s.prepocPodle);
                         }
                     }
-                    try {
+                    const auto write = [&] {
                         if (!inserting) {
                             const qint64 id = index.list.integer(found, listId);
                             if (!kept.contains(id)) {
@@ -715,29 +765,16 @@ int ImportPriceList(const ImportDefinitionSettings& s, ImportProtocol& protocol,
                                 kept.insert(id);
                             }
                         }
-                        if (firm.execute(inserting ? kItemInsert : update, params) < 1) {
-                            ui().error(saveFailedMessage(QStringLiteral("Zasoby")));
-                            failed = true;
-                            break;
-                        }
-                    } catch (const DbError& e) {
-                        protocol.WriteProtocolLine(
-                            QStringLiteral("!CHYBA při ukládání do databáze: ") + e.message(),
-                            Style::Red);
+                        return firm.execute(inserting ? kItemInsert : update, params);
+                    };
+                    if (!storeImportedRow(write, QStringLiteral("Zasoby"), inserting, counters,
+                                          protocol)) {
                         failed = true;
                         break;
                     }
-                    if (inserting)
-                        ++counters.added;
-                    else
-                        ++counters.updated;
                 }
-                ++counters.rows;
-                protocol.setProgress(n);
-                if (n % kBatchRows == 0)
-                    tx.commitAndContinue();
-                ++n;
-                if (cancelConfirmed(n, S(ImportRunMessages::CancelPhaseOne))) {
+                if (finishSourceRow(n, counters, protocol, tx,
+                                    S(ImportRunMessages::CancelPhaseOne))) {
                     cancelled = true;
                     break;
                 }
@@ -800,7 +837,7 @@ QString addressUpdateStatement(const ImportDefinitionSettings& s)
     for (int field : kAddressRunOrder) {
         if (!s.addresses[size_t(field)].check)
             continue;
-        const QString column = QLatin1String(addressFieldSpecs()[size_t(field)].column);
+        const QString column = QLatin1String(addressFieldTargets()[size_t(field)].column);
         sql += QStringLiteral(", ") + column + QStringLiteral(" = :") + column;
     }
     if (s.checkCenHlad && !s.onlyNewAddresses)
@@ -857,12 +894,12 @@ int ImportAddresses(const ImportDefinitionSettings& s, ImportProtocol& protocol,
             const ImportFieldRow& row = s.addresses[size_t(field)];
             if (!row.check)
                 continue;
-            const ImportFieldSpec& spec = addressFieldSpecs()[size_t(field)];
+            const ImportFieldTarget& target = addressFieldTargets()[size_t(field)];
             RunField f;
             f.row = field;
-            f.param = QLatin1String(spec.column);
+            f.param = QLatin1String(target.column);
             f.errorName = QLatin1Char('"') + f.param + QLatin1Char('"');
-            f.limit = spec.limit;
+            f.limit = target.limit;
             f.settings = &row;
             f.sourceIndex = row.fromSource() ? source.columnIndex(row.column) : -1;
             fields.push_back(f);
@@ -870,8 +907,8 @@ int ImportAddresses(const ImportDefinitionSettings& s, ImportProtocol& protocol,
         const int refIndex = s.compare ? source.columnIndex(s.refColumn) : -1;
         const QString update = addressUpdateStatement(s);
         QVariantMap insertParams;
-        for (const ImportFieldSpec& spec : addressFieldSpecs())
-            insertParams.insert(QLatin1String(spec.column), QString());
+        for (const ImportFieldTarget& target : addressFieldTargets())
+            insertParams.insert(QLatin1String(target.column), QString());
         insertParams.insert(QStringLiteral("CenHladina"), QString());
 
         Transaction tx(firm);
@@ -880,23 +917,9 @@ int ImportAddresses(const ImportDefinitionSettings& s, ImportProtocol& protocol,
         try {
             while (source.next()) {
                 int found = -1;
-                if (s.compare) {
-                    if (refIndex < 0) {
-                        protocol.WriteProtocolLine(QStringLiteral("!CHYBA při čtení zdroje: ") +
-                                                       missingColumnText(s.refColumn),
-                                                   Style::Red);
-                        failed = true;
-                        break;
-                    }
-                    const QString ref = sourceText(source.value(refIndex));
-                    if (ref.isEmpty())
-                        protocol.WriteProtocolLine(
-                            QStringLiteral("• varování: zdroj. řádek č. ") + QString::number(n) +
-                                QStringLiteral(" - prázdná referenční položka (") + s.refColumn +
-                                QLatin1Char(')'),
-                            Style::Normal);
-                    else
-                        found = index.find(ref);
+                if (!findReferenceRow(s, source, refIndex, index, n, protocol, found)) {
+                    failed = true;
+                    break;
                 }
                 if (found >= 0 || !s.compare || s.createNew) {
                     const bool inserting = found < 0;
@@ -922,30 +945,17 @@ int ImportAddresses(const ImportDefinitionSettings& s, ImportProtocol& protocol,
                         break;
                     if (s.checkCenHlad && (!s.onlyNewAddresses || inserting))
                         params.insert(QStringLiteral("CenHladina"), s.cenHlad.left(10));
-                    try {
-                        if (firm.execute(inserting ? kAddressInsert : update, params) < 1) {
-                            ui().error(saveFailedMessage(QStringLiteral("Adresar")));
-                            failed = true;
-                            break;
-                        }
-                    } catch (const DbError& e) {
-                        protocol.WriteProtocolLine(
-                            QStringLiteral("!CHYBA při ukládání do databáze: ") + e.message(),
-                            Style::Red);
+                    const auto write = [&] {
+                        return firm.execute(inserting ? kAddressInsert : update, params);
+                    };
+                    if (!storeImportedRow(write, QStringLiteral("Adresar"), inserting, counters,
+                                          protocol)) {
                         failed = true;
                         break;
                     }
-                    if (inserting)
-                        ++counters.added;
-                    else
-                        ++counters.updated;
                 }
-                ++counters.rows;
-                protocol.setProgress(n);
-                if (n % kBatchRows == 0)
-                    tx.commitAndContinue();
-                ++n;
-                if (cancelConfirmed(n, S(ImportRunMessages::CancelAddresses))) {
+                if (finishSourceRow(n, counters, protocol, tx,
+                                    S(ImportRunMessages::CancelAddresses))) {
                     cancelled = true;
                     break;
                 }
