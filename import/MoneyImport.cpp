@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QSet>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -28,6 +29,8 @@ using K = MoneyFieldKind;
 // Window messages are let through, the progress moved and "Přerušit" looked at
 // after this many orders.
 constexpr int kOrdersPerStep = 5;
+// Orders written in one transaction; each order is whole or absent in it.
+constexpr int kOrdersPerBatch = 500;
 
 QString nowText()
 {
@@ -108,6 +111,24 @@ QVariantMap itemParams(qint64 offerId, const OfferItem& item)
             {QStringLiteral("Rabat"), item.rabat},
             {QStringLiteral("IgnorHr"), item.ignorHr},
             {QStringLiteral("Identif"), item.identif}};
+}
+
+// The item fields the offer's totals are summed from, in this order.
+QList<FieldDef> totalsFields()
+{
+    const FieldType D = FieldType::Double;
+    return {{QStringLiteral("SazbaDPH"), D, 0},   {QStringLiteral("PCBDPHPOL"), D, 0},
+            {QStringLiteral("VyseDPHPol"), D, 0}, {QStringLiteral("NakCena"), D, 0},
+            {QStringLiteral("PocetMJ"), D, 0},    {QStringLiteral("Sleva"), D, 0}};
+}
+
+void addToTotals(Dataset& items, const OfferItem& item)
+{
+    const int row = items.appendRow();
+    const double values[] = {item.sazbaDPH, item.pcbdphPol, item.vyseDPHPol,
+                             item.nakCena,  item.pocetMJ,   item.sleva};
+    for (int f = 0; f < 6; ++f)
+        items.setValue(row, f, values[f]);
 }
 
 // One of the accounting system's tables as the run opens it.
@@ -195,12 +216,38 @@ public:
         if (doklad.isEmpty() || m_numbers.contains(doklad.toUpper()))
             return;
 
-        // The offer and all its items, or nothing of them.
-        Transaction tx(db().agenda);
-        const qint64 offerId = insertOffer(doklad);
+        // The offer and all its items, or nothing of them: what a failure left of
+        // the order is taken out again before the error goes on.
+        qint64 offerId = -1;
+        try {
+            offerId = insertOffer(doklad);
+            m_counters.items += insertItems(offerId, doklad);
+        } catch (...) {
+            if (offerId > 0) {
+                try {
+                    removeOffer(offerId);
+                } catch (...) {
+                    m_halfOrderLeft = true; // the caller must not keep the batch
+                }
+            }
+            throw;
+        }
+        m_numbers.insert(doklad.toUpper());
+        ++m_counters.offers;
+    }
+
+    // True when a failed order could not be taken out of the open batch.
+    bool halfOrderLeft() const { return m_halfOrderLeft; }
+
+private:
+    // The items of the current order under the offer `offerId`, with the offer's
+    // profit and purchase total; the number of items.
+    qint64 insertItems(qint64 offerId, const QString& doklad)
+    {
+        qint64 count = 0;
         long double zisk = 0;
         long double celkemNC = 0;
-        Dataset priced(offerItemFields());
+        Dataset priced(totalsFields());
         const double cislo = m_orders.number(o.cislo);
         if (m_items.seek(cislo) == TBFTable::Found) {
             for (; !m_items.eof() && m_items.number(i.cislo) == cislo; m_items.next()) {
@@ -216,10 +263,10 @@ public:
                         Style::Red);
                 const OfferItem item = currentItem();
                 db().agenda.execute(kInsertItem, itemParams(offerId, item));
-                ++m_counters.items;
+                ++count;
                 zisk += item.ziskPol;
                 if (m_settings.importPC)
-                    writeOfferItem(priced, priced.appendRow(), item);
+                    addToTotals(priced, item);
                 else
                     celkemNC +=
                         RoundPrice(static_cast<long double>(item.nakCena) * item.pocetMJ, 2);
@@ -234,12 +281,16 @@ public:
                 QString::number(offerId),
             {{QStringLiteral("Zisk"), twoDecimals(zisk)},
              {QStringLiteral("CelkemNC"), twoDecimals(celkemNC)}});
-        tx.commit();
-        m_numbers.insert(doklad.toUpper());
-        ++m_counters.offers;
+        return count;
     }
 
-private:
+    void removeOffer(qint64 offerId)
+    {
+        const QString id = QString::number(offerId);
+        db().agenda.execute(QStringLiteral("DELETE FROM NabPolozky WHERE CisloNab = ") + id);
+        db().agenda.execute(QStringLiteral("DELETE FROM Nabidky WHERE ID = ") + id);
+    }
+
     qint64 insertOffer(const QString& doklad)
     {
         const bool pc = m_settings.importPC;
@@ -337,6 +388,7 @@ private:
     ItemFields i;
     int m_poslNCen;
     QSet<QString> m_numbers;
+    bool m_halfOrderLeft = false;
 };
 
 } // namespace
@@ -485,6 +537,22 @@ int ImportMoneyOffers(const MoneyImportSettings& settings, ImportProtocol& proto
     line(QStringLiteral("...index OK"));
 
     OfferWriter writer(settings, orders.table, items.table, stock.table, protocol, c);
+    // The orders are written in batches; a failed order takes itself out of the
+    // batch, and the batch with the orders before it is kept.
+    std::optional<Transaction> batch;
+    const auto keepBatch = [&] {
+        if (!batch)
+            return;
+        if (writer.halfOrderLeft()) {
+            batch->rollback();
+            return;
+        }
+        try {
+            batch->commit();
+        } catch (const DbError&) {
+            // the engine ended the transaction itself: nothing of the batch stays
+        }
+    };
     try {
         line(QStringLiteral("• otevření interních databází..."));
         line(QStringLiteral("Nabidky"));
@@ -497,22 +565,28 @@ int ImportMoneyOffers(const MoneyImportSettings& settings, ImportProtocol& proto
         if (walk.recordCount() > 0) {
             walk.first();
             protocol.setProgressMaximum(walk.recordCount());
+            batch.emplace(db().agenda);
             qint64 n = 0;
             for (; !walk.eof(); walk.next()) {
                 writer.order();
-                if (++n % kOrdersPerStep == 0) {
+                if (++n % kOrdersPerBatch == 0)
+                    batch->commitAndContinue();
+                if (n % kOrdersPerStep == 0) {
                     ui().processEvents();
                     protocol.setProgress(n);
                     if (app().cancelRequested)
                         break;
                 }
             }
+            batch->commit();
         }
     } catch (const DbError& e) {
+        keepBatch();
         line(QStringLiteral("!CHYBA při ukládání do databáze: ") + e.message(), Style::Red);
         closeTables();
         return -1;
     } catch (const ImportError& e) {
+        keepBatch();
         line(QStringLiteral("!CHYBA při čtení zdroje: ") + e.message(), Style::Red);
         closeTables();
         return -1;

@@ -467,6 +467,30 @@ TEST_F(MoneyImportTest, AFailureInsideAnOrderLeavesNoHalfOffer)
               QStringList({"c", "vadná", "d"}));
 }
 
+// When what a failed order wrote cannot be taken out again, the run keeps nothing
+// of the orders written with it rather than a half offer.
+TEST_F(MoneyImportTest, AFailureThatCannotBeUndoneKeepsNoPartOfItsBatch)
+{
+    MoneySample sample;
+    sample.orders = {order(1, "N-1"), order(2, "N-2")};
+    sample.items = {item(1, "a", 1), item(2, "c", 3), item(2, "vadná", 4)};
+    write(sample);
+    firm.execute("CREATE TRIGGER Porucha BEFORE INSERT ON NabPolozky WHEN NEW.Popis = 'vadná' "
+                 "BEGIN SELECT RAISE(ABORT, 'disk je plný'); END");
+    firm.execute("CREATE TRIGGER Zamceno BEFORE DELETE ON NabPolozky "
+                 "BEGIN SELECT RAISE(ABORT, 'zamčeno'); END");
+    ProtocolLines p;
+    EXPECT_EQ(run(p), -1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Nabidky"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM NabPolozky"), 0);
+
+    firm.execute("DROP TRIGGER Porucha");
+    firm.execute("DROP TRIGGER Zamceno");
+    ProtocolLines again;
+    ASSERT_EQ(run(again), 0);
+    EXPECT_EQ(column("SELECT Popis FROM NabPolozky ORDER BY ID"), QStringList({"a", "c", "vadná"}));
+}
+
 // "Přerušit" stops the walk within five orders; the closing lines are written and
 // a later run imports the rest.
 TEST_F(MoneyImportTest, CancelHalfWay)
