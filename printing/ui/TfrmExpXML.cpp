@@ -150,7 +150,7 @@ TfrmExpXML::TfrmExpXML(XmlExportModule module, const XmlExportSettings& settings
     for (QPushButton* b : {btnOK, btnZpet, btnNapoveda})
         b->setMinimumWidth(96);
     auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(12, 4, 12, 10);
+    buttons->setContentsMargins(12, 14, 12, 10);
     buttons->addWidget(btnNapoveda);
     buttons->addStretch(1);
     buttons->addWidget(btnOK);
@@ -181,8 +181,11 @@ TfrmExpXML::TfrmExpXML(XmlExportModule module, const XmlExportSettings& settings
     chckSpustit->setChecked(settings.startProgram);
     chckParametr->setChecked(settings.fileAsParameter);
     updateProgramControls();
-    resize(520, sizeHint().height());
     setMinimumWidth(460);
+    // The wrapped hint is as tall as the width needs, not as a narrow guess.
+    const int width = 520;
+    resize(width,
+           layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : sizeHint().height());
 }
 
 XmlExportSettings TfrmExpXML::settings() const
