@@ -21,7 +21,6 @@
 #include <array>
 #include <cmath>
 #include <memory>
-#include <optional>
 
 const char* const kXmlNoFileName = "Musíte zadat název exportního souboru.";
 const char* const kXmlNoProgram =

@@ -40,7 +40,7 @@ void SaveXmlExportSettings(XmlExportModule module, const XmlExportSettings& sett
 // empty text.
 QString xmlNumber(double value);
 // A text in windows-1250 with "&", "<" and ">" escaped; a character the code page
-// cannot hold is written as a decimal character reference ("&#8364;" style, one
+// cannot hold is written as a decimal character reference ("&#1046;" for Ж, one
 // per code point), so nothing is lost.
 QByteArray xmlText(const QString& value);
 
