@@ -420,6 +420,13 @@ TEST_F(XmlExportTest, TheDialogsChecksRefuseInOrderAndTouchOnlyWhatTheyMay)
         }
         EXPECT_TRUE(ui.confirmAnswers.isEmpty()) << c.name;
     }
+    // A folder nobody can write a file into: the save error, the dialog stays.
+    ui.clear();
+    EXPECT_FALSE(RunXmlExport(XmlExportModule::Offers, {QStringLiteral("/proc/tarvel.xml")}));
+    ASSERT_EQ(ui.texts(Ui::MessageKind::Error).size(), 1);
+    EXPECT_TRUE(ui.texts(Ui::MessageKind::Error)[0].startsWith(
+        QStringLiteral("Při ukládání výstupního souboru došlo k chybě:\r\r")));
+
     // The refusals left the file system as it was, except the folder made on request.
     EXPECT_FALSE(QFileInfo::exists(tmp.file(QStringLiteral("a.xml"))));
     EXPECT_FALSE(QFileInfo::exists(tmp.file(QStringLiteral("x"))));
