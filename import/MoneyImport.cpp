@@ -30,7 +30,7 @@ using K = MoneyFieldKind;
 // after this many orders.
 constexpr int kOrdersPerStep = 5;
 // Orders written in one transaction; each order is whole or absent in it.
-constexpr int kOrdersPerBatch = 500;
+constexpr int kOrdersPerBatch = 2000;
 
 QString nowText()
 {
