@@ -10,6 +10,7 @@
 #include "app/FirmList.h"
 #include "app/IniFile.h"
 #include "app/Startup.h"
+#include "cli/MailCommand.h"
 #include "import/ImportDefinitions.h"
 #include "import/ImportRun.h"
 #include "import/ImportSettings.h"
@@ -74,7 +75,11 @@ int usage()
         "                     vypíše text nastavení definice\n"
         "  import --definition NÁZEV|ID [--file SOUBOR]\n"
         "                     provede import podle definice (SOUBOR nahradí zdrojový soubor\n"
-        "                     definice) a vypíše protokol"));
+        "                     definice) a vypíše protokol\n"
+        "  mail --offer DOKLAD --to ADRESA [--report SOUBOR] [--documents] [--pdf]\n"
+        "                     odešle nabídku e-mailem přes server SMTP z nastavení firmy\n"
+        "                     (s dokumenty nabídky, jako PDF), vypíše přílohy a odpověď\n"
+        "                     serveru a označí nabídku jako odeslanou"));
     return 2;
 }
 
@@ -572,7 +577,7 @@ int main(int argc, char** argv)
     // Printing lays out text and pictures, which needs the GUI library (offscreen).
     bool printing = false;
     for (int i = 1; i < argc; ++i)
-        printing = printing || QByteArray(argv[i]) == "print";
+        printing = printing || QByteArray(argv[i]) == "print" || QByteArray(argv[i]) == "mail";
     if (printing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> application(printing ? new QGuiApplication(argc, argv)
@@ -603,7 +608,7 @@ int main(int argc, char** argv)
                        command == QLatin1String("print") || command == QLatin1String("backup") ||
                        (command == QLatin1String("restore") && !args.isEmpty()) ||
                        (command == QLatin1String("import-def") && !args.isEmpty()) ||
-                       command == QLatin1String("import");
+                       command == QLatin1String("import") || command == QLatin1String("mail");
     if (!known)
         return usage();
 
@@ -631,6 +636,8 @@ int main(int argc, char** argv)
             rc = commandImportDef(args);
         else if (command == QLatin1String("import"))
             rc = commandImport(args);
+        else if (command == QLatin1String("mail"))
+            rc = MailCommand(args, openFirm);
         else
             return usage();
     } catch (const DbError& e) {

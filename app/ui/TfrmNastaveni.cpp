@@ -2,6 +2,7 @@
 
 #include "app/AppWindows.h"
 #include "offers/ui/TemplateWindows.h"
+#include "printing/MailClient.h"
 #include "store/AppState.h"
 #include "store/Columns.h"
 #include "store/DataModule.h"
@@ -13,7 +14,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QEvent>
@@ -24,7 +27,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
@@ -240,8 +245,136 @@ QWidget* TfrmNastaveni::buildGlobalPage()
     layout->addLayout(top);
     layout->addWidget(pictures);
     layout->addWidget(rounding);
+    layout->addWidget(buildMailGroup(page));
     layout->addStretch(1);
     return page;
+}
+
+QWidget* TfrmNastaveni::buildMailGroup(QWidget* page)
+{
+    auto* group = new QGroupBox(QStringLiteral("E-mail"), page);
+    group->setObjectName(QStringLiteral("grpEmail"));
+    const auto edit = [group](const char* name, int length) {
+        auto* e = new QLineEdit(group);
+        e->setObjectName(QLatin1String(name));
+        e->setMaxLength(length);
+        return e;
+    };
+    m_mailClient = new QRadioButton(QStringLiteral("otevřít poštovní klient systému"), group);
+    m_mailClient->setObjectName(QStringLiteral("rbMailKlient"));
+    m_mailSmtp = new QRadioButton(QStringLiteral("odeslat přímo přes server SMTP"), group);
+    m_mailSmtp->setObjectName(QStringLiteral("rbMailSmtp"));
+    auto* transport = new QButtonGroup(group);
+    transport->addButton(m_mailClient);
+    transport->addButton(m_mailSmtp);
+    m_mailProgram = edit("edtMailKlient", 255);
+    m_mailProgram->setPlaceholderText(QStringLiteral("xdg-email"));
+    m_smtpServer = edit("edtSmtpServer", 255);
+    m_smtpPort = new QSpinBox(group);
+    m_smtpPort->setObjectName(QStringLiteral("curSmtpPort"));
+    m_smtpPort->setRange(1, 65535);
+    m_smtpSecurity = new QComboBox(group);
+    m_smtpSecurity->setObjectName(QStringLiteral("cbxSmtpZabezpeceni"));
+    m_smtpSecurity->addItems(
+        {QStringLiteral("žádné"), QStringLiteral("STARTTLS"), QStringLiteral("TLS")});
+    m_smtpUser = edit("edtSmtpUzivatel", 255);
+    m_smtpPassword = edit("edtSmtpHeslo", 255);
+    m_smtpPassword->setEchoMode(QLineEdit::Password);
+    m_senderAddress = edit("edtOdesilatelAdresa", 254);
+    m_senderName = edit("edtOdesilatelJmeno", 100);
+    m_mailSubject = edit("edtMailPredmet", 250);
+    m_mailSubject->setToolTip(
+        QStringLiteral("%CISLO% = číslo nabídky, %FIRMA% = název Vaší firmy"));
+    m_mailBody = new QPlainTextEdit(group);
+    m_mailBody->setObjectName(QStringLiteral("memMailText"));
+    m_mailBody->setTabChangesFocus(true);
+    m_mailBody->setToolTip(m_mailSubject->toolTip());
+    m_mailBody->setFixedHeight(m_mailBody->fontMetrics().lineSpacing() * 4 + 10);
+    m_smtpCaFile = edit("edtSmtpCertifikat", 255);
+    m_smtpCaFile->setPlaceholderText(QStringLiteral("certifikáty systému"));
+    m_mailPdf = checkBox(QStringLiteral("posílat nabídku jako jeden soubor PDF místo obrázků JPEG"),
+                         "chckMailPdf", group);
+    connect(m_mailSmtp, &QRadioButton::toggled, this, &TfrmNastaveni::mailTransportChanged);
+
+    const auto label = [group](const QString& text) { return new QLabel(text, group); };
+    auto* grid = new QGridLayout(group);
+    grid->addWidget(m_mailClient, 0, 0, 1, 2);
+    grid->addWidget(m_mailSmtp, 0, 2, 1, 4);
+    grid->addWidget(label(QStringLiteral("Program klienta")), 1, 0);
+    grid->addWidget(m_mailProgram, 1, 1, 1, 5);
+    grid->addWidget(label(QStringLiteral("Server SMTP")), 2, 0);
+    grid->addWidget(m_smtpServer, 2, 1);
+    grid->addWidget(label(QStringLiteral("Port")), 2, 2);
+    grid->addWidget(m_smtpPort, 2, 3);
+    grid->addWidget(label(QStringLiteral("Zabezpečení")), 2, 4);
+    grid->addWidget(m_smtpSecurity, 2, 5);
+    grid->addWidget(label(QStringLiteral("Uživatel")), 3, 0);
+    grid->addWidget(m_smtpUser, 3, 1);
+    grid->addWidget(label(QStringLiteral("Heslo")), 3, 2);
+    grid->addWidget(m_smtpPassword, 3, 3, 1, 3);
+    grid->addWidget(label(QStringLiteral("Adresa odesílatele")), 4, 0);
+    grid->addWidget(m_senderAddress, 4, 1);
+    grid->addWidget(label(QStringLiteral("Jméno")), 4, 2);
+    grid->addWidget(m_senderName, 4, 3, 1, 3);
+    grid->addWidget(label(QStringLiteral("Certifikát serveru")), 5, 0);
+    grid->addWidget(m_smtpCaFile, 5, 1, 1, 5);
+    grid->addWidget(label(QStringLiteral("Předmět")), 6, 0);
+    grid->addWidget(m_mailSubject, 6, 1, 1, 5);
+    grid->addWidget(label(QStringLiteral("Text zprávy")), 7, 0, Qt::AlignTop);
+    grid->addWidget(m_mailBody, 7, 1, 1, 5);
+    grid->addWidget(m_mailPdf, 8, 0, 1, 6);
+    grid->setColumnStretch(1, 2);
+    grid->setColumnStretch(3, 1);
+    setMailValues(MailSettings());
+    return group;
+}
+
+void TfrmNastaveni::mailTransportChanged()
+{
+    const bool smtp = m_mailSmtp->isChecked();
+    m_mailProgram->setEnabled(!smtp);
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             m_smtpServer, m_smtpPort, m_smtpSecurity, m_smtpUser, m_smtpPassword, m_senderAddress,
+             m_senderName, m_smtpCaFile, m_mailSubject, m_mailBody})
+        w->setEnabled(smtp);
+}
+
+void TfrmNastaveni::setMailValues(const MailSettings& mail)
+{
+    m_mailClient->setChecked(mail.transport == MailTransport::SystemClient);
+    m_mailSmtp->setChecked(mail.transport == MailTransport::Smtp);
+    m_mailProgram->setText(mail.mailClient);
+    m_smtpServer->setText(mail.server);
+    m_smtpPort->setValue(mail.port);
+    m_smtpSecurity->setCurrentIndex(int(mail.security));
+    m_smtpUser->setText(mail.user);
+    m_smtpPassword->setText(mail.password);
+    m_senderAddress->setText(mail.senderAddress);
+    m_senderName->setText(mail.senderName);
+    m_smtpCaFile->setText(mail.caFile);
+    m_mailSubject->setText(mail.subjectTemplate);
+    m_mailBody->setPlainText(mail.bodyTemplate);
+    m_mailPdf->setChecked(mail.pages == MailPages::Pdf);
+    mailTransportChanged();
+}
+
+MailSettings TfrmNastaveni::mailValues() const
+{
+    MailSettings mail;
+    mail.transport = m_mailSmtp->isChecked() ? MailTransport::Smtp : MailTransport::SystemClient;
+    mail.mailClient = m_mailProgram->text().trimmed();
+    mail.server = m_smtpServer->text().trimmed();
+    mail.port = m_smtpPort->value();
+    mail.security = SmtpSecurity(std::max(0, m_smtpSecurity->currentIndex()));
+    mail.user = m_smtpUser->text().trimmed();
+    mail.password = m_smtpPassword->text();
+    mail.senderAddress = m_senderAddress->text().trimmed();
+    mail.senderName = m_senderName->text().trimmed();
+    mail.caFile = m_smtpCaFile->text().trimmed();
+    mail.subjectTemplate = m_mailSubject->text();
+    mail.bodyTemplate = m_mailBody->toPlainText();
+    mail.pages = m_mailPdf->isChecked() ? MailPages::Pdf : MailPages::Jpeg;
+    return mail;
 }
 
 QWidget* TfrmNastaveni::buildProfilePage()
@@ -353,6 +486,22 @@ void TfrmNastaveni::accept()
         m_prefix->setFocus();
         return;
     }
+    const MailSettings mail = mailValues();
+    const auto refuseMail = [this](const QString& text, QWidget* field) {
+        ui().information(text);
+        m_pages->setCurrentIndex(1);
+        field->setFocus();
+    };
+    if (!mail.senderAddress.isEmpty() && !isValidMailAddress(mail.senderAddress)) {
+        refuseMail(QStringLiteral("Zadejte platnou e-mailovou adresu odesílatele."),
+                   m_senderAddress);
+        return;
+    }
+    if (hasLineBreak(mail.senderName) || hasLineBreak(mail.subjectTemplate)) {
+        refuseMail(QStringLiteral("Jméno odesílatele ani předmět nesmí obsahovat konec řádku."),
+                   m_senderName);
+        return;
+    }
     QDialog::accept();
 }
 
@@ -444,6 +593,8 @@ int LoadSettings(bool showWindow)
 
     TfrmNastaveni dialog(QApplication::activeWindow());
     dialog.setValues(firmSettings(), firmProfile(), readOfferSeries(db().agenda));
+    mailSettings() = readMailSettings(db().agenda);
+    dialog.setMailValues(mailSettings());
     if (ui().exec(dialog) != QDialog::Accepted)
         return 0;
 
@@ -456,6 +607,9 @@ int LoadSettings(bool showWindow)
     SetPurchasePriceDisplay(false);
     if (!SaveSettings(settings))
         return 0;
-    saveOfferSeries(db().agenda, dialog.series());
+    if (!saveOfferSeries(db().agenda, dialog.series()))
+        return 0;
+    mailSettings() = dialog.mailValues();
+    writeMailSettings(db().agenda, mailSettings());
     return 0;
 }
