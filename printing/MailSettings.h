@@ -43,6 +43,8 @@ struct MailSettings {
     // for an office server with its own certificate; empty = the system's list.
     QString caFile;
 
+    bool operator==(const MailSettings&) const = default;
+
     // The program that opens the system mail client.
     QString mailClientProgram() const;
     // The subject or body template with %CISLO% (the offer's number) and %FIRMA%

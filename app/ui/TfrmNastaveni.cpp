@@ -241,12 +241,19 @@ QWidget* TfrmNastaveni::buildGlobalPage()
     auto* top = new QHBoxLayout;
     top->addWidget(series, 1);
     top->addWidget(vat, 1);
-    auto* layout = new QVBoxLayout(page);
-    layout->addLayout(top);
-    layout->addWidget(pictures);
-    layout->addWidget(rounding);
-    layout->addWidget(buildMailGroup(page));
-    layout->addStretch(1);
+    auto* left = new QVBoxLayout;
+    left->addLayout(top);
+    left->addWidget(pictures);
+    left->addWidget(rounding);
+    left->addStretch(1);
+    // The e-mail group beside the others: below them it would not fit a laptop's
+    // screen.
+    auto* right = new QVBoxLayout;
+    right->addWidget(buildMailGroup(page));
+    right->addStretch(1);
+    auto* layout = new QHBoxLayout(page);
+    layout->addLayout(left, 1);
+    layout->addLayout(right, 1);
     return page;
 }
 
@@ -296,35 +303,27 @@ QWidget* TfrmNastaveni::buildMailGroup(QWidget* page)
                          "chckMailPdf", group);
     connect(m_mailSmtp, &QRadioButton::toggled, this, &TfrmNastaveni::mailTransportChanged);
 
-    const auto label = [group](const QString& text) { return new QLabel(text, group); };
-    auto* grid = new QGridLayout(group);
-    grid->addWidget(m_mailClient, 0, 0, 1, 2);
-    grid->addWidget(m_mailSmtp, 0, 2, 1, 4);
-    grid->addWidget(label(QStringLiteral("Program klienta")), 1, 0);
-    grid->addWidget(m_mailProgram, 1, 1, 1, 5);
-    grid->addWidget(label(QStringLiteral("Server SMTP")), 2, 0);
-    grid->addWidget(m_smtpServer, 2, 1);
-    grid->addWidget(label(QStringLiteral("Port")), 2, 2);
-    grid->addWidget(m_smtpPort, 2, 3);
-    grid->addWidget(label(QStringLiteral("Zabezpečení")), 2, 4);
-    grid->addWidget(m_smtpSecurity, 2, 5);
-    grid->addWidget(label(QStringLiteral("Uživatel")), 3, 0);
-    grid->addWidget(m_smtpUser, 3, 1);
-    grid->addWidget(label(QStringLiteral("Heslo")), 3, 2);
-    grid->addWidget(m_smtpPassword, 3, 3, 1, 3);
-    grid->addWidget(label(QStringLiteral("Adresa odesílatele")), 4, 0);
-    grid->addWidget(m_senderAddress, 4, 1);
-    grid->addWidget(label(QStringLiteral("Jméno")), 4, 2);
-    grid->addWidget(m_senderName, 4, 3, 1, 3);
-    grid->addWidget(label(QStringLiteral("Certifikát serveru")), 5, 0);
-    grid->addWidget(m_smtpCaFile, 5, 1, 1, 5);
-    grid->addWidget(label(QStringLiteral("Předmět")), 6, 0);
-    grid->addWidget(m_mailSubject, 6, 1, 1, 5);
-    grid->addWidget(label(QStringLiteral("Text zprávy")), 7, 0, Qt::AlignTop);
-    grid->addWidget(m_mailBody, 7, 1, 1, 5);
-    grid->addWidget(m_mailPdf, 8, 0, 1, 6);
-    grid->setColumnStretch(1, 2);
-    grid->setColumnStretch(3, 1);
+    auto* transportRow = new QHBoxLayout;
+    transportRow->addWidget(m_mailClient);
+    transportRow->addWidget(m_mailSmtp);
+    transportRow->addStretch(1);
+    auto* serverRow = new QHBoxLayout;
+    serverRow->addWidget(m_smtpServer, 1);
+    serverRow->addWidget(new QLabel(QStringLiteral("Port"), group));
+    serverRow->addWidget(m_smtpPort);
+    auto* form = new QFormLayout(group);
+    form->addRow(transportRow);
+    form->addRow(QStringLiteral("Program klienta"), m_mailProgram);
+    form->addRow(QStringLiteral("Server SMTP"), serverRow);
+    form->addRow(QStringLiteral("Zabezpečení"), m_smtpSecurity);
+    form->addRow(QStringLiteral("Uživatel"), m_smtpUser);
+    form->addRow(QStringLiteral("Heslo"), m_smtpPassword);
+    form->addRow(QStringLiteral("Adresa odesílatele"), m_senderAddress);
+    form->addRow(QStringLiteral("Jméno odesílatele"), m_senderName);
+    form->addRow(QStringLiteral("Certifikát serveru"), m_smtpCaFile);
+    form->addRow(QStringLiteral("Předmět"), m_mailSubject);
+    form->addRow(QStringLiteral("Text zprávy"), m_mailBody);
+    form->addRow(m_mailPdf);
     setMailValues(MailSettings());
     return group;
 }
@@ -609,7 +608,12 @@ int LoadSettings(bool showWindow)
         return 0;
     if (!saveOfferSeries(db().agenda, dialog.series()))
         return 0;
-    mailSettings() = dialog.mailValues();
-    writeMailSettings(db().agenda, mailSettings());
+    // The e-mail group is written when it was changed (a firm that does not mail
+    // keeps no rows for it).
+    const MailSettings mail = dialog.mailValues();
+    if (mail != mailSettings()) {
+        mailSettings() = mail;
+        writeMailSettings(db().agenda, mail);
+    }
     return 0;
 }
