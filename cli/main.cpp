@@ -10,6 +10,7 @@
 #include "app/FirmList.h"
 #include "app/IniFile.h"
 #include "app/Startup.h"
+#include "cli/ExportXmlCommand.h"
 #include "cli/MailCommand.h"
 #include "import/ImportDefinitions.h"
 #include "import/ImportRun.h"
@@ -76,6 +77,10 @@ int usage()
         "  import --definition NÁZEV|ID [--file SOUBOR]\n"
         "                     provede import podle definice (SOUBOR nahradí zdrojový soubor\n"
         "                     definice) a vypíše protokol\n"
+        "  export-xml offers --out SOUBOR --offer DOKLAD [--offer DOKLAD ...]\n"
+        "                     zapíše nabídku (více nabídek jako označené) do XML\n"
+        "  export-xml addresses --out SOUBOR [--id ID ...]\n"
+        "                     zapíše označené adresy (bez --id všechny) do XML\n"
         "  mail --offer DOKLAD --to ADRESA [--report SOUBOR] [--documents] [--pdf]\n"
         "                     odešle nabídku e-mailem přes server SMTP z nastavení firmy\n"
         "                     (s dokumenty nabídky, jako PDF), vypíše přílohy a odpověď\n"
@@ -608,7 +613,8 @@ int main(int argc, char** argv)
                        command == QLatin1String("print") || command == QLatin1String("backup") ||
                        (command == QLatin1String("restore") && !args.isEmpty()) ||
                        (command == QLatin1String("import-def") && !args.isEmpty()) ||
-                       command == QLatin1String("import") || command == QLatin1String("mail");
+                       command == QLatin1String("import") ||
+                       command == QLatin1String("export-xml") || command == QLatin1String("mail");
     if (!known)
         return usage();
 
@@ -636,6 +642,8 @@ int main(int argc, char** argv)
             rc = commandImportDef(args);
         else if (command == QLatin1String("import"))
             rc = commandImport(args);
+        else if (command == QLatin1String("export-xml"))
+            rc = ExportXmlCommand(args, openFirm);
         else if (command == QLatin1String("mail"))
             rc = MailCommand(args, openFirm);
         else
