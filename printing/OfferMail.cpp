@@ -176,19 +176,18 @@ int SendOfferByEmail(const ReportEngine& engine, Dataset& offers, MailDialogs& d
 
     MailMessage message;
     message.to = recipient.address.trimmed();
-    QStringList files = *pageFiles;
-    if (recipient.withDocuments) {
-        // The offer may be gone meanwhile: its documents then are too.
-        if (!db().agenda
-                 .scalar(QStringLiteral("SELECT ID FROM Nabidky WHERE ID = ") +
-                         QString::number(offerId))
-                 .isValid()) {
-            ui().warning(QStringLiteral("Nabídka ") + offerNumber +
-                         QStringLiteral(" již neexistuje, e-mail nebude odeslán."));
-            return -1;
-        }
-        files << offerDocuments(offerId);
+    // Another workstation may have deleted the offer while the dialog was open.
+    if (!db().agenda
+             .scalar(QStringLiteral("SELECT ID FROM Nabidky WHERE ID = ") +
+                     QString::number(offerId))
+             .isValid()) {
+        ui().warning(QStringLiteral("Nabídka ") + offerNumber +
+                     QStringLiteral(" již neexistuje, e-mail nebude odeslán."));
+        return -1;
     }
+    QStringList files = *pageFiles;
+    if (recipient.withDocuments)
+        files << offerDocuments(offerId);
     for (const QString& file : std::as_const(files)) {
         if (QFileInfo(file).isFile()) {
             message.attachments << attachmentFor(file);

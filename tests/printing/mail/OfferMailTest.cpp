@@ -469,13 +469,12 @@ TEST_F(OfferMailTest, MissingDocumentCancelledDialogsAndNoTempFolder)
     EXPECT_EQ(offerState(), 0);
     EXPECT_TRUE(tempIsEmpty());
 
-    // The offer deleted meanwhile: its documents cannot be sent.
+    // The offer deleted meanwhile (by another workstation): nothing is sent.
     ui.clear();
     firm.execute(QStringLiteral("DELETE FROM Nabidky"));
     {
         SmtpMailClient client(smtp(server.port()));
         ScriptedMailDialogs dialogs;
-        dialogs.withDocuments = true;
         EXPECT_EQ(send(client, dialogs), -1);
         EXPECT_TRUE(ui.saw(QStringLiteral("Nabídka NB00007 již neexistuje, e-mail nebude "
                                           "odeslán.")));
@@ -546,6 +545,20 @@ TEST_F(OfferMailTest, SystemMailClientGetsAnArgumentListAndTheUserSaysWhetherItW
         EXPECT_TRUE(args[1].endsWith(QStringLiteral("/1/nabidka.jpg"))) << args[1].toStdString();
         EXPECT_EQ(args[2], QStringLiteral("EXISTS")); // the file was there for the client
         EXPECT_EQ(args[3], QStringLiteral("nakup@odberatel.cz"));
+        EXPECT_TRUE(tempIsEmpty());
+    }
+    // An offer sent before: no question, the client's files stay until the user is done.
+    ui.clear();
+    ui.confirmAnswers.clear();
+    firm.execute(QStringLiteral("UPDATE Nabidky SET IDStav = 1"));
+    db().adqNabidky.requery();
+    writeScript(0);
+    {
+        SystemMailClient client(script);
+        ScriptedMailDialogs dialogs;
+        EXPECT_EQ(send(client, dialogs), 0);
+        EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("Dokončete odeslání e-mailu v poštovním "
+                                                         "klientu a potom klepněte na OK.")});
         EXPECT_TRUE(tempIsEmpty());
     }
     // No such program.

@@ -102,7 +102,7 @@ TEST_F(MailWindows, PrintWindowLinkSendsTheOfferReport)
     list.show();
     EXPECT_FALSE(list.grpFunkce->isVisible());
     TfrmTisk w(1, QStringLiteral("TypSest=1"));
-    w.show();
+    expectFitsLaptop(w, "tisk-email");
     ASSERT_TRUE(w.grpFunkce->isVisible());
     EXPECT_EQ(w.grpFunkce->title(), QStringLiteral("Přídavné funkce"));
     for (int row = 0; row < w.grSestavy->count(); ++row)
