@@ -302,6 +302,13 @@ QWidget* TfrmNastaveni::buildMailGroup(QWidget* page)
     m_mailPdf = checkBox(QStringLiteral("posílat nabídku jako jeden soubor PDF místo obrázků JPEG"),
                          "chckMailPdf", group);
     connect(m_mailSmtp, &QRadioButton::toggled, this, &TfrmNastaveni::mailTransportChanged);
+    // A port left at a usual value follows the protection chosen (25, 587, 465).
+    connect(m_smtpSecurity, &QComboBox::currentIndexChanged, this, [this](int index) {
+        static const int usual[] = {25, 587, 465};
+        if (index >= 0 && index < 3 &&
+            std::find(std::begin(usual), std::end(usual), m_smtpPort->value()) != std::end(usual))
+            m_smtpPort->setValue(usual[index]);
+    });
 
     auto* transportRow = new QHBoxLayout;
     transportRow->addWidget(m_mailClient);
@@ -344,8 +351,8 @@ void TfrmNastaveni::setMailValues(const MailSettings& mail)
     m_mailSmtp->setChecked(mail.transport == MailTransport::Smtp);
     m_mailProgram->setText(mail.mailClient);
     m_smtpServer->setText(mail.server);
+    m_smtpSecurity->setCurrentIndex(int(mail.security)); // before the port, which it may change
     m_smtpPort->setValue(mail.port);
-    m_smtpSecurity->setCurrentIndex(int(mail.security));
     m_smtpUser->setText(mail.user);
     m_smtpPassword->setText(mail.password);
     m_senderAddress->setText(mail.senderAddress);

@@ -148,7 +148,7 @@ TEST_F(MailWindows, SettingsGroupEditsTheMailSettings)
     MailSettings s;
     s.transport = MailTransport::Smtp;
     s.server = QStringLiteral("smtp.kovo.cz");
-    s.port = 465;
+    s.port = 587; // an unusual pair is kept as it was stored
     s.security = SmtpSecurity::Tls;
     s.user = QStringLiteral("obchod");
     s.password = QStringLiteral("heslo");
@@ -164,6 +164,16 @@ TEST_F(MailWindows, SettingsGroupEditsTheMailSettings)
     EXPECT_FALSE(child<QLineEdit>(w, "edtSmtpServer")->isEnabled());
     EXPECT_TRUE(child<QLineEdit>(w, "edtMailKlient")->isEnabled());
     EXPECT_EQ(w.mailValues().transport, MailTransport::SystemClient);
+    // A usual port follows the protection; a port of the user's own stays.
+    auto* security = child<QComboBox>(w, "cbxSmtpZabezpeceni");
+    auto* port = child<QSpinBox>(w, "curSmtpPort");
+    security->setCurrentIndex(int(SmtpSecurity::StartTls));
+    EXPECT_EQ(port->value(), 587);
+    security->setCurrentIndex(int(SmtpSecurity::None));
+    EXPECT_EQ(port->value(), 25);
+    port->setValue(2525);
+    security->setCurrentIndex(int(SmtpSecurity::Tls));
+    EXPECT_EQ(port->value(), 2525);
 
     // OK refuses a bad sender address on the global page.
     child<QLineEdit>(w, "edtNazev")->setText(QStringLiteral("Kovo"));
