@@ -11,6 +11,7 @@
 #include "app/IniFile.h"
 #include "app/Startup.h"
 #include "cli/ExportXmlCommand.h"
+#include "cli/MailCommand.h"
 #include "import/ImportDefinitions.h"
 #include "import/ImportRun.h"
 #include "import/ImportSettings.h"
@@ -81,7 +82,11 @@ int usage()
         "  export-xml offers --out SOUBOR --offer DOKLAD [--offer DOKLAD ...]\n"
         "                     zapíše nabídku (více nabídek jako označené) do XML\n"
         "  export-xml addresses --out SOUBOR [--id ID ...]\n"
-        "                     zapíše označené adresy (bez --id všechny) do XML"));
+        "                     zapíše označené adresy (bez --id všechny) do XML\n"
+        "  mail --offer DOKLAD --to ADRESA [--report SOUBOR] [--documents] [--pdf]\n"
+        "                     odešle nabídku e-mailem přes server SMTP z nastavení firmy\n"
+        "                     (s dokumenty nabídky, jako PDF), vypíše přílohy a odpověď\n"
+        "                     serveru a označí nabídku jako odeslanou"));
     return 2;
 }
 
@@ -587,7 +592,7 @@ int main(int argc, char** argv)
     // Printing lays out text and pictures, which needs the GUI library (offscreen).
     bool printing = false;
     for (int i = 1; i < argc; ++i)
-        printing = printing || QByteArray(argv[i]) == "print";
+        printing = printing || QByteArray(argv[i]) == "print" || QByteArray(argv[i]) == "mail";
     if (printing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> application(printing ? new QGuiApplication(argc, argv)
@@ -618,7 +623,8 @@ int main(int argc, char** argv)
                        command == QLatin1String("print") || command == QLatin1String("backup") ||
                        (command == QLatin1String("restore") && !args.isEmpty()) ||
                        (command == QLatin1String("import-def") && !args.isEmpty()) ||
-                       command == QLatin1String("import") || command == QLatin1String("export-xml");
+                       command == QLatin1String("import") ||
+                       command == QLatin1String("export-xml") || command == QLatin1String("mail");
     if (!known)
         return usage();
 
@@ -648,6 +654,8 @@ int main(int argc, char** argv)
             rc = commandImport(args);
         else if (command == QLatin1String("export-xml"))
             rc = ExportXmlCommand(args, openFirm);
+        else if (command == QLatin1String("mail"))
+            rc = MailCommand(args, openFirm);
         else
             return usage();
     } catch (const DbError& e) {
