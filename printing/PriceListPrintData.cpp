@@ -1,5 +1,6 @@
 #include "printing/PriceListPrintData.h"
 
+#include "pricelist/NamedSettings.h"
 #include "pricelist/PriceGroupTables.h"
 #include "pricelist/PriceListColumns.h"
 #include "pricelist/Pricing.h"
@@ -8,6 +9,7 @@
 #include "store/Connection.h"
 #include "store/DataModule.h"
 #include "store/FirmSettings.h"
+#include "store/Profile.h"
 #include "store/SettingsText.h"
 #include "store/Ui.h"
 
@@ -525,4 +527,64 @@ int FillPriceListPrintTables(const QString& settingsText, const PriceListPrintVi
     }
     guard.done = true;
     return 0;
+}
+
+// ---------------------------------------------------------------- the window's state
+
+PriceListPrintSetup::PriceListPrintSetup() : settingName(QStringLiteral("<naposledy použité>")) {}
+
+void PriceListPrintSetup::open(const PriceListPrintView& priceListView)
+{
+    view = priceListView;
+    ResetPriceListSettings();
+    lists.load();
+    LoadPriceListSettings(-1);
+}
+
+void PriceListPrintSetup::ResetPriceListSettings()
+{
+    settings = PriceListPrintSettings();
+    lists.check(settings);
+}
+
+void PriceListPrintSetup::LoadPriceListSettings(qint64 source)
+{
+    const QString text =
+        source == -1 ? ProfileMemo(ProfileMode::Load, LastUsedMemo) : NamedSettings::value(source);
+    settings = reconcileWithLists(PriceListPrintSettings::fromText(text), lists);
+    lists.check(settings);
+}
+
+bool PriceListPrintSetup::SavePriceListSettings(qint64 target)
+{
+    takeChecks();
+    const QString text = settings.toText();
+    if (target == -1) {
+        ProfileMemo(ProfileMode::Save, LastUsedMemo, text);
+        return true;
+    }
+    if (target == 0) {
+        const qint64 id = NamedSettings::saveAs(NamedSettings::PriceListPrint, settingName, text);
+        if (id < 0)
+            return false;
+        settingId = id;
+        return true;
+    }
+    return NamedSettings::save(target, NamedSettings::PriceListPrint, settingName, text);
+}
+
+void PriceListPrintSetup::takeChecks()
+{
+    settings.sheetIds = lists.checkedSheets();
+    settings.groupIds = lists.checkedGroups();
+}
+
+bool PriceListPrintSetup::checkSelection()
+{
+    takeChecks();
+    const QString problem = priceListSelectionProblem(settings, view.groupsOn);
+    if (problem.isEmpty())
+        return true;
+    ui().information(problem);
+    return false;
 }
