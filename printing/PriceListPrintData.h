@@ -2,6 +2,7 @@
 
 #include "store/Dataset.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <array>
@@ -119,6 +120,16 @@ QString priceListSelectionProblem(const PriceListPrintSettings& settings, bool g
 // window's tables (db().mtCenSkup, db().mtCenSkupPol), loaded by the caller.
 double DealerColumnPrice(const PriceColumn& column, bool baseFallback, const Dataset& items,
                          int row);
+// The same for the six columns of the settings at once; the item's fields and its
+// price group are looked up once per item, the groups by code once per build.
+class DealerColumnPrices {
+public:
+    std::array<double, 6> compute(const PriceListPrintSettings& settings, const Dataset& items,
+                                  int row);
+
+private:
+    QHash<QString, qint64> m_groupIds; // lower-case code -> group ID, -1 for none
+};
 
 // The print module the settings go out under: 2 (print with groups), 3 (print
 // without), 102 and 103 for the export.
