@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -113,6 +114,28 @@ TEST_F(PriceListPrintWindow, ControlsFollowTheChoicesAndTheGroupPanel)
     EXPECT_TRUE(child<QLabel>(window, "lblSkupinyVypnute")->isHidden());
 
     expectFitsLaptop(window, "pricelist-print");
+}
+
+TEST_F(PriceListPrintWindow, EnterIsOkAndEscapeCloses)
+{
+    open();
+    {
+        TfrmTiskExpCeniku window(setup);
+        window.show();
+        bool printWindow = false;
+        ui.dialogs << [&](QDialog&) {
+            printWindow = true;
+            return int(QDialog::Rejected);
+        };
+        QTest::keyClick(&window, Qt::Key_Return);
+        EXPECT_TRUE(printWindow);
+        EXPECT_EQ(window.result(), int(QDialog::Accepted));
+    }
+    TfrmTiskExpCeniku window(setup);
+    window.show();
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_EQ(window.result(), int(QDialog::Rejected));
+    EXPECT_FALSE(window.isVisible());
 }
 
 TEST_F(PriceListPrintWindow, OkRefusesAnEmptySelectionAndStaysOpen)
@@ -257,6 +280,13 @@ TEST_F(PriceListPrintWindow, PriceColumnChoice)
     open();
     TfrmTiskExpCeniku window(setup);
     child<QCheckBox>(window, "chckDealersky")->click();
+
+    {
+        TfrmVyberDealerCeny dialog(S("1. sloupec"), S("VO"));
+        EXPECT_TRUE(child<QRadioButton>(dialog, "rbCenHladina")->isChecked());
+        EXPECT_EQ(child<QLineEdit>(dialog, "edtZkratka")->text(), QStringLiteral("VO"));
+        expectFitsLaptop(dialog, "pricelist-print-column");
+    }
 
     // The basic price, then "netisknout".
     ui.dialogs << [](QDialog& d) {
