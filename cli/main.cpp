@@ -10,6 +10,7 @@
 #include "app/FirmList.h"
 #include "app/IniFile.h"
 #include "app/Startup.h"
+#include "cli/ExportXmlCommand.h"
 #include "cli/PriceListPrintCommand.h"
 #include "import/ImportDefinitions.h"
 #include "import/ImportRun.h"
@@ -79,7 +80,11 @@ int usage()
         "                     vypíše text nastavení definice\n"
         "  import --definition NÁZEV|ID [--file SOUBOR]\n"
         "                     provede import podle definice (SOUBOR nahradí zdrojový soubor\n"
-        "                     definice) a vypíše protokol"));
+        "                     definice) a vypíše protokol\n"
+        "  export-xml offers --out SOUBOR --offer DOKLAD [--offer DOKLAD ...]\n"
+        "                     zapíše nabídku (více nabídek jako označené) do XML\n"
+        "  export-xml addresses --out SOUBOR [--id ID ...]\n"
+        "                     zapíše označené adresy (bez --id všechny) do XML"));
     return 2;
 }
 
@@ -611,7 +616,7 @@ int main(int argc, char** argv)
                        command == QLatin1String("print") || command == QLatin1String("backup") ||
                        (command == QLatin1String("restore") && !args.isEmpty()) ||
                        (command == QLatin1String("import-def") && !args.isEmpty()) ||
-                       command == QLatin1String("import");
+                       command == QLatin1String("import") || command == QLatin1String("export-xml");
     if (!known)
         return usage();
 
@@ -639,6 +644,8 @@ int main(int argc, char** argv)
             rc = commandImportDef(args);
         else if (command == QLatin1String("import"))
             rc = commandImport(args);
+        else if (command == QLatin1String("export-xml"))
+            rc = ExportXmlCommand(args, openFirm);
         else
             return usage();
     } catch (const DbError& e) {
