@@ -75,8 +75,10 @@ TfrmTiskExpCeniku::TfrmTiskExpCeniku(PriceListPrintSetup& setup, QWidget* parent
 {
     setObjectName(QStringLiteral("frmTiskExpCeniku"));
     setWindowTitle(QStringLiteral("Tisk - export ceníku"));
-    installSmallDialogKeys(this);
-    bindWindowKeys(this, QStringLiteral("tisk_ceniku"));
+    // F1, Ctrl+Q, and minimising takes the whole program along.
+    setWindowFlag(Qt::WindowMinimizeButtonHint, true);
+    minimiseProgramWith(this);
+    bindWindowKeys(this, QStringLiteral("pgTiskCeniku.htm"));
 
     // Sheets.
     auto* listyBox = named(new QGroupBox(QStringLiteral("Listy ceníku"), this), "grListy");
