@@ -229,6 +229,9 @@ TfrmTiskExpCeniku::TfrmTiskExpCeniku(PriceListPrintSetup& setup, QWidget* parent
              m_dealersky, m_vlastniNadpis, m_tiskCeniku, m_exportCeniku})
         connect(b, &QAbstractButton::clicked, this, [this] { updateControls(); });
 
+    // Group names carry their sheet's name: room for both.
+    for (QListWidget* list : {m_listy, m_skupiny})
+        list->setMinimumWidth(340);
     auto* left = new QVBoxLayout;
     left->addWidget(listyBox, 1);
     left->addWidget(m_skupinyBox, 1);
