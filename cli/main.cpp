@@ -15,6 +15,7 @@
 #include "import/ImportDefinitions.h"
 #include "import/ImportRun.h"
 #include "import/ImportSettings.h"
+#include "import/MoneyImport.h"
 #include "printing/OfferPrintData.h"
 #include "printing/PrintJob.h"
 #include "printing/ReportEngine.h"
@@ -80,7 +81,8 @@ int usage()
         "                     vypíše text nastavení definice\n"
         "  import --definition NÁZEV|ID [--file SOUBOR]\n"
         "                     provede import podle definice (SOUBOR nahradí zdrojový soubor\n"
-        "                     definice) a vypíše protokol\n"
+        "                     definice) a vypíše protokol; definice nabídek z Money čte\n"
+        "                     složky AgendaPath a YearPath své definice a SOUBOR nebere\n"
         "  export-xml offers --out SOUBOR --offer DOKLAD [--offer DOKLAD ...]\n"
         "                     zapíše nabídku (více nabídek jako označené) do XML\n"
         "  export-xml addresses --out SOUBOR [--id ID ...]\n"
@@ -558,8 +560,16 @@ int commandImport(const QStringList& args)
     ImportRunDefinition definition;
     definition.kind = int(list.integer(QStringLiteral("TypOperace")));
     if (definition.kind == ImportKind::MoneyOffers) {
-        fail(QStringLiteral("Import nabídek ze systému Money zatím není k dispozici."));
-        return 1;
+        // The accounting system's folders come from the definition, not from --file.
+        if (!path.isEmpty())
+            return usage();
+        PrintedProtocol protocol;
+        const int rc = ImportMoneyOffers(
+            LoadMoneyImportSettings(list.text(QStringLiteral("Nastaveni"))), protocol);
+        protocol.flush();
+        if (rc != 0)
+            fail(QString::fromUtf8(ImportRunMessages::RunFailed));
+        return rc == 0 ? 0 : 1;
     }
     if (definition.kind != ImportKind::PriceList && definition.kind != ImportKind::Addresses) {
         fail(QStringLiteral("Definici typu ") + importKindText(definition.kind) +
