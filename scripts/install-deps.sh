@@ -17,6 +17,8 @@ PACKAGES=(
   libcurl4-openssl-dev
   xdg-utils
   openssl
+  postgresql-15
+  libpq-dev
 )
 
 missing=()

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// A throwaway PostgreSQL 15 server of the tests' own: a cluster made by initdb in
+// a temporary folder and started by pg_ctl on a free port of 127.0.0.1, with its
+// unix socket in that folder and trust authentication for the one user "tarvel".
+// The server is stopped and the folder removed when the object goes.
+//
+// The server refuses to run as root, so when the tests run as root the cluster
+// folder is given to an ordinary account ("postgres" when there is one, else
+// "nobody") and initdb, pg_ctl and the server run under it (setpriv).
+//
+// The programs are looked up in $TARVEL_PG_BINDIR, then in the folder
+// PostgreSQL 15 installs them to, then on the PATH.
+class PgTestCluster {
+public:
+    PgTestCluster();
+    ~PgTestCluster();
+    PgTestCluster(const PgTestCluster&) = delete;
+    PgTestCluster& operator=(const PgTestCluster&) = delete;
+
+    // Empty when the server runs; otherwise why it could not be started (the
+    // programs' own output included).
+    const QString& error() const { return m_error; }
+    bool isRunning() const { return m_running; }
+
+    quint16 port() const { return m_port; }
+    // The folder holding the server's unix socket.
+    QString socketFolder() const { return m_dir.path(); }
+    // A libpq connection string for `database` over the unix socket.
+    QString connectionString(const QString& database = QStringLiteral("postgres")) const;
+
+    // Stops the server at once (as a crash would); the folder stays until the
+    // object goes. Safe to call twice.
+    void stop();
+
+    // The one cluster of a test program, started on first use and stopped when
+    // the program ends.
+    static PgTestCluster& shared();
+
+private:
+    bool start();
+    bool run(const QString& program, const QStringList& arguments, int timeoutMs);
+
+    QTemporaryDir m_dir;
+    QString m_binDir;
+    QString m_error;
+    quint16 m_port = 0;
+    bool m_running = false;
+    int m_uid = -1; // the account the server runs as, when the tests run as root
+    int m_gid = -1;
+};
