@@ -58,6 +58,8 @@ public:
     qint64 lastInsertId() const;
     // Rows changed by the last execute().
     int rowsAffected() const { return m_rowsAffected; }
+    // True while an explicit transaction is open on this connection.
+    bool inTransaction() const;
 
     // Catalog.
     QStringList tables();

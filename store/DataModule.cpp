@@ -5,7 +5,6 @@
 #include "store/DataAccess.h"
 
 #include <QStringList>
-#include <sqlite3.h>
 #include <utility>
 
 namespace {
@@ -31,7 +30,7 @@ DataModule::DataModule()
         if (!table.isEmpty() && !app().stampsSuspended &&
             !pending.contains(table, Qt::CaseInsensitive))
             pending.append(table);
-        if (pending.isEmpty() || !agenda.handle() || !sqlite3_get_autocommit(agenda.handle()))
+        if (pending.isEmpty() || !agenda.isOpen() || agenda.inTransaction())
             return;
         const QStringList tables = std::exchange(pending, {});
         for (const QString& t : tables)

@@ -3,17 +3,6 @@
 #include "store/Connection.h"
 #include "store/DbError.h"
 
-#include <sqlite3.h>
-
-namespace {
-
-bool insideTransaction(const Connection& connection)
-{
-    return connection.handle() != nullptr && sqlite3_get_autocommit(connection.handle()) == 0;
-}
-
-} // namespace
-
 Transaction::Transaction(Connection& connection, Mode mode)
     : m_connection(&connection), m_mode(mode)
 {
@@ -34,14 +23,14 @@ Transaction::Transaction(Transaction&& other) noexcept
 
 Transaction Transaction::joinOrBegin(Connection& connection, Mode mode)
 {
-    if (insideTransaction(connection))
+    if (connection.inTransaction())
         return Transaction(connection, Joined{});
     return Transaction(connection, mode);
 }
 
 void Transaction::begin()
 {
-    if (insideTransaction(*m_connection))
+    if (m_connection->inTransaction())
         throw DbError(QStringLiteral("cannot start a transaction within a transaction"));
     m_connection->execute(m_mode == Mode::Immediate ? QStringLiteral("BEGIN IMMEDIATE")
                                                     : QStringLiteral("BEGIN"));
@@ -78,7 +67,7 @@ void Transaction::rollback()
     m_active = false;
     if (m_joined)
         return;
-    if (!insideTransaction(*m_connection))
+    if (!m_connection->inTransaction())
         return; // the engine already ended it
     try {
         m_connection->execute(QStringLiteral("ROLLBACK"));
