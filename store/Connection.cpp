@@ -2,130 +2,16 @@
 
 #include "store/Dataset.h"
 #include "store/DbError.h"
+#include "store/SqliteEngine.h"
 
-#include <QCollator>
-#include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <sqlite3.h>
-#include <vector>
 
 namespace {
 
-// Unicode case-insensitive comparison for codes (SQLite's NOCASE folds ASCII only).
-int unicaseCompare(void*, int len1, const void* s1, int len2, const void* s2)
-{
-    const QString a = QString::fromUtf8(static_cast<const char*>(s1), len1);
-    const QString b = QString::fromUtf8(static_cast<const char*>(s2), len2);
-    return a.compare(b, Qt::CaseInsensitive);
-}
-
-int czechCompare(void* collator, int len1, const void* s1, int len2, const void* s2)
-{
-    const QString a = QString::fromUtf8(static_cast<const char*>(s1), len1);
-    const QString b = QString::fromUtf8(static_cast<const char*>(s2), len2);
-    return static_cast<QCollator*>(collator)->compare(a, b);
-}
-
-void destroyCollator(void* collator)
-{
-    delete static_cast<QCollator*>(collator);
-}
-
-void caseFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool upper)
-{
-    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const char* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    const QString s = QString::fromUtf8(text, sqlite3_value_bytes(argv[0]));
-    const QByteArray out = (upper ? s.toUpper() : s.toLower()).toUtf8();
-    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
-}
-
-void upperFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
-{
-    caseFunction(ctx, argc, argv, true);
-}
-
-void lowerFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
-{
-    caseFunction(ctx, argc, argv, false);
-}
-
-void bindValue(sqlite3_stmt* stmt, int index, const QVariant& v)
-{
-    if (!v.isValid() || v.isNull()) {
-        sqlite3_bind_null(stmt, index);
-        return;
-    }
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-        sqlite3_bind_int(stmt, index, v.toBool() ? 1 : 0);
-        break;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::Short:
-        sqlite3_bind_int64(stmt, index, v.toLongLong());
-        break;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        sqlite3_bind_double(stmt, index, v.toDouble());
-        break;
-    case QMetaType::QByteArray: {
-        const QByteArray b = v.toByteArray();
-        sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        break;
-    }
-    case QMetaType::QDateTime:
-    case QMetaType::QDate: {
-        // Date/Time: days since 1899-12-30, the time as the fraction.
-        const QDateTime dt =
-            v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
-        static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
-        const double days = double(epoch.date().daysTo(dt.date())) +
-                            double(dt.time().msecsSinceStartOfDay()) / 86400000.0;
-        sqlite3_bind_double(stmt, index, days);
-        break;
-    }
-    default: {
-        const QByteArray s = v.toString().toUtf8();
-        sqlite3_bind_text(stmt, index, s.constData(), int(s.size()), SQLITE_TRANSIENT);
-        break;
-    }
-    }
-}
+// The file engine's code for a call on a closed connection (SQLITE_MISUSE).
+constexpr int kNotOpen = 21;
 
 } // namespace
-
-// A prepared statement with what its executions need, worked out once: the
-// parameter names (without the colon) in binding order, the slot of the row key
-// split from the text, and whether it changes the schema.
-struct Connection::Prepared {
-    sqlite3_stmt* stmt = nullptr;
-    std::vector<QString> names;
-    int rowKeyIndex = 0; // 1-based; 0 when the text carries no row key
-    bool schemaChange = false;
-};
-
-QString translateStatement(const QString& sql)
-{
-    const QString trimmed = sql.trimmed();
-    if (trimmed.compare(QLatin1String("SELECT @@IDENTITY"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("SELECT last_insert_rowid() AS \"@@IDENTITY\"");
-    if (!sql.contains(QLatin1String("WITH COMPRESSION"), Qt::CaseInsensitive))
-        return sql;
-    static const QRegularExpression compression(QStringLiteral("\\s+WITH\\s+COMPRESSION"),
-                                                QRegularExpression::CaseInsensitiveOption);
-    QString out = sql;
-    out.replace(compression, QString());
-    return out;
-}
 
 Connection::Connection(QString name) : m_name(std::move(name)) {}
 
@@ -143,279 +29,30 @@ QString Connection::engineLockPath(const QString& databasePath)
 void Connection::open(const QString& path, OpenMode mode)
 {
     close();
-    if (mode == OpenMode::Existing && !QFileInfo(path).isFile())
-        throw DbError(QStringLiteral("Soubor databáze \"%1\" nebyl nalezen.").arg(path));
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
-    if (mode == OpenMode::Create)
-        flags |= SQLITE_OPEN_CREATE;
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString msg =
-            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
-        sqlite3_close(db);
-        throw DbError(QStringLiteral("Databázi \"%1\" nelze otevřít: %2").arg(path, msg), rc);
-    }
-    m_db = db;
+    m_engine = std::make_unique<SqliteEngine>(path, mode);
     m_path = path;
-    sqlite3_busy_timeout(m_db, 10000);
-    sqlite3_extended_result_codes(m_db, 1);
-    registerFunctions();
-    // Reading the schema proves the file is a database (a foreign file fails here).
-    char* err = nullptr;
-    if (sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err) !=
-        SQLITE_OK) {
-        const QString msg = QString::fromUtf8(err ? err : "?");
-        sqlite3_free(err);
-        sqlite3_close(m_db);
-        m_db = nullptr;
-        m_path.clear();
-        throw DbError(QStringLiteral("Databázi \"%1\" nelze otevřít: %2").arg(path, msg));
-    }
-    m_engineLock.acquire(engineLockPath(path), FileLock::Mode::Shared, true);
 }
 
 void Connection::close()
 {
-    if (!m_db)
-        return;
-    clearCache();
-    sqlite3_close_v2(m_db);
-    m_db = nullptr;
-    const QString ldb = engineLockPath(m_path);
-    m_engineLock.release();
-    // The engine removes its lock file when the last user closes the database.
-    FileLock::removeIfFree(ldb);
+    m_engine.reset();
     m_path.clear();
 }
 
-void Connection::backupTo(const QString& path)
+Engine& Connection::openEngine(const QString& sql) const
 {
-    if (!m_db)
-        throwError(QStringLiteral("backup"));
-    sqlite3* target = nullptr;
-    auto fail = [&](const QString& reason, int code) {
-        sqlite3_close_v2(target);
-        throw DbError(QStringLiteral("Databázi \"%1\" nelze zkopírovat do souboru \"%2\": %3")
-                          .arg(m_path, path, reason),
-                      code);
-    };
-    int rc =
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &target,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK)
-        fail(target ? QString::fromUtf8(sqlite3_errmsg(target))
-                    : QString::fromUtf8(sqlite3_errstr(rc)),
-             rc);
-    sqlite3_busy_timeout(target, 10000);
-    sqlite3_backup* backup = sqlite3_backup_init(target, "main", m_db, "main");
-    if (!backup)
-        fail(QString::fromUtf8(sqlite3_errmsg(target)), sqlite3_errcode(target));
-    // A writer holding its lock is waited for, ten seconds at most.
-    int waits = 0;
-    do {
-        rc = sqlite3_backup_step(backup, -1);
-        if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++waits < 200)
-            sqlite3_sleep(50);
-        else if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-            break;
-    } while (rc != SQLITE_DONE && (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED));
-    const int finished = sqlite3_backup_finish(backup);
-    if (rc != SQLITE_DONE || finished != SQLITE_OK)
-        fail(QString::fromUtf8(sqlite3_errstr(rc != SQLITE_DONE ? rc : finished)), rc);
-    // The copy carries the source's journal mode in its header; a backup is a
-    // single plain file.
-    char* err = nullptr;
-    if (sqlite3_exec(target, "PRAGMA journal_mode = DELETE", nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(err ? err : "?");
-        sqlite3_free(err);
-        fail(msg, sqlite3_errcode(target));
+    if (!m_engine) {
+        QString msg = QStringLiteral("spojení není otevřeno");
+        if (!sql.isEmpty())
+            msg += QLatin1String("\r") + sql;
+        throw DbError(msg, kNotOpen);
     }
-    rc = sqlite3_close(target);
-    target = nullptr;
-    if (rc != SQLITE_OK)
-        fail(QString::fromUtf8(sqlite3_errstr(rc)), rc);
-}
-
-void Connection::registerFunctions()
-{
-    sqlite3_create_collation_v2(m_db, "UNICASE", SQLITE_UTF8, nullptr, unicaseCompare, nullptr);
-    auto* collator = new QCollator(QLocale(QLocale::Czech, QLocale::CzechRepublic));
-    collator->setCaseSensitivity(Qt::CaseInsensitive);
-    sqlite3_create_collation_v2(m_db, "CZECH", SQLITE_UTF8, collator, czechCompare,
-                                destroyCollator);
-    sqlite3_create_function(m_db, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                            upperFunction, nullptr, nullptr);
-    sqlite3_create_function(m_db, "lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                            lowerFunction, nullptr, nullptr);
-    sqlite3_create_function(m_db, "ucase", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                            upperFunction, nullptr, nullptr);
-}
-
-void Connection::clearCache()
-{
-    for (const std::shared_ptr<Prepared>& entry : std::as_const(m_cache))
-        sqlite3_finalize(entry->stmt);
-    m_cache.clear();
-}
-
-void Connection::throwError(const QString& context) const
-{
-    const int code = m_db ? sqlite3_extended_errcode(m_db) : SQLITE_MISUSE;
-    QString msg =
-        m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("spojení není otevřeno");
-    if (!context.isEmpty())
-        msg += QLatin1String("\r") + context;
-    throw DbError(msg, code);
-}
-
-namespace {
-
-// Statements that address one row end in "WHERE ID = <digits>" (the key is written
-// into the text). Binding the key instead lets every such statement share one
-// prepared form; returns the text up to the key and the key, or an empty text.
-QString splitTrailingRowKey(const QString& sql, qint64& key)
-{
-    int end = int(sql.size());
-    while (end > 0 && sql.at(end - 1).isSpace())
-        --end;
-    int digits = end;
-    while (digits > 0 && sql.at(digits - 1).isDigit())
-        --digits;
-    if (digits == end || end - digits > 18)
-        return QString();
-    int pos = digits;
-    while (pos > 0 && sql.at(pos - 1).isSpace())
-        --pos;
-    if (pos == 0 || sql.at(pos - 1) != QLatin1Char('='))
-        return QString();
-    --pos;
-    while (pos > 0 && sql.at(pos - 1).isSpace())
-        --pos;
-    static const QLatin1String where("WHERE ID");
-    if (pos < where.size() + 1)
-        return QString();
-    const QString tail = sql.mid(pos - where.size(), where.size());
-    if (tail.compare(where, Qt::CaseInsensitive) != 0 || !sql.at(pos - where.size() - 1).isSpace())
-        return QString();
-    key = sql.mid(digits, end - digits).toLongLong();
-    return sql.left(digits);
-}
-
-const QString kRowKeyParameter = QStringLiteral("__RowKey");
-
-} // namespace
-
-sqlite3_stmt* Connection::prepare(const QString& sql, const QVariantMap& params)
-{
-    return prepareEntry(sql, params).stmt;
-}
-
-Connection::Prepared& Connection::prepareEntry(const QString& sql, const QVariantMap& params)
-{
-    if (!m_db)
-        throwError(sql);
-    qint64 rowKey = 0;
-    const QString keyed = splitTrailingRowKey(sql, rowKey);
-    if (!keyed.isEmpty())
-        return prepareText(keyed, sql, params, &rowKey);
-    return prepareText(sql, sql, params, nullptr);
-}
-
-// `key` is the text the cache knows the statement by: the statement itself, or
-// for a row statement its text up to the key (no complete statement ends so).
-Connection::Prepared& Connection::prepareText(const QString& key, const QString& sql,
-                                              const QVariantMap& params, const qint64* rowKey)
-{
-    std::shared_ptr<Prepared> entry = m_cache.value(key);
-    if (!entry) {
-        const QString text =
-            rowKey ? key + QLatin1Char(':') + kRowKeyParameter : translateStatement(sql);
-        const QByteArray utf8 = rowKey ? translateStatement(text).toUtf8() : text.toUtf8();
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr) !=
-            SQLITE_OK)
-            throwError(sql);
-        if (!stmt) // empty statement
-            throw DbError(QStringLiteral("Prázdný příkaz SQL."));
-        entry = std::make_shared<Prepared>();
-        entry->stmt = stmt;
-        const int count = sqlite3_bind_parameter_count(stmt);
-        entry->names.reserve(size_t(count));
-        for (int i = 1; i <= count; ++i) {
-            const char* rawName = sqlite3_bind_parameter_name(stmt, i);
-            if (!rawName) {
-                sqlite3_finalize(stmt);
-                throw DbError(QStringLiteral("Nepojmenovaný parametr v příkazu: %1").arg(sql));
-            }
-            entry->names.push_back(QString::fromUtf8(rawName + 1)); // skip ':'
-            if (rowKey && entry->names.back() == kRowKeyParameter)
-                entry->rowKeyIndex = i;
-        }
-        const QString head = sql.trimmed().left(6).toUpper();
-        entry->schemaChange = head == QLatin1String("ALTER ") || head == QLatin1String("CREATE") ||
-                              head == QLatin1String("DROP T");
-        if (m_cache.size() > 200)
-            clearCache();
-        m_cache.insert(key, entry);
-    }
-    sqlite3_stmt* stmt = entry->stmt;
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    const int count = int(entry->names.size());
-    for (int i = 1; i <= count; ++i) {
-        if (i == entry->rowKeyIndex) {
-            sqlite3_bind_int64(stmt, i, *rowKey);
-            continue;
-        }
-        const QString& name = entry->names[size_t(i - 1)];
-        auto it = params.constFind(name);
-        if (it == params.constEnd()) {
-            // Parameter names are matched without regard to case, as the engine did.
-            for (auto p = params.constBegin(); p != params.constEnd(); ++p) {
-                if (p.key().compare(name, Qt::CaseInsensitive) == 0) {
-                    it = p;
-                    break;
-                }
-            }
-        }
-        if (it == params.constEnd()) {
-            sqlite3_reset(stmt);
-            throw DbError(QStringLiteral("Parametr \"%1\" nemá hodnotu: %2").arg(name, sql));
-        }
-        bindValue(stmt, i, it.value());
-    }
-    // The cache may be cleared before the next statement; the entry lives on in
-    // the caller's hands only until then.
-    return *entry;
-}
-
-void Connection::finishStatement(sqlite3_stmt* stmt)
-{
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
+    return *m_engine;
 }
 
 int Connection::execute(const QString& sql, const QVariantMap& params)
 {
-    const Prepared& entry = prepareEntry(sql, params);
-    sqlite3_stmt* stmt = entry.stmt;
-    const bool schemaChange = entry.schemaChange;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    }
-    if (rc != SQLITE_DONE) {
-        const int code = sqlite3_extended_errcode(m_db);
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
-        finishStatement(stmt);
-        // A schema change invalidates cached statements.
-        throw DbError(msg + QLatin1String("\r") + sql, code);
-    }
-    const bool changesRows = sqlite3_stmt_readonly(stmt) == 0;
-    m_rowsAffected = changesRows ? sqlite3_changes(m_db) : 0;
-    finishStatement(stmt);
-    if (schemaChange)
-        clearCache();
+    m_rowsAffected = openEngine(sql).execute(sql, params);
     if (m_hook)
         m_hook(sql);
     return m_rowsAffected;
@@ -431,81 +68,32 @@ Dataset Connection::query(const QString& sql, const QVariantMap& params)
 
 QVariant Connection::scalar(const QString& sql, const QVariantMap& params)
 {
-    sqlite3_stmt* stmt = prepare(sql, params);
-    QVariant result;
-    const int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) {
-        switch (sqlite3_column_type(stmt, 0)) {
-        case SQLITE_INTEGER:
-            result = qint64(sqlite3_column_int64(stmt, 0));
-            break;
-        case SQLITE_FLOAT:
-            result = sqlite3_column_double(stmt, 0);
-            break;
-        case SQLITE_TEXT:
-            result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
-                                       sqlite3_column_bytes(stmt, 0));
-            break;
-        case SQLITE_BLOB:
-            result = QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, 0)),
-                                sqlite3_column_bytes(stmt, 0));
-            break;
-        default:
-            result = QVariant();
-            break;
-        }
-    } else if (rc != SQLITE_DONE) {
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
-        const int code = sqlite3_extended_errcode(m_db);
-        finishStatement(stmt);
-        throw DbError(msg + QLatin1String("\r") + sql, code);
-    }
-    finishStatement(stmt);
-    return result;
+    return openEngine(sql).scalar(sql, params);
 }
 
-void Connection::setBusyTimeout(int milliseconds)
+void Connection::read(const QString& sql, const QVariantMap& params, DatasetFill& fill)
 {
-    if (m_db)
-        sqlite3_busy_timeout(m_db, milliseconds);
-}
-
-bool Connection::inTransaction() const
-{
-    return m_db != nullptr && sqlite3_get_autocommit(m_db) == 0;
+    openEngine(sql).read(sql, params, fill);
 }
 
 qint64 Connection::lastInsertId() const
 {
-    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+    return m_engine ? m_engine->lastInsertId() : 0;
+}
+
+bool Connection::inTransaction() const
+{
+    return m_engine && m_engine->inTransaction();
 }
 
 QStringList Connection::tables()
 {
-    QStringList out;
-    const Dataset ds = query(QStringLiteral(
-        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
-        "ORDER BY name"));
-    for (int r = 0; r < ds.rowCount(); ++r)
-        out << ds.text(r, 0);
-    return out;
+    return openEngine(QString()).tables();
 }
 
 QStringList Connection::columns(const QString& table)
 {
-    QStringList out;
-    const Dataset ds =
-        query(QStringLiteral("SELECT name FROM pragma_table_info(:Tabulka)"), {{"Tabulka", table}});
-    for (int r = 0; r < ds.rowCount(); ++r)
-        out << ds.text(r, 0);
-    if (out.isEmpty()) {
-        // pragma_table_info matches case-sensitively on some builds; find the real name.
-        for (const QString& t : tables()) {
-            if (t.compare(table, Qt::CaseInsensitive) == 0 && t != table)
-                return columns(t);
-        }
-    }
-    return out;
+    return openEngine(QString()).columns(table);
 }
 
 bool Connection::hasColumn(const QString& table, const QString& column)
@@ -516,4 +104,15 @@ bool Connection::hasColumn(const QString& table, const QString& column)
             return true;
     }
     return false;
+}
+
+void Connection::backupTo(const QString& path)
+{
+    openEngine(QStringLiteral("backup")).backupTo(path);
+}
+
+void Connection::setBusyTimeout(int milliseconds)
+{
+    if (m_engine)
+        m_engine->setBusyTimeout(milliseconds);
 }

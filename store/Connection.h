@@ -1,8 +1,7 @@
 #pragma once
 
-#include "store/FileLock.h"
+#include "store/Engine.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -10,11 +9,11 @@
 #include <functional>
 #include <memory>
 
-struct sqlite3;
-struct sqlite3_stmt;
 class Dataset;
+class DatasetFill;
 
-// A connection to one database file (SQLite behind the program's own thin layer).
+// A connection to one database: a file (SQLite behind the program's own thin
+// layer, SqliteEngine) today; the engine behind it is an Engine.
 //
 // Statements keep the shape the program has always used: named parameters
 // ":Name" (passed without the colon), "SELECT @@IDENTITY" for the last
@@ -22,13 +21,13 @@ class Dataset;
 // statement is reported to the completion hook, which the firm connection uses
 // to write the table change stamps.
 //
-// While a connection is open it holds a shared lock on "<base>.ldb" beside the
-// database, so that the in-use probe of other processes sees it.
+// While a database file is open the connection holds a shared lock on
+// "<base>.ldb" beside it, so that the in-use probe of other processes sees it.
 //
 // Engine errors are thrown as DbError with the engine's text.
 class Connection {
 public:
-    enum class OpenMode { Existing, Create };
+    using OpenMode = DatabaseOpenMode;
     using CompletionHook = std::function<void(const QString& sql)>;
 
     explicit Connection(QString name = QString());
@@ -42,7 +41,7 @@ public:
     // not a database throws DbError.
     void open(const QString& path, OpenMode mode = OpenMode::Existing);
     void close();
-    bool isOpen() const { return m_db != nullptr; }
+    bool isOpen() const { return m_engine != nullptr; }
     const QString& path() const { return m_path; }
     // "<folder>/<base>.ldb" for a database path.
     static QString engineLockPath(const QString& databasePath);
@@ -54,7 +53,8 @@ public:
     Dataset query(const QString& sql, const QVariantMap& params = {});
     // The first column of the first row, or an invalid QVariant when no row.
     QVariant scalar(const QString& sql, const QVariantMap& params = {});
-    // Last autonumber given on this connection ("SELECT @@IDENTITY").
+    // Last autonumber given on this connection ("SELECT @@IDENTITY"); 0 before the
+    // first or when closed.
     qint64 lastInsertId() const;
     // Rows changed by the last execute().
     int rowsAffected() const { return m_rowsAffected; }
@@ -78,28 +78,17 @@ public:
     // "database is locked" (10 s from open()).
     void setBusyTimeout(int milliseconds);
 
-    sqlite3* handle() const { return m_db; }
-
 private:
     friend class Dataset;
-    struct Prepared;
-    // Prepares (from the cache) and binds; the statement is reset by the caller.
-    sqlite3_stmt* prepare(const QString& sql, const QVariantMap& params);
-    Prepared& prepareEntry(const QString& sql, const QVariantMap& params);
-    Prepared& prepareText(const QString& key, const QString& sql, const QVariantMap& params,
-                          const qint64* rowKey);
-    void finishStatement(sqlite3_stmt* stmt);
-    [[noreturn]] void throwError(const QString& context) const;
-    void registerFunctions();
-    void clearCache();
+    // Reads a select into a dataset (Dataset::open).
+    void read(const QString& sql, const QVariantMap& params, DatasetFill& fill);
+    Engine& openEngine(const QString& sql) const;
 
     QString m_name;
     QString m_path;
-    sqlite3* m_db = nullptr;
-    FileLock m_engineLock;
+    std::unique_ptr<Engine> m_engine;
     CompletionHook m_hook;
     int m_rowsAffected = 0;
-    QHash<QString, std::shared_ptr<Prepared>> m_cache;
 };
 
 // Translates the few Jet-only pieces of statement text the program uses to

@@ -8,7 +8,6 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <cstring>
-#include <sqlite3.h>
 
 struct Dataset::Column {
     FieldType type = FieldType::String;
@@ -58,8 +57,6 @@ struct Dataset::Column {
     }
 };
 
-namespace {
-
 FieldDef fieldFromDeclaration(const QString& name, const char* declared)
 {
     FieldDef f;
@@ -96,56 +93,7 @@ FieldDef fieldFromDeclaration(const QString& name, const char* declared)
     return f;
 }
 
-// Repeated short texts of a column (units, codes, availability, empty notes) share
-// one QString instead of each being converted and allocated anew. A column whose
-// values seldom repeat stops trying after a sample of rows.
-class TextInterner {
-public:
-    QString text(const char* p, int n)
-    {
-        // A read of a few rows (a card's one item) converts directly.
-        if (n > kMaxBytes || m_abandoned || m_calls++ < kWarmUp)
-            return QString::fromUtf8(p, n);
-        if (!m_slots)
-            m_slots.reset(new Slot[kSlots]);
-        uint32_t h = 2166136261u;
-        for (int i = 0; i < n; ++i)
-            h = (h ^ uint8_t(p[i])) * 16777619u;
-        Slot& slot = m_slots[h & (kSlots - 1)];
-        ++m_lookups;
-        if (slot.used && slot.size == n && std::memcmp(slot.bytes, p, size_t(n)) == 0) {
-            ++m_hits;
-            return slot.text;
-        }
-        QString t = QString::fromUtf8(p, n);
-        slot.used = true;
-        slot.size = n;
-        std::memcpy(slot.bytes, p, size_t(n));
-        slot.text = t;
-        if (m_lookups == kSample && m_hits < kSample / 4) {
-            m_slots.reset();
-            m_abandoned = true;
-        }
-        return t;
-    }
-
-private:
-    static constexpr int kMaxBytes = 64;
-    static constexpr uint32_t kSlots = 256;
-    static constexpr int kSample = 2048;
-    struct Slot {
-        QString text;
-        int size = 0;
-        bool used = false;
-        char bytes[kMaxBytes];
-    };
-    static constexpr int kWarmUp = 16;
-    std::unique_ptr<Slot[]> m_slots;
-    bool m_abandoned = false;
-    int m_calls = 0;
-    int m_lookups = 0;
-    int m_hits = 0;
-};
+namespace {
 
 bool textToBool(const QString& s)
 {
@@ -253,121 +201,45 @@ void Dataset::setQuery(Connection* connection, const QString& sql, const QVarian
 
 void Dataset::readFrom(Connection& connection)
 {
-    sqlite3_stmt* stmt = connection.prepare(m_sql, m_params);
-    const int columnCount = sqlite3_column_count(stmt);
-    QList<FieldDef> fields;
-    fields.reserve(columnCount);
-    for (int c = 0; c < columnCount; ++c)
-        fields << fieldFromDeclaration(QString::fromUtf8(sqlite3_column_name(stmt, c)),
-                                       sqlite3_column_decltype(stmt, c));
-    setFields(fields);
-    std::vector<TextInterner> interners(static_cast<size_t>(columnCount));
+    DatasetFill fill(*this);
+    connection.read(m_sql, m_params, fill);
+}
 
-    // Held once for the whole read, the connection's (recursive) mutex costs the
-    // column calls below only a re-entry instead of a lock each.
-    struct MutexHold {
-        sqlite3_mutex* mutex;
-        explicit MutexHold(sqlite3_mutex* m) : mutex(m) { sqlite3_mutex_enter(mutex); }
-        ~MutexHold() { release(); }
-        void release()
-        {
-            if (mutex)
-                sqlite3_mutex_leave(mutex);
-            mutex = nullptr;
-        }
-    } hold(sqlite3_db_mutex(connection.handle()));
-    // Raw column arrays, refreshed when the columns grow (doubling).
-    struct Target {
-        FieldType type;
-        uint8_t* nulls;
-        qint64* ints;
-        double* nums;
-        QString* strs;
-    };
-    std::vector<Target> targets(static_cast<size_t>(columnCount));
-    size_t capacity = 0;
-    const auto grow = [&] {
-        capacity = capacity ? capacity * 2 : 64; // one-row reads stay small
-        for (int c = 0; c < columnCount; ++c) {
-            Column& col = *m_columns[size_t(c)];
-            col.resize(capacity);
-            targets[size_t(c)] = {col.type, col.nulls.data(), col.ints.data(), col.nums.data(),
-                                  col.strs.data()};
-        }
-    };
+void DatasetFill::setFields(const QList<FieldDef>& fields)
+{
+    m_dataset.setFields(fields);
+    m_targets.assign(size_t(fields.size()), Target{});
+    m_capacity = 0;
+}
 
-    int rc;
-    int row = 0;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        if (size_t(row) == capacity)
-            grow();
-        for (int c = 0; c < columnCount; ++c) {
-            const Target& t = targets[size_t(c)];
-            // The value functions take no lock; the mutex held above protects them.
-            sqlite3_value* v = sqlite3_column_value(stmt, c);
-            const int vt = sqlite3_value_type(v);
-            if (vt == SQLITE_NULL)
-                continue; // stays null
-            t.nulls[row] = 0;
-            switch (t.type) {
-            case FieldType::Integer:
-            case FieldType::Bool:
-                t.ints[row] = sqlite3_value_int64(v);
-                break;
-            case FieldType::Double:
-            case FieldType::DateTime:
-                t.nums[row] = sqlite3_value_double(v);
-                break;
-            case FieldType::String: {
-                const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-                t.strs[row] = interners[size_t(c)].text(p, sqlite3_value_bytes(v));
-                break;
-            }
-            case FieldType::Blob: {
-                const void* p = sqlite3_value_blob(v);
-                m_columns[size_t(c)]->blobs[size_t(row)] =
-                    QByteArray(static_cast<const char*>(p), sqlite3_value_bytes(v));
-                break;
-            }
-            case FieldType::Variant: {
-                QVariant& out = m_columns[size_t(c)]->vars[size_t(row)];
-                switch (vt) {
-                case SQLITE_INTEGER:
-                    out = qint64(sqlite3_value_int64(v));
-                    break;
-                case SQLITE_FLOAT:
-                    out = sqlite3_value_double(v);
-                    break;
-                case SQLITE_BLOB: {
-                    const void* p = sqlite3_value_blob(v);
-                    out = QByteArray(static_cast<const char*>(p), sqlite3_value_bytes(v));
-                    break;
-                }
-                default: {
-                    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-                    out = QString::fromUtf8(p, sqlite3_value_bytes(v));
-                    break;
-                }
-                }
-                break;
-            }
-            }
-        }
-        ++row;
+void DatasetFill::grow()
+{
+    m_capacity = m_capacity ? m_capacity * 2 : 64; // one-row reads stay small
+    for (size_t c = 0; c < m_targets.size(); ++c) {
+        Dataset::Column& col = *m_dataset.m_columns[c];
+        col.resize(m_capacity);
+        m_targets[c] = {col.type, col.nulls.data(), col.ints.data(), col.nums.data(),
+                        col.strs.data()};
     }
-    hold.release();
-    if (rc != SQLITE_DONE) {
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(connection.handle()));
-        const int code = sqlite3_extended_errcode(connection.handle());
-        connection.finishStatement(stmt);
-        throw DbError(msg + QLatin1String("\r") + m_sql, code);
-    }
-    connection.finishStatement(stmt);
-    for (auto& col : m_columns)
-        col->resize(size_t(row));
-    m_rowCount = row;
-    m_marked.assign(size_t(row), 0);
-    touch();
+}
+
+QByteArray& DatasetFill::blob(int column, int row)
+{
+    return m_dataset.m_columns[size_t(column)]->blobs[size_t(row)];
+}
+
+QVariant& DatasetFill::variant(int column, int row)
+{
+    return m_dataset.m_columns[size_t(column)]->vars[size_t(row)];
+}
+
+void DatasetFill::finish(int rowCount)
+{
+    for (auto& col : m_dataset.m_columns)
+        col->resize(size_t(rowCount));
+    m_dataset.m_rowCount = rowCount;
+    m_dataset.m_marked.assign(size_t(rowCount), 0);
+    m_dataset.touch();
 }
 
 void Dataset::open()

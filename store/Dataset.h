@@ -23,6 +23,12 @@ struct FieldDef {
     int size = 0; // declared text size, 0 = unlimited
 };
 
+// A field of a query's result from its declared column type: BIT/BOOL Bool,
+// DATE/TIME DateTime, INT Integer, DOUBLE/REAL/NUMERIC Double, BLOB Blob,
+// TEXT/CHAR String (with the size in parentheses); no declared type (a computed
+// column) or an unknown one is a Variant.
+FieldDef fieldFromDeclaration(const QString& name, const char* declared);
+
 // How locate() compares a text value.
 enum class LocateMode {
     Exact,  // whole value, case-insensitive for texts
@@ -190,6 +196,7 @@ private:
     int checkedCurrent() const;
     void checkRow(int row) const;
     void readFrom(Connection& connection);
+    friend class DatasetFill;
     void resizeStorage(int rows);
 
     QList<FieldDef> m_fields;
@@ -218,4 +225,41 @@ private:
     std::vector<int> m_markOrder;  // storage rows in marking order
 
     friend class Connection;
+};
+
+// The door through which an engine's reader fills a dataset: the fields first,
+// then each row's values straight into the typed column arrays, which grow by
+// doubling. The engine reads its rows in its own loop, so a read costs no call
+// per value. A value left alone stays null.
+class DatasetFill {
+public:
+    struct Target {
+        FieldType type;
+        uint8_t* nulls; // 1 = null; set to 0 when a value is written
+        qint64* ints;   // Integer, Bool
+        double* nums;   // Double, DateTime
+        QString* strs;  // String
+    };
+
+    explicit DatasetFill(Dataset& dataset) : m_dataset(dataset) {}
+    // Replaces the structure and drops the rows.
+    void setFields(const QList<FieldDef>& fields);
+    // Makes room for storage row `row` (rows come in order from 0).
+    void prepareRow(int row)
+    {
+        if (size_t(row) == m_capacity)
+            grow();
+    }
+    // Valid until the next prepareRow() that grows.
+    const Target& target(int column) const { return m_targets[size_t(column)]; }
+    QByteArray& blob(int column, int row);
+    QVariant& variant(int column, int row);
+    // Ends the read with `rowCount` rows.
+    void finish(int rowCount);
+
+private:
+    void grow();
+    Dataset& m_dataset;
+    std::vector<Target> m_targets;
+    size_t m_capacity = 0;
 };
