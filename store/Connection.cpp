@@ -2,6 +2,7 @@
 
 #include "store/Dataset.h"
 #include "store/DbError.h"
+#include "store/PgEngine.h"
 #include "store/SqliteEngine.h"
 
 #include <QFileInfo>
@@ -31,6 +32,12 @@ void Connection::open(const QString& path, OpenMode mode)
     close();
     m_engine = std::make_unique<SqliteEngine>(path, mode);
     m_path = path;
+}
+
+void Connection::openServer(const QString& connectionString)
+{
+    close();
+    m_engine = std::make_unique<PgEngine>(connectionString);
 }
 
 void Connection::close()

@@ -40,6 +40,10 @@ public:
     // Opens the database file. An Existing open of a file that is missing or is
     // not a database throws DbError.
     void open(const QString& path, OpenMode mode = OpenMode::Existing);
+    // Opens a database on a PostgreSQL server (a libpq connection string, built
+    // by the program from separate values). Throws DbError when the server cannot
+    // be reached or refuses the login. path() stays empty.
+    void openServer(const QString& connectionString);
     void close();
     bool isOpen() const { return m_engine != nullptr; }
     const QString& path() const { return m_path; }

@@ -55,6 +55,11 @@ PgTestCluster::~PgTestCluster()
     stop();
 }
 
+quint16 PgTestCluster::closedPort()
+{
+    return freePort();
+}
+
 PgTestCluster& PgTestCluster::shared()
 {
     static PgTestCluster cluster;
@@ -138,6 +143,21 @@ bool PgTestCluster::start()
              120000))
         return false;
 
+    return startServer();
+}
+
+bool PgTestCluster::restart()
+{
+    if (m_running)
+        return true;
+    m_error.clear();
+    m_running = startServer();
+    return m_running;
+}
+
+bool PgTestCluster::startServer()
+{
+    const QString data = m_dir.filePath(QStringLiteral("data"));
     // A port that is free now may be taken before the server binds it (tests run
     // in parallel): a failed start tries another one.
     for (int attempt = 0; attempt < 3; ++attempt) {

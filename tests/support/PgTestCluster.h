@@ -35,6 +35,11 @@ public:
     // Stops the server at once (as a crash would); the folder stays until the
     // object goes. Safe to call twice.
     void stop();
+    // Starts a stopped server again on its data (after stop()); false with error().
+    bool restart();
+
+    // A port of 127.0.0.1 that nobody listens on now.
+    static quint16 closedPort();
 
     // The one cluster of a test program, started on first use and stopped when
     // the program ends.
@@ -42,6 +47,7 @@ public:
 
 private:
     bool start();
+    bool startServer();
     bool run(const QString& program, const QStringList& arguments, int timeoutMs);
 
     QTemporaryDir m_dir;

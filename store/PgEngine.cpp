@@ -1,0 +1,364 @@
+#include "store/PgEngine.h"
+
+#include "store/Dataset.h"
+#include "store/DbError.h"
+#include "store/TextInterner.h"
+
+#include <cstdlib>
+#include <libpq-fe.h>
+#include <memory>
+
+namespace {
+
+// Type OIDs of the server's built-in types (pg_type.h, fixed since long ago).
+constexpr Oid kBool = 16;
+constexpr Oid kBytea = 17;
+constexpr Oid kInt8 = 20;
+constexpr Oid kInt2 = 21;
+constexpr Oid kInt4 = 23;
+constexpr Oid kFloat4 = 700;
+constexpr Oid kFloat8 = 701;
+constexpr Oid kNumeric = 1700;
+
+// The SQLSTATE's five characters as one number (base 36), for DbError::code().
+int stateCode(const PGresult* result)
+{
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    return state ? int(std::strtol(state, nullptr, 36)) : 0;
+}
+
+QString serverMessage(const PGresult* result, PGconn* conn)
+{
+    QString msg = QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(conn));
+    if (msg.isEmpty())
+        msg = QString::fromUtf8(PQerrorMessage(conn));
+    return msg.trimmed();
+}
+
+QByteArray unescapedBytea(const char* text)
+{
+    size_t length = 0;
+    unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
+    if (!raw)
+        return QByteArray();
+    QByteArray out(reinterpret_cast<const char*>(raw), qsizetype(length));
+    PQfreemem(raw);
+    return out;
+}
+
+// A value of a computed column, typed by the result's type.
+QVariant typedValue(Oid type, const char* text, int length)
+{
+    switch (type) {
+    case kInt2:
+    case kInt4:
+    case kInt8:
+        return qint64(std::strtoll(text, nullptr, 10));
+    case kBool:
+        return qint64(text[0] == 't' ? 1 : 0);
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+        return std::strtod(text, nullptr);
+    case kBytea:
+        return unescapedBytea(text);
+    default:
+        return QString::fromUtf8(text, length);
+    }
+}
+
+bool isTransactionControl(const QString& sql)
+{
+    const QString head = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+    return head == QLatin1String("BEGIN") || head == QLatin1String("COMMIT") ||
+           head == QLatin1String("ROLLBACK") || head == QLatin1String("SAVEPOINT") ||
+           head == QLatin1String("RELEASE") || head == QLatin1String("END");
+}
+
+bool isIdentityQuery(const QString& sql)
+{
+    return sql.trimmed().compare(QLatin1String("SELECT @@IDENTITY"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+struct PgEngine::Result {
+    std::shared_ptr<PGresult> result;
+    PGresult* get() const { return result.get(); }
+};
+
+PgEngine::PgEngine(const QString& connectionString)
+{
+    m_conn = PQconnectdb(connectionString.toUtf8().constData());
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
+        const QString msg = m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()
+                                   : QStringLiteral("nedostatek paměti");
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        throw DbError(QStringLiteral("Databázi na serveru nelze otevřít: %1").arg(msg));
+    }
+    PQsetClientEncoding(m_conn, "UTF8");
+    // Notices (a rollback with nothing open and the like) are not the user's business.
+    PQsetNoticeProcessor(
+        m_conn, [](void*, const char*) {}, nullptr);
+    setBusyTimeout(10000);
+}
+
+PgEngine::~PgEngine()
+{
+    PQfinish(m_conn);
+}
+
+const PgStatement& PgEngine::translated(const QString& sql)
+{
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end()) {
+        if (m_statements.size() > 500)
+            m_statements.clear();
+        it = m_statements.insert(sql, toPgStatement(sql));
+    }
+    return it.value();
+}
+
+PgEngine::Result PgEngine::runServerText(const QByteArray& text,
+                                         const std::vector<const char*>& values,
+                                         const QString& programSql)
+{
+    Result r;
+    r.result.reset(PQexecParams(m_conn, text.constData(), int(values.size()), nullptr,
+                                values.data(), nullptr, nullptr, 0),
+                   PQclear);
+    const ExecStatusType status = PQresultStatus(r.get());
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        throw DbError(serverMessage(r.get(), m_conn) + QLatin1String("\r") + programSql,
+                      stateCode(r.get()));
+    return r;
+}
+
+PgEngine::Result PgEngine::run(const QString& sql, const QVariantMap& params)
+{
+    const PgStatement& statement = translated(sql);
+    std::vector<std::optional<QByteArray>> texts;
+    texts.reserve(size_t(statement.parameters.size()));
+    for (const QString& name : statement.parameters) {
+        auto it = params.constFind(name);
+        if (it == params.constEnd()) {
+            // Parameter names are matched without regard to case, as on a file.
+            for (auto p = params.constBegin(); p != params.constEnd(); ++p) {
+                if (p.key().compare(name, Qt::CaseInsensitive) == 0) {
+                    it = p;
+                    break;
+                }
+            }
+        }
+        if (it == params.constEnd())
+            throw DbError(QStringLiteral("Parametr \"%1\" nemá hodnotu: %2").arg(name, sql));
+        texts.push_back(pgParameterText(it.value()));
+    }
+    std::vector<const char*> values;
+    values.reserve(texts.size());
+    for (const auto& t : texts)
+        values.push_back(t ? t->constData() : nullptr);
+    const QByteArray text = statement.text.toUtf8();
+
+    if (!inTransaction() || isTransactionControl(sql)) {
+        Result r = runServerText(text, values, sql);
+        // A COMMIT of a transaction the server had already given up ends in a rollback.
+        if (sql.trimmed().compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0 &&
+            qstrcmp(PQcmdStatus(r.get()), "ROLLBACK") == 0)
+            throw DbError(QStringLiteral("Transakce byla zrušena, změny nebyly uloženy.\r") + sql);
+        return r;
+    }
+    // Inside a transaction a failing statement ends only its own step.
+    static const QByteArray savepoint("SAVEPOINT tarvel_krok");
+    static const QByteArray release("RELEASE SAVEPOINT tarvel_krok");
+    static const QByteArray back("ROLLBACK TO SAVEPOINT tarvel_krok");
+    runServerText(savepoint, {}, sql);
+    try {
+        Result r = runServerText(text, values, sql);
+        runServerText(release, {}, sql);
+        return r;
+    } catch (const DbError&) {
+        if (PQstatus(m_conn) == CONNECTION_OK) {
+            PQclear(PQexec(m_conn, back.constData()));
+            PQclear(PQexec(m_conn, release.constData()));
+        }
+        throw;
+    }
+}
+
+int PgEngine::execute(const QString& sql, const QVariantMap& params)
+{
+    const Result r = run(sql, params);
+    if (PQresultStatus(r.get()) == PGRES_TUPLES_OK)
+        return 0; // a select: rows discarded
+    const QString head = sql.trimmed().left(6).toUpper();
+    if (head == QLatin1String("INSERT"))
+        m_inserted = true;
+    return std::atoi(PQcmdTuples(r.get()));
+}
+
+QVariant PgEngine::scalar(const QString& sql, const QVariantMap& params)
+{
+    if (isIdentityQuery(sql))
+        return lastInsertId();
+    const Result r = run(sql, params);
+    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) == 0 ||
+        PQnfields(r.get()) == 0 || PQgetisnull(r.get(), 0, 0))
+        return QVariant();
+    return typedValue(PQftype(r.get(), 0), PQgetvalue(r.get(), 0, 0), PQgetlength(r.get(), 0, 0));
+}
+
+QString PgEngine::declaredType(unsigned int tableOid, int column)
+{
+    const auto key = std::make_pair(tableOid, column);
+    auto it = m_declared.find(key);
+    if (it != m_declared.end())
+        return it->second;
+    const QByteArray oid = QByteArray::number(tableOid);
+    const std::vector<const char*> values{oid.constData()};
+    const Result r =
+        runServerText("SELECT attnum, format_type(atttypid, atttypmod) FROM pg_attribute "
+                      "WHERE attrelid = $1::oid AND attnum > 0",
+                      values, QStringLiteral("pg_attribute"));
+    for (int row = 0; row < PQntuples(r.get()); ++row)
+        m_declared[{tableOid, std::atoi(PQgetvalue(r.get(), row, 0))}] =
+            QString::fromUtf8(PQgetvalue(r.get(), row, 1));
+    return m_declared[key];
+}
+
+void PgEngine::read(const QString& sql, const QVariantMap& params, DatasetFill& fill)
+{
+    if (isIdentityQuery(sql)) {
+        fill.setFields({FieldDef{QStringLiteral("@@IDENTITY"), FieldType::Variant, 0}});
+        fill.prepareRow(0);
+        fill.target(0).nulls[0] = 0;
+        fill.variant(0, 0) = lastInsertId();
+        fill.finish(1);
+        return;
+    }
+    const Result r = run(sql, params);
+    PGresult* res = r.get();
+    const int columnCount = PQnfields(res);
+    QList<FieldDef> fields;
+    fields.reserve(columnCount);
+    std::vector<Oid> types(static_cast<size_t>(columnCount));
+    for (int c = 0; c < columnCount; ++c) {
+        types[size_t(c)] = PQftype(res, c);
+        const Oid table = PQftable(res, c);
+        const int column = PQftablecol(res, c);
+        const QString name = QString::fromUtf8(PQfname(res, c));
+        if (table == InvalidOid || column <= 0) {
+            fields << fieldFromDeclaration(name, nullptr);
+        } else {
+            const QByteArray declared = declaredType(table, column).toLatin1();
+            fields << fieldFromDeclaration(name, declared.constData());
+        }
+    }
+    fill.setFields(fields);
+    std::vector<TextInterner> interners(static_cast<size_t>(columnCount));
+    const int rows = PQntuples(res);
+    for (int row = 0; row < rows; ++row) {
+        fill.prepareRow(row);
+        for (int c = 0; c < columnCount; ++c) {
+            if (PQgetisnull(res, row, c))
+                continue; // stays null
+            const DatasetFill::Target& t = fill.target(c);
+            const char* text = PQgetvalue(res, row, c);
+            const int length = PQgetlength(res, row, c);
+            t.nulls[row] = 0;
+            switch (t.type) {
+            case FieldType::Integer:
+                t.ints[row] = types[size_t(c)] == kBool ? (text[0] == 't' ? 1 : 0)
+                                                        : std::strtoll(text, nullptr, 10);
+                break;
+            case FieldType::Bool:
+                t.ints[row] = text[0] == 't' || (text[0] >= '1' && text[0] <= '9') ? 1 : 0;
+                break;
+            case FieldType::Double:
+            case FieldType::DateTime:
+                t.nums[row] = std::strtod(text, nullptr);
+                break;
+            case FieldType::String:
+                t.strs[row] = interners[size_t(c)].text(text, length);
+                break;
+            case FieldType::Blob:
+                fill.blob(c, row) = unescapedBytea(text);
+                break;
+            case FieldType::Variant:
+                fill.variant(c, row) = typedValue(types[size_t(c)], text, length);
+                break;
+            }
+        }
+    }
+    fill.finish(rows);
+}
+
+qint64 PgEngine::lastInsertId() const
+{
+    // Before the session's first insert the server has no last value and answers
+    // with an error, which inside a transaction must end only its own step.
+    if (!m_inserted || !m_conn)
+        return 0;
+    const bool guarded = inTransaction();
+    if (guarded)
+        PQclear(PQexec(m_conn, "SAVEPOINT tarvel_klic"));
+    PGresult* r = PQexec(m_conn, "SELECT lastval()");
+    qint64 id = 0;
+    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
+    if (ok)
+        id = std::strtoll(PQgetvalue(r, 0, 0), nullptr, 10);
+    PQclear(r);
+    if (guarded) {
+        if (!ok)
+            PQclear(PQexec(m_conn, "ROLLBACK TO SAVEPOINT tarvel_klic"));
+        PQclear(PQexec(m_conn, "RELEASE SAVEPOINT tarvel_klic"));
+    }
+    return id;
+}
+
+bool PgEngine::inTransaction() const
+{
+    const PGTransactionStatusType status = PQtransactionStatus(m_conn);
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+}
+
+QStringList PgEngine::firstColumn(const QString& sql, const QVariantMap& params)
+{
+    const Result r = run(sql, params);
+    QStringList out;
+    for (int row = 0; row < PQntuples(r.get()); ++row)
+        out << QString::fromUtf8(PQgetvalue(r.get(), row, 0));
+    return out;
+}
+
+QStringList PgEngine::tables()
+{
+    return firstColumn(QStringLiteral("SELECT c.relname FROM pg_class c WHERE c.relkind IN ('r', "
+                                      "'p') AND c.relnamespace = current_schema()::regnamespace "
+                                      "ORDER BY c.relname"),
+                       {});
+}
+
+QStringList PgEngine::columns(const QString& table)
+{
+    return firstColumn(
+        QStringLiteral("SELECT a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                       "WHERE lower(c.relname) = lower(:Tabulka) AND c.relnamespace = "
+                       "current_schema()::regnamespace AND a.attnum > 0 AND NOT a.attisdropped "
+                       "ORDER BY a.attnum"),
+        {{QStringLiteral("Tabulka"), table}});
+}
+
+void PgEngine::backupTo(const QString& path)
+{
+    throw DbError(
+        QStringLiteral("Zálohu databáze na serveru do souboru \"%1\" zatím nelze vytvořit.")
+            .arg(path));
+}
+
+void PgEngine::setBusyTimeout(int milliseconds)
+{
+    const QByteArray text = "SET lock_timeout = " + QByteArray::number(qMax(0, milliseconds));
+    PQclear(PQexec(m_conn, text.constData()));
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "store/Engine.h"
+#include "store/PgDialect.h"
+
+#include <QHash>
+#include <map>
+#include <utility>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+// The server engine: one session on a PostgreSQL server through libpq.
+//
+// Statements are turned into the server's form by PgDialect (once per distinct
+// text). Parameters go as text with their types left to the statement. Inside
+// an explicit transaction every statement runs under a savepoint, so that a
+// failing statement ends only its own step, as on a database file, instead of
+// the whole transaction. The declared types of a result's columns come from the
+// catalogue (the domain datetime marks a date), so a Dataset gets the same field
+// types as from a file. Unquoted names come back in lower case; the Dataset
+// finds fields without regard to case.
+class PgEngine final : public Engine {
+public:
+    // Connects with a libpq connection string; throws DbError when the server
+    // cannot be reached or refuses the login.
+    explicit PgEngine(const QString& connectionString);
+    ~PgEngine() override;
+    PgEngine(const PgEngine&) = delete;
+    PgEngine& operator=(const PgEngine&) = delete;
+
+    Kind kind() const override { return Kind::Server; }
+    int execute(const QString& sql, const QVariantMap& params) override;
+    QVariant scalar(const QString& sql, const QVariantMap& params) override;
+    void read(const QString& sql, const QVariantMap& params, DatasetFill& fill) override;
+    qint64 lastInsertId() const override;
+    bool inTransaction() const override;
+    QStringList tables() override;
+    QStringList columns(const QString& table) override;
+    // Not yet built for a server database: throws DbError.
+    void backupTo(const QString& path) override;
+    // The server's lock_timeout of this session.
+    void setBusyTimeout(int milliseconds) override;
+
+private:
+    struct Result;
+    // Runs a statement of the program's form and returns its result (rows or
+    // not); throws DbError with the server's message and the statement.
+    Result run(const QString& sql, const QVariantMap& params);
+    Result runServerText(const QByteArray& text, const std::vector<const char*>& values,
+                         const QString& programSql);
+    const PgStatement& translated(const QString& sql);
+    QString declaredType(unsigned int tableOid, int column);
+    QStringList firstColumn(const QString& sql, const QVariantMap& params);
+
+    pg_conn* m_conn = nullptr;
+    QHash<QString, PgStatement> m_statements;
+    std::map<std::pair<unsigned int, int>, QString> m_declared; // (table, column) -> type
+    bool m_inserted = false; // a key was generated in this session
+};
