@@ -204,6 +204,7 @@ PgStatement toPgStatement(const QString& sql)
             text += t.text;
             continue;
         case Kind::Word:
+            out.words << t.text;
             break;
         }
         if (ddl != Ddl::None && is(t, "WITH") && wordsFollow(tokens, i + 1, {"COMPRESSION"})) {
@@ -246,6 +247,24 @@ PgStatement toPgStatement(const QString& sql)
             continue;
         }
         if (is(t, "LIKE")) {
+            // The server refuses LIKE on a code column's case-blind collation; a
+            // column named right before the LIKE (or NOT LIKE) is compared in the
+            // database's own collation, which ILIKE makes case-blind again.
+            qsizetype end = text.size();
+            while (end > 0 && text.at(end - 1).isSpace())
+                --end;
+            static const QLatin1String notWord("NOT");
+            if (end >= notWord.size() &&
+                QStringView(text)
+                        .mid(end - notWord.size(), notWord.size())
+                        .compare(notWord, Qt::CaseInsensitive) == 0 &&
+                (end == notWord.size() || text.at(end - notWord.size() - 1).isSpace())) {
+                end -= notWord.size();
+                while (end > 0 && text.at(end - 1).isSpace())
+                    --end;
+            }
+            if (end > 0 && inWord(text.at(end - 1)) && !text.at(end - 1).isDigit())
+                text.insert(end, QStringLiteral(" COLLATE \"default\""));
             text += QStringLiteral("ILIKE");
             continue;
         }

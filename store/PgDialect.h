@@ -17,7 +17,9 @@
 //   and the "::" cast are left alone.
 // - "SELECT @@IDENTITY" reads the session's last generated key (lastval()).
 // - LIKE becomes ILIKE: the file engine's LIKE ignores letter case, and the
-//   server's ILIKE does so for Czech letters too.
+//   server's ILIKE does so for Czech letters too. A column named right before it
+//   is compared in the database's collation (COLLATE "default"), because the
+//   server refuses LIKE on the case-blind collation of code columns.
 // - "temp." (the temporary tables' schema) becomes "pg_temp.".
 // - "BEGIN IMMEDIATE" becomes "BEGIN": the server locks rows as they are written.
 // - In CREATE TABLE and ALTER TABLE ... ADD COLUMN the Jet types of the column
@@ -25,6 +27,7 @@
 struct PgStatement {
     QString text;
     QStringList parameters; // the names behind $1, $2, ... (without the colon)
+    QStringList words;      // the names and keywords of the statement, as written
 };
 PgStatement toPgStatement(const QString& sql);
 

@@ -2,6 +2,7 @@
 
 #include "store/Dataset.h"
 #include "store/DbError.h"
+#include "store/Schema.h"
 #include "store/TextInterner.h"
 
 #include <cstdlib>
@@ -73,6 +74,29 @@ bool isTransactionControl(const QString& sql)
     return head == QLatin1String("BEGIN") || head == QLatin1String("COMMIT") ||
            head == QLatin1String("ROLLBACK") || head == QLatin1String("SAVEPOINT") ||
            head == QLatin1String("RELEASE") || head == QLatin1String("END");
+}
+
+// The program's spelling of a name the server gives back in lower case: as the
+// statement writes it, else as the schema does ("NakCena" for SELECT *).
+QString spelledName(const QString& serverName, const QStringList& words)
+{
+    if (serverName != serverName.toLower())
+        return serverName; // a quoted name keeps its own
+    for (const QString& w : words) {
+        if (w.compare(serverName, Qt::CaseInsensitive) == 0)
+            return w;
+    }
+    static const QHash<QString, QString> schemaNames = [] {
+        QHash<QString, QString> names{{QStringLiteral("id"), QStringLiteral("ID")}};
+        for (const QList<TableDef>* tables : {&globalTables(), &firmTables()}) {
+            for (const TableDef& table : *tables) {
+                for (const ColumnDef& column : table.columns)
+                    names.insert(column.name.toLower(), column.name);
+            }
+        }
+        return names;
+    }();
+    return schemaNames.value(serverName, serverName);
 }
 
 bool isIdentityQuery(const QString& sql)
@@ -238,6 +262,7 @@ void PgEngine::read(const QString& sql, const QVariantMap& params, DatasetFill& 
         return;
     }
     const Result r = run(sql, params);
+    const QStringList words = translated(sql).words;
     PGresult* res = r.get();
     const int columnCount = PQnfields(res);
     QList<FieldDef> fields;
@@ -247,7 +272,7 @@ void PgEngine::read(const QString& sql, const QVariantMap& params, DatasetFill& 
         types[size_t(c)] = PQftype(res, c);
         const Oid table = PQftable(res, c);
         const int column = PQftablecol(res, c);
-        const QString name = QString::fromUtf8(PQfname(res, c));
+        const QString name = spelledName(QString::fromUtf8(PQfname(res, c)), words);
         if (table == InvalidOid || column <= 0) {
             fields << fieldFromDeclaration(name, nullptr);
         } else {

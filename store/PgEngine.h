@@ -19,8 +19,8 @@ struct pg_result;
 // failing statement ends only its own step, as on a database file, instead of
 // the whole transaction. The declared types of a result's columns come from the
 // catalogue (the domain datetime marks a date), so a Dataset gets the same field
-// types as from a file. Unquoted names come back in lower case; the Dataset
-// finds fields without regard to case.
+// types as from a file. The server gives unquoted names back in lower case; a
+// result's fields get the program's spelling back from the statement or the schema.
 class PgEngine final : public Engine {
 public:
     // Connects with a libpq connection string; throws DbError when the server

@@ -32,9 +32,14 @@ TEST(PgDialect, StatementsTakeTheServersForm)
          {"A"}},
         {" select @@identity ", "SELECT lastval() AS \"@@IDENTITY\"", {}},
         {"BEGIN IMMEDIATE", "BEGIN", {}},
+        // A column right before LIKE is compared in the database's collation.
         {"SELECT * FROM Adresar WHERE Nazev LIKE :N AND Popis NOT like 'a%' AND Likes = 1",
-         "SELECT * FROM Adresar WHERE Nazev ILIKE $1 AND Popis NOT ILIKE 'a%' AND Likes = 1",
+         "SELECT * FROM Adresar WHERE Nazev COLLATE \"default\" ILIKE $1 AND Popis COLLATE "
+         "\"default\" NOT ILIKE 'a%' AND Likes = 1",
          {"N"}},
+        {"SELECT * FROM T WHERE (upper(Kod) LIKE 'A%' OR 'x' LIKE Kod)",
+         "SELECT * FROM T WHERE (upper(Kod) ILIKE 'A%' OR 'x' ILIKE Kod)",
+         {}},
         {"DROP TABLE IF EXISTS temp.ImportZpet", "DROP TABLE IF EXISTS pg_temp.ImportZpet", {}},
         // Column types change; a column named like a type keeps its name.
         {"CREATE TABLE Zasoby (ID INTEGER PRIMARY KEY AUTOINCREMENT, Kod TEXT(20) COLLATE UNICASE, "

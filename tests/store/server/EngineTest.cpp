@@ -112,9 +112,19 @@ TEST_P(BothEngines, NamedParametersGeneratedKeysAndFieldTypes)
                           {{"P", "jistič%"}})
                   .toInt(),
               1);
+    EXPECT_EQ(
+        conn.scalar(QStringLiteral("SELECT count(*) FROM Zasoby WHERE Kod LIKE :P"), {{"P", "AB%"}})
+            .toInt(),
+        1);
     const Dataset sums = conn.query(QStringLiteral("SELECT count(*) AS Pocet FROM Zasoby"));
     EXPECT_EQ(sums.field(0).type, FieldType::Variant);
+    EXPECT_EQ(sums.field(0).name, QStringLiteral("Pocet"));
     EXPECT_EQ(sums.integer(0, "Pocet"), 2);
+    // Fields keep the program's spelling, from the schema when the statement names none.
+    EXPECT_EQ(ds.field(ds.fieldIndex("nakcena")).name, QStringLiteral("NakCena"));
+    EXPECT_EQ(
+        conn.query(QStringLiteral("SELECT ID, Popis AS PopisZbozi FROM Zasoby")).field(1).name,
+        QStringLiteral("PopisZbozi"));
 }
 
 TEST_P(BothEngines, EngineErrorsAreDbErrorsAndTheConnectionGoesOn)
