@@ -5,7 +5,9 @@
 #include "store/Schema.h"
 #include "store/TextInterner.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <libpq-fe.h>
 #include <memory>
 
@@ -17,6 +19,7 @@ constexpr Oid kBytea = 17;
 constexpr Oid kInt8 = 20;
 constexpr Oid kInt2 = 21;
 constexpr Oid kInt4 = 23;
+constexpr Oid kOid = 26;
 constexpr Oid kFloat4 = 700;
 constexpr Oid kFloat8 = 701;
 constexpr Oid kNumeric = 1700;
@@ -65,6 +68,105 @@ QVariant typedValue(Oid type, const char* text, int length)
         return unescapedBytea(text);
     default:
         return QString::fromUtf8(text, length);
+    }
+}
+
+// Values in the server's binary form (network byte order).
+quint64 bigEndian(const char* p, int bytes)
+{
+    quint64 v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = (v << 8) | quint8(p[i]);
+    return v;
+}
+
+double binaryFloat8(const char* p)
+{
+    const quint64 bits = bigEndian(p, 8);
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+// numeric: digit count, weight, sign, scale, then base-10000 digits.
+double binaryNumeric(const char* p, int length)
+{
+    if (length < 8)
+        return 0.0;
+    const int digits = qint16(bigEndian(p, 2));
+    const int weight = qint16(bigEndian(p + 2, 2));
+    const quint16 sign = quint16(bigEndian(p + 4, 2));
+    if (sign == 0xC000)
+        return std::nan("");
+    double value = 0.0;
+    for (int i = 0; i < digits && 8 + 2 * i + 1 < length; ++i)
+        value += double(bigEndian(p + 8 + 2 * i, 2)) * std::pow(10000.0, weight - i);
+    return sign == 0x4000 ? -value : value;
+}
+
+// A number in any of the server's numeric forms, as a double.
+double binaryNumber(Oid type, const char* p, int length)
+{
+    switch (type) {
+    case kInt8:
+        return double(qint64(bigEndian(p, 8)));
+    case kInt4:
+        return double(qint32(bigEndian(p, 4)));
+    case kInt2:
+        return double(qint16(bigEndian(p, 2)));
+    case kBool:
+        return p[0] ? 1.0 : 0.0;
+    case kFloat8:
+        return binaryFloat8(p);
+    case kFloat4: {
+        const quint32 bits = quint32(bigEndian(p, 4));
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        return f;
+    }
+    case kNumeric:
+        return binaryNumeric(p, length);
+    default:
+        return std::strtod(QByteArray(p, length).constData(), nullptr);
+    }
+}
+
+qint64 binaryInteger(Oid type, const char* p, int length)
+{
+    switch (type) {
+    case kInt8:
+        return qint64(bigEndian(p, 8));
+    case kInt4:
+        return qint32(bigEndian(p, 4));
+    case kInt2:
+        return qint16(bigEndian(p, 2));
+    case kOid:
+        return qint64(quint32(bigEndian(p, 4)));
+    case kBool:
+        return p[0] ? 1 : 0;
+    default:
+        return qint64(binaryNumber(type, p, length));
+    }
+}
+
+// A value of a computed column, typed by the result's type.
+QVariant binaryValue(Oid type, const char* p, int length)
+{
+    switch (type) {
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+    case kBool:
+        return binaryInteger(type, p, length);
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+        return binaryNumber(type, p, length);
+    case kBytea:
+        return QByteArray(p, length);
+    default:
+        return QString::fromUtf8(p, length);
     }
 }
 
@@ -146,11 +248,11 @@ const PgStatement& PgEngine::translated(const QString& sql)
 
 PgEngine::Result PgEngine::runServerText(const QByteArray& text,
                                          const std::vector<const char*>& values,
-                                         const QString& programSql)
+                                         const QString& programSql, ResultForm form)
 {
     Result r;
     r.result.reset(PQexecParams(m_conn, text.constData(), int(values.size()), nullptr,
-                                values.data(), nullptr, nullptr, 0),
+                                values.data(), nullptr, nullptr, int(form)),
                    PQclear);
     const ExecStatusType status = PQresultStatus(r.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
@@ -159,7 +261,7 @@ PgEngine::Result PgEngine::runServerText(const QByteArray& text,
     return r;
 }
 
-PgEngine::Result PgEngine::run(const QString& sql, const QVariantMap& params)
+PgEngine::Result PgEngine::run(const QString& sql, const QVariantMap& params, ResultForm form)
 {
     const PgStatement& statement = translated(sql);
     std::vector<std::optional<QByteArray>> texts;
@@ -186,7 +288,7 @@ PgEngine::Result PgEngine::run(const QString& sql, const QVariantMap& params)
     const QByteArray text = statement.text.toUtf8();
 
     if (!inTransaction() || isTransactionControl(sql)) {
-        Result r = runServerText(text, values, sql);
+        Result r = runServerText(text, values, sql, form);
         // A COMMIT of a transaction the server had already given up ends in a rollback.
         if (sql.trimmed().compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0 &&
             qstrcmp(PQcmdStatus(r.get()), "ROLLBACK") == 0)
@@ -199,7 +301,7 @@ PgEngine::Result PgEngine::run(const QString& sql, const QVariantMap& params)
     static const QByteArray back("ROLLBACK TO SAVEPOINT tarvel_krok");
     runServerText(savepoint, {}, sql);
     try {
-        Result r = runServerText(text, values, sql);
+        Result r = runServerText(text, values, sql, form);
         runServerText(release, {}, sql);
         return r;
     } catch (const DbError&) {
@@ -261,7 +363,7 @@ void PgEngine::read(const QString& sql, const QVariantMap& params, DatasetFill& 
         fill.finish(1);
         return;
     }
-    const Result r = run(sql, params);
+    const Result r = run(sql, params, ResultForm::Binary);
     const QStringList words = translated(sql).words;
     PGresult* res = r.get();
     const int columnCount = PQnfields(res);
@@ -289,29 +391,30 @@ void PgEngine::read(const QString& sql, const QVariantMap& params, DatasetFill& 
             if (PQgetisnull(res, row, c))
                 continue; // stays null
             const DatasetFill::Target& t = fill.target(c);
-            const char* text = PQgetvalue(res, row, c);
+            const char* value = PQgetvalue(res, row, c);
             const int length = PQgetlength(res, row, c);
+            const Oid type = types[size_t(c)];
             t.nulls[row] = 0;
             switch (t.type) {
             case FieldType::Integer:
-                t.ints[row] = types[size_t(c)] == kBool ? (text[0] == 't' ? 1 : 0)
-                                                        : std::strtoll(text, nullptr, 10);
+                t.ints[row] = binaryInteger(type, value, length);
                 break;
             case FieldType::Bool:
-                t.ints[row] = text[0] == 't' || (text[0] >= '1' && text[0] <= '9') ? 1 : 0;
+                t.ints[row] = binaryInteger(type, value, length) != 0 ? 1 : 0;
                 break;
             case FieldType::Double:
             case FieldType::DateTime:
-                t.nums[row] = std::strtod(text, nullptr);
+                t.nums[row] =
+                    type == kFloat8 ? binaryFloat8(value) : binaryNumber(type, value, length);
                 break;
             case FieldType::String:
-                t.strs[row] = interners[size_t(c)].text(text, length);
+                t.strs[row] = interners[size_t(c)].text(value, length);
                 break;
             case FieldType::Blob:
-                fill.blob(c, row) = unescapedBytea(text);
+                fill.blob(c, row) = QByteArray(value, length);
                 break;
             case FieldType::Variant:
-                fill.variant(c, row) = typedValue(types[size_t(c)], text, length);
+                fill.variant(c, row) = binaryValue(type, value, length);
                 break;
             }
         }

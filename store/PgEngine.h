@@ -47,9 +47,11 @@ private:
     struct Result;
     // Runs a statement of the program's form and returns its result (rows or
     // not); throws DbError with the server's message and the statement.
-    Result run(const QString& sql, const QVariantMap& params);
+    // Results come as text, or in the server's binary form for a dataset's read.
+    enum class ResultForm { Text = 0, Binary = 1 };
+    Result run(const QString& sql, const QVariantMap& params, ResultForm form = ResultForm::Text);
     Result runServerText(const QByteArray& text, const std::vector<const char*>& values,
-                         const QString& programSql);
+                         const QString& programSql, ResultForm form = ResultForm::Text);
     const PgStatement& translated(const QString& sql);
     QString declaredType(unsigned int tableOid, int column);
     QStringList firstColumn(const QString& sql, const QVariantMap& params);

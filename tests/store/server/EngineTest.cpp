@@ -120,6 +120,14 @@ TEST_P(BothEngines, NamedParametersGeneratedKeysAndFieldTypes)
     EXPECT_EQ(sums.field(0).type, FieldType::Variant);
     EXPECT_EQ(sums.field(0).name, QStringLiteral("Pocet"));
     EXPECT_EQ(sums.integer(0, "Pocet"), 2);
+    // Computed numbers of every kind the engines give (whole, decimal, negative).
+    const Dataset computed =
+        conn.query(QStringLiteral("SELECT sum(Sklad) AS Soucet, sum(Sklad) / 4.0 AS Podil, "
+                                  "min(NakCena) * -2 AS Zaporne, max(ID) AS Posledni FROM Zasoby"));
+    EXPECT_EQ(computed.integer(0, "Soucet"), 14);
+    EXPECT_DOUBLE_EQ(computed.number(0, "Podil"), 3.5);
+    EXPECT_DOUBLE_EQ(computed.number(0, "Zaporne"), -25.0);
+    EXPECT_EQ(computed.integer(0, "Posledni"), 2);
     // Fields keep the program's spelling, from the schema when the statement names none.
     EXPECT_EQ(ds.field(ds.fieldIndex("nakcena")).name, QStringLiteral("NakCena"));
     EXPECT_EQ(

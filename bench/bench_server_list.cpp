@@ -1,0 +1,89 @@
+// The price list of 100 000 items read whole through the file engine and through
+// the server engine, side by side in one run. The server is a throwaway
+// PostgreSQL cluster on this machine that the benchmark starts itself (the
+// tests' own), so the numbers show the engines, not a network.
+#include "bench/PriceListItems.h"
+#include "store/Connection.h"
+#include "store/Dataset.h"
+#include "store/PgDialect.h"
+#include "tests/support/PgTestCluster.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+class Lists {
+public:
+    static Lists& instance()
+    {
+        static Lists lists;
+        return lists;
+    }
+    Connection file{QStringLiteral("file")};
+    Connection server{QStringLiteral("server")};
+
+private:
+    Lists()
+    {
+        file.open(m_dir.filePath(QStringLiteral("Zasoby.MDB")), Connection::OpenMode::Create);
+        fillPriceList(file);
+        if (!m_cluster.isRunning()) {
+            std::fprintf(stderr, "%s\n", qPrintable(m_cluster.error()));
+            std::abort();
+        }
+        {
+            Connection admin;
+            admin.openServer(m_cluster.connectionString());
+            admin.execute(QStringLiteral("CREATE DATABASE zasoby TEMPLATE template0 ENCODING "
+                                         "'UTF8' LOCALE_PROVIDER icu ICU_LOCALE 'cs-CZ' "
+                                         "LC_COLLATE 'C.UTF-8' LC_CTYPE 'C.UTF-8'"));
+        }
+        server.openServer(m_cluster.connectionString(QStringLiteral("zasoby")));
+        for (const QString& statement : pgDatabaseSetup())
+            server.execute(statement);
+        fillPriceList(server);
+        server.execute(QStringLiteral("VACUUM ANALYZE Zasoby"));
+    }
+
+    QTemporaryDir m_dir;
+    PgTestCluster m_cluster;
+};
+
+void readWholeList(benchmark::State& state, Connection& conn)
+{
+    for (auto _ : state) {
+        auto ds = std::make_unique<Dataset>(conn.query(QStringLiteral("SELECT * FROM Zasoby")));
+        benchmark::DoNotOptimize(ds->rowCount());
+        state.PauseTiming();
+        ds.reset(); // freeing the rows is not part of the read
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = kItems;
+}
+
+void BM_ReadWholeList_File(benchmark::State& state)
+{
+    readWholeList(state, Lists::instance().file);
+}
+BENCHMARK(BM_ReadWholeList_File)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+void BM_ReadWholeList_Server(benchmark::State& state)
+{
+    readWholeList(state, Lists::instance().server);
+}
+BENCHMARK(BM_ReadWholeList_Server)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv); // the cluster's programs run through QProcess
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
