@@ -1,5 +1,6 @@
 #include "tests/support/PgTestCluster.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -73,6 +74,41 @@ QString PgTestCluster::connectionString(const QString& database) const
              kUser);
 }
 
+QStringList PgTestCluster::commandLine(const QString& program, const QStringList& arguments) const
+{
+    const QString path = m_binDir + QLatin1Char('/') + program;
+    if (m_uid < 0)
+        return QStringList{path} + arguments;
+    // setpriv changes the account without a login shell; the argument list goes
+    // to the program unchanged.
+    return QStringList{QStringLiteral("setpriv"),
+                       QStringLiteral("--reuid=%1").arg(m_uid),
+                       QStringLiteral("--regid=%1").arg(m_gid),
+                       QStringLiteral("--clear-groups"),
+                       QStringLiteral("--"),
+                       path} +
+           arguments;
+}
+
+void PgTestCluster::startWatchdog()
+{
+    // A test program that dies without its destructors (a crash, the kill of a
+    // timeout) leaves no server and no folder behind: a small shell process
+    // waits for it to end, then stops the server and removes the folder. The
+    // values are its positional arguments, never part of the script. It lets go
+    // of the program's output at once, so that nobody reading it waits for it.
+    const QString script = QStringLiteral("exec </dev/null >/dev/null 2>&1; while kill -0 \"$1\"; "
+                                          "do sleep 1; done; folder=\"$2\"; shift 2; "
+                                          "\"$@\" >/dev/null 2>&1; rm -rf -- \"$folder\"");
+    QStringList args{QStringLiteral("-c"), script, QStringLiteral("tarvel-pg-watchdog"),
+                     QString::number(QCoreApplication::applicationPid()), m_dir.path()};
+    args +=
+        commandLine(QStringLiteral("pg_ctl"),
+                    {QStringLiteral("-D"), m_dir.filePath(QStringLiteral("data")),
+                     QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("stop")});
+    QProcess::startDetached(QStringLiteral("sh"), args);
+}
+
 bool PgTestCluster::run(const QString& program, const QStringList& arguments, int timeoutMs)
 {
     QProcess process;
@@ -81,18 +117,8 @@ bool PgTestCluster::run(const QString& program, const QStringList& arguments, in
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     process.setProcessEnvironment(env);
-    const QString path = m_binDir + QLatin1Char('/') + program;
-    if (m_uid >= 0) {
-        // setpriv changes the account without a login shell; the argument list
-        // goes to the program unchanged.
-        QStringList args{QStringLiteral("--reuid=%1").arg(m_uid),
-                         QStringLiteral("--regid=%1").arg(m_gid), QStringLiteral("--clear-groups"),
-                         QStringLiteral("--"), path};
-        args += arguments;
-        process.start(QStringLiteral("setpriv"), args);
-    } else {
-        process.start(path, arguments);
-    }
+    const QStringList command = commandLine(program, arguments);
+    process.start(command.first(), command.mid(1));
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();
         process.waitForFinished(5000);
@@ -191,6 +217,10 @@ bool PgTestCluster::startServer()
                  QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("start")},
                 90000)) {
             m_error.clear();
+            if (!m_watched) {
+                startWatchdog();
+                m_watched = true;
+            }
             return true;
         }
         QFile log(m_dir.filePath(QStringLiteral("server.log")));

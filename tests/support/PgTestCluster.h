@@ -12,6 +12,9 @@
 // folder is given to an ordinary account ("postgres" when there is one, else
 // "nobody") and initdb, pg_ctl and the server run under it (setpriv).
 //
+// Should the test program die without its destructors, a watchdog process
+// stops the server and removes the folder when it notices.
+//
 // The programs are looked up in $TARVEL_PG_BINDIR, then in the folder
 // PostgreSQL 15 installs them to, then on the PATH.
 class PgTestCluster {
@@ -49,12 +52,17 @@ private:
     bool start();
     bool startServer();
     bool run(const QString& program, const QStringList& arguments, int timeoutMs);
+    // The program and its arguments as run: under the server's account when the
+    // tests run as root.
+    QStringList commandLine(const QString& program, const QStringList& arguments) const;
+    void startWatchdog();
 
     QTemporaryDir m_dir;
     QString m_binDir;
     QString m_error;
     quint16 m_port = 0;
     bool m_running = false;
+    bool m_watched = false;
     int m_uid = -1; // the account the server runs as, when the tests run as root
     int m_gid = -1;
 };
