@@ -321,6 +321,9 @@ int PgEngine::execute(const QString& sql, const QVariantMap& params)
     const QString head = sql.trimmed().left(6).toUpper();
     if (head == QLatin1String("INSERT"))
         m_inserted = true;
+    else if (head == QLatin1String("ALTER ") || head == QLatin1String("CREATE") ||
+             head == QLatin1String("DROP T"))
+        m_declared.clear(); // a table's columns may have changed
     return std::atoi(PQcmdTuples(r.get()));
 }
 
