@@ -1,5 +1,6 @@
 #include "printing/ui/TfrmTisk.h"
 
+#include "printing/PriceListExport.h"
 #include "printing/PrintJob.h"
 #include "printing/ui/TfrmEditorSestav.h"
 #include "printing/ui/TfrmSestVlast.h"
@@ -18,6 +19,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPrintPreviewDialog>
@@ -158,13 +160,34 @@ TfrmTisk::TfrmTisk(int code, const QString& filter, QWidget* parent) : QDialog(p
     connect(btnPdf, &QPushButton::clicked, this, [this] { runCommand([this] { savePdf(); }); });
     connect(btnStorno, &QPushButton::clicked, this, &QDialog::reject);
 
+    btnExport = new QPushButton(QStringLiteral("Export"));
+    btnExport->setToolTip(QStringLiteral("Provede export do vybraného souboru"));
+    btnExport->setDefault(true);
+    connect(btnExport, &QPushButton::clicked, this,
+            [this] { runCommand([this] { exportReport(); }); });
+
     auto* right = new QVBoxLayout;
     right->addWidget(printerBox);
+    if (m_registry.module().isExport()) {
+        auto* exportBox = new QGroupBox(QStringLiteral("Exportovat do souboru"));
+        auto* el = new QHBoxLayout(exportBox);
+        edtSoubor = new QLineEdit(m_registry.exportFile());
+        edtSoubor->setMinimumWidth(220);
+        btnProchazet = new QPushButton(QStringLiteral("..."));
+        btnProchazet->setAutoDefault(false);
+        btnProchazet->setFixedWidth(
+            btnProchazet->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
+        el->addWidget(edtSoubor, 1);
+        el->addWidget(btnProchazet);
+        connect(btnProchazet, &QPushButton::clicked, this,
+                [this] { runCommand([this] { chooseExportFile(); }); });
+        right->addWidget(exportBox);
+    }
     right->addLayout(maint);
     right->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    for (QPushButton* b : {btnTisk, btnNahled, btnPdf, btnStorno})
+    for (QPushButton* b : {btnTisk, btnExport, btnNahled, btnPdf, btnStorno})
         buttons->addWidget(b);
     auto* top = new QHBoxLayout;
     top->addLayout(left, 3);
@@ -175,14 +198,17 @@ TfrmTisk::TfrmTisk(int code, const QString& filter, QWidget* parent) : QDialog(p
     resize(760, 460);
 
     if (m_registry.module().isExport()) {
-        // The spreadsheet export is not offered yet: the window lists its reports
-        // for maintenance only.
+        // Exports write the price list into a workbook instead of printing.
         btnTisk->hide();
+        btnTisk->setDefault(false);
         btnPdf->hide();
         for (QWidget* w :
              std::initializer_list<QWidget*>{cbxTiskarna, edtOdStranky, edtDoStranky, edtKopie})
             w->setEnabled(false);
         printerDefault->setEnabled(false);
+    } else {
+        btnExport->hide();
+        btnExport->setDefault(false);
     }
     fillList();
     connect(grSestavy, &QListWidget::currentRowChanged, this, &TfrmTisk::currentChanged);
@@ -197,6 +223,8 @@ TfrmTisk::~TfrmTisk() = default;
 
 void TfrmTisk::finish()
 {
+    if (edtSoubor)
+        m_registry.setExportFile(edtSoubor->text());
     ClosePrintData(m_code);
     m_registry.close();
 }
@@ -402,4 +430,19 @@ void TfrmTisk::setPrinterAsDefault()
     if (cbxTiskarna->currentIndex() < 0)
         return;
     m_registry.setDefaultPrinter(cbxTiskarna->currentIndex(), printerName());
+}
+
+void TfrmTisk::exportReport()
+{
+    const ReportEntry* e = m_registry.currentEntry();
+    if (!e || !m_registry.module().isExport())
+        return;
+    ExportPriceList(m_code, *e, m_registry.fileOf(*e), edtSoubor->text());
+}
+
+void TfrmTisk::chooseExportFile()
+{
+    const QString file = ChoosePriceListExportFile(edtSoubor->text());
+    if (!file.isEmpty())
+        edtSoubor->setText(file);
 }

@@ -8,6 +8,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QSpinBox;
@@ -37,6 +38,8 @@ public:
     void removeReport();
     void setReportAsDefault();
     void setPrinterAsDefault();
+    void exportReport(); // codes 102 and 103
+    void chooseExportFile();
 
     QListWidget* grSestavy = nullptr;
     QLabel* lblPopis = nullptr;
@@ -55,6 +58,9 @@ public:
     QPushButton* btnNahled = nullptr;
     QPushButton* btnPdf = nullptr;
     QPushButton* btnStorno = nullptr;
+    QLineEdit* edtSoubor = nullptr;      // exports: the output file
+    QPushButton* btnProchazet = nullptr; // exports: "..."
+    QPushButton* btnExport = nullptr;    // exports, in the place of btnTisk
 
 private:
     void fillList();
