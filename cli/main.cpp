@@ -10,6 +10,7 @@
 #include "app/FirmList.h"
 #include "app/IniFile.h"
 #include "app/Startup.h"
+#include "cli/PriceListPrintCommand.h"
 #include "import/ImportDefinitions.h"
 #include "import/ImportRun.h"
 #include "import/ImportSettings.h"
@@ -61,6 +62,10 @@ int usage()
         "  print --module K --report SOUBOR [--offer DOKLAD] [--note ID] --pdf VÝSTUP.pdf\n"
         "                     vytiskne sestavu tiskové funkce K (1 nabídky, 4 adresář,\n"
         "                     5 poznámka) do PDF\n"
+        "  print --module 2|3 --report SOUBOR --pdf VÝSTUP.pdf [--settings NÁZEV |\n"
+        "        --settings-file SOUBOR] [--sheet ID] [--groups | --no-groups]\n"
+        "                     vytiskne ceník se skupinami (2) nebo bez nich (3) podle\n"
+        "                     uloženého nastavení tisku ceníku\n"
         "  backup [--shared] [--folder SLOŽKA]\n"
         "                     vytvoří zálohu firmy (se společnými daty) a vypíše její cestu\n"
         "  restore ARCHIV [--firm-db] [--global] [--reports]\n"
@@ -205,6 +210,9 @@ int commandImportPsc(const QString& file)
 // print --module K --report SOUBOR [--offer DOKLAD] [--note ID] --pdf FILE
 int commandPrint(const QStringList& args)
 {
+    if (isPriceListPrint(args))
+        return PrintPriceListCommand(
+            args, [] { return openGlobal() && OpenFirmDatabase() == 0; }, usage);
     int code = 0;
     QString report, offer, note, pdf;
     for (int i = 0; i + 1 < args.size(); i += 2) {
