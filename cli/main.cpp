@@ -10,6 +10,7 @@
 #include "app/FirmList.h"
 #include "app/IniFile.h"
 #include "app/Startup.h"
+#include "cli/ExportPriceListCommand.h"
 #include "cli/PriceListPrintCommand.h"
 #include "import/ImportDefinitions.h"
 #include "import/ImportRun.h"
@@ -66,6 +67,10 @@ int usage()
         "        --settings-file SOUBOR] [--sheet ID] [--groups | --no-groups]\n"
         "                     vytiskne ceník se skupinami (2) nebo bez nich (3) podle\n"
         "                     uloženého nastavení tisku ceníku\n"
+        "  export-pricelist --report SOUBOR --out VÝSTUP.xlsx [--settings NÁZEV |\n"
+        "        --settings-file SOUBOR] [--sheet ID] [--groups | --no-groups]\n"
+        "                     vyexportuje ceník do sešitu podle šablony (se skupinami 102,\n"
+        "                     bez nich 103) a uloženého nastavení tisku ceníku\n"
         "  backup [--shared] [--folder SLOŽKA]\n"
         "                     vytvoří zálohu firmy (se společnými daty) a vypíše její cestu\n"
         "  restore ARCHIV [--firm-db] [--global] [--reports]\n"
@@ -611,7 +616,8 @@ int main(int argc, char** argv)
                        command == QLatin1String("print") || command == QLatin1String("backup") ||
                        (command == QLatin1String("restore") && !args.isEmpty()) ||
                        (command == QLatin1String("import-def") && !args.isEmpty()) ||
-                       command == QLatin1String("import");
+                       command == QLatin1String("import") ||
+                       command == QLatin1String("export-pricelist");
     if (!known)
         return usage();
 
@@ -639,6 +645,9 @@ int main(int argc, char** argv)
             rc = commandImportDef(args);
         else if (command == QLatin1String("import"))
             rc = commandImport(args);
+        else if (command == QLatin1String("export-pricelist"))
+            rc = ExportPriceListCommand(
+                args, [] { return openGlobal() && OpenFirmDatabase() == 0; }, usage);
         else
             return usage();
     } catch (const DbError& e) {
