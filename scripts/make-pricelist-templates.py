@@ -19,7 +19,7 @@ H = "mtTiskHlavicka"
 SHEET = "mtTiskSklady"
 GROUP = "mtTiskSkupiny"
 ITEM = "mtTiskZasoby"
-MONEY = "#,##0.00"  # shown with the reader's separators: 1 234,50 in Czech
+MONEY = "[$-405]#,##0.00"  # Czech separators: 1 234,50
 
 thin = Side(style="thin", color="A0A0A0")
 heading_fill = PatternFill("solid", fgColor="DDE4EE")
@@ -81,9 +81,9 @@ def make(name, groups, columns, note, comment=False):
         cell.border = Border(bottom=Side(style="hair", color="C0C0C0"))
         if money:
             cell.number_format = MONEY
-            cell.alignment = Alignment(horizontal="right")
+            cell.alignment = Alignment(horizontal="right", vertical="center")
         else:
-            cell.alignment = Alignment(vertical="top")
+            cell.alignment = Alignment(vertical="center")
     row += 1
     if note:
         merged_row(row, tag(ITEM, "Poznamka"), Font(name="Arial", size=8, italic=True))

@@ -162,7 +162,7 @@ TfrmTisk::TfrmTisk(int code, const QString& filter, QWidget* parent) : QDialog(p
 
     btnExport = new QPushButton(QStringLiteral("Export"));
     btnExport->setToolTip(QStringLiteral("Provede export do vybraného souboru"));
-    btnExport->setDefault(true);
+    btnExport->setAutoDefault(false);
     connect(btnExport, &QPushButton::clicked, this,
             [this] { runCommand([this] { exportReport(); }); });
 
@@ -208,7 +208,6 @@ TfrmTisk::TfrmTisk(int code, const QString& filter, QWidget* parent) : QDialog(p
         printerDefault->setEnabled(false);
     } else {
         btnExport->hide();
-        btnExport->setDefault(false);
     }
     fillList();
     connect(grSestavy, &QListWidget::currentRowChanged, this, &TfrmTisk::currentChanged);

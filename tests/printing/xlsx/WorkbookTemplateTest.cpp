@@ -160,7 +160,7 @@ TEST(WorkbookTemplate, FillsSheetsGroupsAndItemsInOrderWithNumbersAsNumbers)
     const ReadCell price = s.cells.at("D9");
     EXPECT_EQ(price.type, "n");
     EXPECT_DOUBLE_EQ(price.value.toDouble(), 25.5);
-    EXPECT_EQ(price.format, "#,##0.00");
+    EXPECT_EQ(price.format, "[$-405]#,##0.00");
     EXPECT_DOUBLE_EQ(s.cells.at("E9").value.toDouble(), 25.5 * 1.21);
     // Merged headings repeat with their rows; the print area reaches the new end.
     EXPECT_TRUE(s.merged.contains("A1:E1"));
