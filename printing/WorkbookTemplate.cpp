@@ -396,6 +396,7 @@ struct SheetJob {
     QString sheetPath, commentsPath, vmlPath; // temporary files
     int outLastRow = 0;
     qint64 commentCount = 0;
+    qint64 firstShapeBlock = 1; // the first block of 1 024 comment shape ids
 };
 
 class Filler {
@@ -451,6 +452,7 @@ private:
     // Current row (view position) of each table while writing; one-row tables 0.
     std::vector<int> m_current;
     std::map<std::pair<const SheetJob*, size_t>, QHash<qint64, std::vector<int>>> m_index;
+    qint64 m_nextShapeBlock = 1;
     qint64 m_written = 0, m_expected = 0;
     bool m_cancelled = false;
 };
@@ -884,7 +886,7 @@ void Filler::emitRow(SheetJob& sheet, TemplateRow& row, PartWriter& out, PartWri
         comments->maybeFlush();
         std::string& vb = vml->buffer();
         vb += "<v:shape id=\"_x0000_s";
-        appendInt(vb, 1025 + sheet.commentCount);
+        appendInt(vb, sheet.firstShapeBlock * 1024 + 1 + sheet.commentCount);
         vb += "\" type=\"#_x0000_t202\" style=\"position:absolute;margin-left:60pt;"
               "margin-top:2pt;width:160pt;height:60pt;z-index:1;visibility:hidden\" "
               "fillcolor=\"#ffffe1\" o:insetmode=\"auto\"><v:fill color2=\"#ffffe1\"/>"
@@ -1127,7 +1129,10 @@ bool Filler::writeSheet(SheetJob& sheet, const QString& folder)
                                 ? 1
                                 : m_tables[size_t(sheet.chain[size_t(r.level)])].rows->rowCount();
         std::string ids;
-        for (qint64 block = 1; block <= most / 1024 + 1; ++block) {
+        // Shape ids are unique in the workbook: each sheet takes its own blocks.
+        sheet.firstShapeBlock = m_nextShapeBlock;
+        m_nextShapeBlock += most / 1024 + 1;
+        for (qint64 block = sheet.firstShapeBlock; block < m_nextShapeBlock; ++block) {
             if (!ids.empty())
                 ids += ',';
             appendInt(ids, block);

@@ -217,6 +217,28 @@ TEST(WorkbookTemplate, NotesGoUnderTheItemOrIntoItsCommentOnlyWhereThereIsOne)
     EXPECT_EQ(noted, QStringList({"A17=Plafon LED 18 W/teplá bílá", "A9=CYKY 3x2,5/balení 100 m"}));
 }
 
+TEST(WorkbookTemplate, ATemplateSavedByLibreOfficeFillsTheSame)
+{
+    // _CENSKP2 saved again by LibreOffice Calc: shared strings, its own namespaces.
+    TempFolder tmp;
+    Tables t = sample();
+    const QString out = tmp.file("lo.xlsx");
+    ASSERT_EQ(
+        FillWorkbookTemplate(
+            QStringLiteral(TARVEL_SOURCE_DIR "/tests/printing/xlsx/data/CENSKP2-libreoffice.xlsx"),
+            out, t.data(true)),
+        FillResult::Done);
+    const ReadSheet s = readWorkbook(out)["Ceník"];
+    EXPECT_EQ(s.text("A1"), "Ceník");
+    EXPECT_EQ(s.column("A", 7),
+              QStringList({"Kabely", "Silové", "CYKY 3x2,5", "CYKY 5x1,5", "Datové", "UTP cat. 6",
+                           "Svítidla", "Stropní", "Plafon LED 18 W", "Ceny jsou uvedeny v Kč."}));
+    EXPECT_EQ(s.cells.at("D9").type, "n");
+    EXPECT_EQ(s.cells.at("A9").comment, "balení 100 m");
+    EXPECT_EQ(s.cells.at("A17").comment, "teplá bílá");
+    EXPECT_TRUE(s.cells.at("A10").comment.isEmpty());
+}
+
 TEST(WorkbookTemplate, TextsAreEscapedAndWhatXmlCannotCarryIsLeftOut)
 {
     const struct {
