@@ -153,6 +153,20 @@ void appendEscaped(std::string& out, const QString& text)
     }
 }
 
+void appendEscapedUtf8(std::string& out, const std::string& text)
+{
+    for (char ch : text) {
+        if (ch == '&')
+            out += "&amp;";
+        else if (ch == '<')
+            out += "&lt;";
+        else if (ch == '>')
+            out += "&gt;";
+        else
+            out += ch;
+    }
+}
+
 // Buffered output to a file, for the sheets and comments written row by row.
 class PartWriter {
 public:
@@ -354,7 +368,61 @@ struct Piece {
     TableRef ref;
 };
 
-enum class CellKind { Static, Filled };
+enum class CellKind { Static, Filled, Formula };
+
+// A formula cut at the row numbers of its cell references ("D9*$B$2" -> "D", 9,
+// "*$B$", 2), so that a copy of its row can move them.
+struct FormulaPiece {
+    std::string text; // written as it is
+    int row = 0;      // a row number after the text (0: none)
+    bool absolute = false;
+    bool rangeEnd = false; // the second reference of "A1:B2"
+};
+
+std::vector<FormulaPiece> splitFormula(const std::string& f)
+{
+    std::vector<FormulaPiece> pieces(1);
+    auto isWord = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' ||
+               static_cast<unsigned char>(c) >= 0x80;
+    };
+    for (size_t i = 0; i < f.size();) {
+        const char c = f[i];
+        if (c == '"' || c == '\'') { // a text or a quoted sheet name: kept whole
+            const size_t end = f.find(c, i + 1);
+            const size_t stop = end == std::string::npos ? f.size() : end + 1;
+            pieces.back().text.append(f, i, stop - i);
+            i = stop;
+            continue;
+        }
+        if ((c == '$' || (c >= 'A' && c <= 'Z')) && (i == 0 || !isWord(f[i - 1]))) {
+            size_t j = i + (c == '$');
+            const size_t lettersAt = j;
+            while (j < f.size() && f[j] >= 'A' && f[j] <= 'Z' && j - lettersAt < 3)
+                ++j;
+            const size_t letters = j - lettersAt;
+            const bool absolute = j < f.size() && f[j] == '$';
+            const size_t digitsAt = j + absolute;
+            size_t k = digitsAt;
+            while (k < f.size() && std::isdigit(static_cast<unsigned char>(f[k])))
+                ++k;
+            if (letters > 0 && k > digitsAt &&
+                (k == f.size() || (!isWord(f[k]) && f[k] != '(' && f[k] != '!'))) {
+                const bool rangeEnd = i > 0 && f[i - 1] == ':';
+                pieces.back().text.append(f, i, digitsAt - i);
+                pieces.back().row = std::atoi(f.substr(digitsAt, k - digitsAt).c_str());
+                pieces.back().absolute = absolute;
+                pieces.back().rangeEnd = rangeEnd;
+                pieces.emplace_back();
+                i = k;
+                continue;
+            }
+        }
+        pieces.back().text += c;
+        ++i;
+    }
+    return pieces;
+}
 
 struct TemplateCell {
     int column = 0;
@@ -363,8 +431,9 @@ struct TemplateCell {
     std::string raw;            // Static: the whole element with r="@" where the reference goes
     std::vector<Piece> pieces;  // Filled: the text
     std::vector<Piece> comment; // Filled: the comment's text
-    bool single = false;        // Filled: one field and nothing else
-    bool hasField = false;      // Filled: names a field (not only markers); Static: has a value
+    std::vector<FormulaPiece> formula; // Formula: the formula's text
+    bool single = false;               // Filled: one field and nothing else
+    bool hasField = false; // Filled: names a field (not only markers); Static: has a value
 };
 
 enum class Part { Head, Foot };
@@ -435,6 +504,8 @@ private:
     void emitRow(SheetJob& sheet, TemplateRow& row, PartWriter& out, PartWriter* comments,
                  PartWriter* vml);
     void appendValue(std::string& out, const TemplateCell& cell) const;
+    int formulaRow(const SheetJob& sheet, const TemplateRow& row, int number,
+                   const FormulaPiece& p) const;
     QString textOf(const std::vector<Piece>& pieces) const;
     std::string finishSheetXml(SheetJob& sheet, std::string& head);
     [[noreturn]] void templateError(const SheetJob& sheet, const QString& what) const
@@ -453,6 +524,7 @@ private:
     std::vector<int> m_current;
     std::map<std::pair<const SheetJob*, size_t>, QHash<qint64, std::vector<int>>> m_index;
     qint64 m_nextShapeBlock = 1;
+    bool m_formulas = false;
     qint64 m_written = 0, m_expected = 0;
     bool m_cancelled = false;
 };
@@ -627,6 +699,14 @@ void Filler::readSheet(SheetJob& sheet)
             if (isText && text.contains(QLatin1String("{{"))) {
                 cell.kind = CellKind::Filled;
                 parseCellText(sheet, row.number, text, cell, bands, marker);
+            } else if (const pugi::xml_node f = child(c, "f");
+                       f && !f.attribute("t") && *f.child_value()) {
+                // A formula of its own (not shared, not an array): its references move
+                // with its row; the value is computed again when the workbook opens.
+                cell.kind = CellKind::Formula;
+                cell.hasField = true;
+                cell.formula = splitFormula(f.child_value());
+                m_formulas = true;
             } else {
                 pugi::xml_node copy = c;
                 copy.remove_attribute("r");
@@ -828,6 +908,30 @@ void Filler::appendValue(std::string& out, const TemplateCell& cell) const
     out += "</t></is></c>";
 }
 
+// Where a reference to template row `p.row` points from a copy of `row` written
+// at `number`: a repeated row moves its relative references with itself; a row
+// below the block moves references below the block with it and stretches a range
+// over a repeated row to all its copies.
+int Filler::formulaRow(const SheetJob& sheet, const TemplateRow& row, int number,
+                       const FormulaPiece& p) const
+{
+    if (sheet.firstBand < 0)
+        return p.row;
+    const int first = sheet.rows[size_t(sheet.firstBand)].number;
+    const int last = sheet.rows[size_t(sheet.lastBand)].number;
+    if (row.level >= 0)
+        return p.absolute ? p.row : std::max(1, p.row + number - row.number);
+    if (row.number < first || p.row < first)
+        return p.row;
+    const int shift = number - row.number; // the block's growth, known below it
+    if (p.row > last)
+        return p.row + shift;
+    for (const TemplateRow& r : sheet.rows)
+        if (r.number == p.row && !r.outRows.empty())
+            return p.rangeEnd ? r.outRows.back() : r.outRows.front();
+    return std::max(1, first - 1);
+}
+
 void Filler::emitRow(SheetJob& sheet, TemplateRow& row, PartWriter& out, PartWriter* comments,
                      PartWriter* vml)
 {
@@ -865,6 +969,17 @@ void Filler::emitRow(SheetJob& sheet, TemplateRow& row, PartWriter& out, PartWri
             b += " s=\"";
             b += cell.style;
             b += '"';
+        }
+        if (cell.kind == CellKind::Formula) {
+            anyStatic = true;
+            b += "><f>";
+            for (const FormulaPiece& p : cell.formula) {
+                appendEscapedUtf8(b, p.text);
+                if (p.row > 0)
+                    appendInt(b, formulaRow(sheet, row, number, p));
+            }
+            b += "</f></c>";
+            continue;
         }
         const size_t before = b.size();
         appendValue(b, cell);
@@ -1377,6 +1492,18 @@ FillResult Filler::run(const QString& target)
     }
     replaced["[Content_Types].xml"] =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n" + nodeXml(types);
+    if (m_formulas) { // the copied formulas carry no values: computed when opened
+        pugi::xml_node wb = child(m_workbook, "workbook");
+        pugi::xml_node calc = child(wb, "calcPr");
+        if (!calc)
+            calc = wb.insert_child_after("calcPr", child(wb, "definedNames")
+                                                       ? child(wb, "definedNames")
+                                                       : child(wb, "sheets"));
+        if (calc.attribute("fullCalcOnLoad"))
+            calc.attribute("fullCalcOnLoad").set_value("1");
+        else
+            calc.append_attribute("fullCalcOnLoad").set_value("1");
+    }
     replaced[m_workbookPart] =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n" + nodeXml(m_workbook);
 

@@ -239,6 +239,37 @@ TEST(WorkbookTemplate, ATemplateSavedByLibreOfficeFillsTheSame)
     EXPECT_TRUE(s.cells.at("A10").comment.isEmpty());
 }
 
+TEST(WorkbookTemplate, FormulasMoveWithTheirRowsAndTotalsSpanTheCopies)
+{
+    TempFolder tmp;
+    const QString templ = tmp.file("vzorce.xlsx");
+    // Item row 9: a relative and an absolute reference, a text and a function that
+    // look like references; below the block: a total.
+    QProcess::execute("/usr/bin/python3",
+                      {"-c",
+                       "from openpyxl import load_workbook; import sys\n"
+                       "wb=load_workbook(sys.argv[1]); ws=wb.active\n"
+                       "ws['F9']='=D9*2+$D$2'; ws['G9']='=IF(D9>\"D9\",LOG10(D9),0)'\n"
+                       "ws['D13']='=SUM(D9:D9)'; ws['E13']='=D13+D12'\n"
+                       "wb.save(sys.argv[2])",
+                       templateFile("_CENSK"), templ});
+    ASSERT_TRUE(QFileInfo::exists(templ));
+    Tables t = sample();
+    const QString out = tmp.file("out.xlsx");
+    ASSERT_EQ(FillWorkbookTemplate(templ, out, t.data(true)), FillResult::Done);
+    const ReadSheet s = readWorkbook(out)["Ceník"];
+    QStringList got;
+    for (const int row : {9, 10, 13, 17})
+        got << s.text("F" + QString::number(row)) + " " + s.text("G" + QString::number(row));
+    EXPECT_EQ(got, QStringList({"=D9*2+$D$2 =IF(D9>\"D9\",LOG10(D9),0)",
+                                "=D10*2+$D$2 =IF(D10>\"D9\",LOG10(D10),0)",
+                                "=D13*2+$D$2 =IF(D13>\"D9\",LOG10(D13),0)",
+                                "=D17*2+$D$2 =IF(D17>\"D9\",LOG10(D17),0)"}));
+    // Row 13 of the template (below the block) is now row 21.
+    EXPECT_EQ(s.text("D21"), "=SUM(D9:D17)");
+    EXPECT_EQ(s.text("E21"), "=D21+D20");
+}
+
 TEST(WorkbookTemplate, TextsAreEscapedAndWhatXmlCannotCarryIsLeftOut)
 {
     const struct {
