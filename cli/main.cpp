@@ -11,6 +11,7 @@
 #include "app/IniFile.h"
 #include "app/Startup.h"
 #include "cli/ExportPriceListCommand.h"
+#include "cli/ExportXmlCommand.h"
 #include "cli/PriceListPrintCommand.h"
 #include "import/ImportDefinitions.h"
 #include "import/ImportRun.h"
@@ -84,7 +85,11 @@ int usage()
         "                     vypíše text nastavení definice\n"
         "  import --definition NÁZEV|ID [--file SOUBOR]\n"
         "                     provede import podle definice (SOUBOR nahradí zdrojový soubor\n"
-        "                     definice) a vypíše protokol"));
+        "                     definice) a vypíše protokol\n"
+        "  export-xml offers --out SOUBOR --offer DOKLAD [--offer DOKLAD ...]\n"
+        "                     zapíše nabídku (více nabídek jako označené) do XML\n"
+        "  export-xml addresses --out SOUBOR [--id ID ...]\n"
+        "                     zapíše označené adresy (bez --id všechny) do XML"));
     return 2;
 }
 
@@ -617,6 +622,7 @@ int main(int argc, char** argv)
                        (command == QLatin1String("restore") && !args.isEmpty()) ||
                        (command == QLatin1String("import-def") && !args.isEmpty()) ||
                        command == QLatin1String("import") ||
+                       command == QLatin1String("export-xml") ||
                        command == QLatin1String("export-pricelist");
     if (!known)
         return usage();
@@ -645,6 +651,8 @@ int main(int argc, char** argv)
             rc = commandImportDef(args);
         else if (command == QLatin1String("import"))
             rc = commandImport(args);
+        else if (command == QLatin1String("export-xml"))
+            rc = ExportXmlCommand(args, openFirm);
         else if (command == QLatin1String("export-pricelist"))
             rc = ExportPriceListCommand(
                 args, [] { return openGlobal() && OpenFirmDatabase() == 0; }, usage);
