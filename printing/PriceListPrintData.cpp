@@ -1,5 +1,6 @@
 #include "printing/PriceListPrintData.h"
 
+#include "pricelist/NamedSettings.h"
 #include "pricelist/PriceGroupTables.h"
 #include "pricelist/PriceListColumns.h"
 #include "pricelist/Pricing.h"
@@ -8,6 +9,7 @@
 #include "store/Connection.h"
 #include "store/DataModule.h"
 #include "store/FirmSettings.h"
+#include "store/Profile.h"
 #include "store/SettingsText.h"
 #include "store/Ui.h"
 
@@ -273,28 +275,64 @@ int priceListPrintCode(bool groupsOn, bool exportToFile)
 
 // ---------------------------------------------------------------- dealer columns
 
+std::array<double, 6> DealerColumnPrices::compute(const PriceListPrintSettings& settings,
+                                                  const Dataset& items, int row)
+{
+    std::array<double, 6> prices{};
+    const double gross = items.number(row, kPrCenaSDPH);
+    const double net = items.number(row, kPrCenaBDPH);
+    bool itemRead = false;
+    qint64 groupId = -1;
+    bool enteredWithVat = false;
+    LevelSlots slots;
+    long double rate = 0, nakCena = 0;
+    for (size_t n = 0; n < prices.size(); ++n) {
+        const PriceColumn& column = settings.columns[n];
+        const QString& source = column.source;
+        if (source.isEmpty() || source == QString::fromUtf8(kColumnUnset))
+            continue;
+        const double base = column.withVat ? gross : net;
+        if (source == QString::fromUtf8(kColumnBasePrice)) {
+            prices[n] = base;
+            continue;
+        }
+        if (!itemRead) { // what a level needs, read once per item
+            itemRead = true;
+            const QString code = items.text(row, kCenSkupina);
+            if (!code.isEmpty()) {
+                const QString key = code.toLower();
+                auto it = m_groupIds.constFind(key);
+                if (it == m_groupIds.constEnd()) {
+                    const std::optional<PriceGroup> group =
+                        findPriceGroupByCode(db().mtCenSkup, code);
+                    it = m_groupIds.insert(key, group ? group->id : -1);
+                }
+                groupId = it.value();
+            }
+            enteredWithVat = items.boolean(row, Col::SDPH);
+            slots = readLevelSlots(items, row);
+            rate = items.number(row, Col::SazbaDPH);
+            nakCena = items.number(row, Col::NakCena);
+        }
+        const std::optional<PricePair> pair =
+            ComputeGroupLevelPrice(db().mtCenSkupPol, groupId, source, enteredWithVat, slots, rate,
+                                   enteredWithVat ? gross : net, nakCena);
+        if (pair)
+            prices[n] = double(column.withVat ? pair->gross : pair->net);
+        else
+            prices[n] = settings.baseFallback ? base : 0;
+    }
+    return prices;
+}
+
 double DealerColumnPrice(const PriceColumn& column, bool baseFallback, const Dataset& items,
                          int row)
 {
-    const QString& source = column.source;
-    if (source.isEmpty() || source == QString::fromUtf8(kColumnUnset))
-        return 0;
-    const double gross = items.number(row, kPrCenaSDPH);
-    const double net = items.number(row, kPrCenaBDPH);
-    const double base = column.withVat ? gross : net;
-    if (source == QString::fromUtf8(kColumnBasePrice))
-        return base;
-
-    const std::optional<PriceGroup> group =
-        findPriceGroupByCode(db().mtCenSkup, items.text(row, kCenSkupina));
-    const bool enteredWithVat = items.boolean(row, Col::SDPH);
-    const std::optional<PricePair> pair =
-        ComputeGroupLevelPrice(db().mtCenSkupPol, group ? group->id : -1, source, enteredWithVat,
-                               readLevelSlots(items, row), items.number(row, Col::SazbaDPH),
-                               enteredWithVat ? gross : net, items.number(row, Col::NakCena));
-    if (pair)
-        return double(column.withVat ? pair->gross : pair->net);
-    return baseFallback ? base : 0;
+    PriceListPrintSettings one;
+    one.columns[0] = column;
+    one.baseFallback = baseFallback;
+    DealerColumnPrices pricer;
+    return pricer.compute(one, items, row)[0];
 }
 
 // ---------------------------------------------------------------- the build
@@ -479,6 +517,7 @@ int FillPriceListPrintTables(const QString& settingsText, const PriceListPrintVi
     Dataset& z = t.zasoby;
     ItemCopy c(z);
     const QString picturePrefix = firm.pictureFolder;
+    DealerColumnPrices pricer;
     int read = 0;
     for (const QString& sql : sources) {
         Dataset items = db().agenda.query(sql);
@@ -514,15 +553,74 @@ int FillPriceListPrintTables(const QString& settingsText, const PriceListPrintVi
             z.setValue(row, c.tTextMJ, items.text(r, c.textMJ));
             z.setValue(row, c.tPLU, items.text(r, c.plu));
             z.setValue(row, c.tZkratka, items.text(r, c.zkratka));
+            const std::array<double, 6> prices =
+                settings.dealer ? pricer.compute(settings, items, r) : std::array<double, 6>{};
             for (int n = 0; n < 6; ++n)
-                z.setValue(row, c.tCena1 + n,
-                           settings.dealer ? DealerColumnPrice(settings.columns[size_t(n)],
-                                                               settings.baseFallback, items, r)
-                                           : 0.0);
+                z.setValue(row, c.tCena1 + n, prices[size_t(n)]);
             const QString picture = c.obrazek >= 0 ? items.text(r, c.obrazek) : QString();
             z.setValue(row, c.tObrazek, picture.isEmpty() ? QString() : picturePrefix + picture);
         }
     }
     guard.done = true;
     return 0;
+}
+
+// ---------------------------------------------------------------- the window's state
+
+PriceListPrintSetup::PriceListPrintSetup() : settingName(QStringLiteral("<naposledy použité>")) {}
+
+void PriceListPrintSetup::open(const PriceListPrintView& priceListView)
+{
+    view = priceListView;
+    ResetPriceListSettings();
+    lists.load();
+    LoadPriceListSettings(-1);
+}
+
+void PriceListPrintSetup::ResetPriceListSettings()
+{
+    settings = PriceListPrintSettings();
+    lists.check(settings);
+}
+
+void PriceListPrintSetup::LoadPriceListSettings(qint64 source)
+{
+    const QString text =
+        source == -1 ? ProfileMemo(ProfileMode::Load, LastUsedMemo) : NamedSettings::value(source);
+    settings = reconcileWithLists(PriceListPrintSettings::fromText(text), lists);
+    lists.check(settings);
+}
+
+bool PriceListPrintSetup::SavePriceListSettings(qint64 target)
+{
+    takeChecks();
+    const QString text = settings.toText();
+    if (target == -1) {
+        ProfileMemo(ProfileMode::Save, LastUsedMemo, text);
+        return true;
+    }
+    if (target == 0) {
+        const qint64 id = NamedSettings::saveAs(NamedSettings::PriceListPrint, settingName, text);
+        if (id < 0)
+            return false;
+        settingId = id;
+        return true;
+    }
+    return NamedSettings::save(target, NamedSettings::PriceListPrint, settingName, text);
+}
+
+void PriceListPrintSetup::takeChecks()
+{
+    settings.sheetIds = lists.checkedSheets();
+    settings.groupIds = lists.checkedGroups();
+}
+
+bool PriceListPrintSetup::checkSelection()
+{
+    takeChecks();
+    const QString problem = priceListSelectionProblem(settings, view.groupsOn);
+    if (problem.isEmpty())
+        return true;
+    ui().information(problem);
+    return false;
 }

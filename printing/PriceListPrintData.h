@@ -2,6 +2,7 @@
 
 #include "store/Dataset.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <array>
@@ -119,7 +120,54 @@ QString priceListSelectionProblem(const PriceListPrintSettings& settings, bool g
 // window's tables (db().mtCenSkup, db().mtCenSkupPol), loaded by the caller.
 double DealerColumnPrice(const PriceColumn& column, bool baseFallback, const Dataset& items,
                          int row);
+// The same for the six columns of the settings at once; the item's fields and its
+// price group are looked up once per item, the groups by code once per build.
+class DealerColumnPrices {
+public:
+    std::array<double, 6> compute(const PriceListPrintSettings& settings, const Dataset& items,
+                                  int row);
+
+private:
+    QHash<QString, qint64> m_groupIds; // lower-case code -> group ID, -1 for none
+};
 
 // The print module the settings go out under: 2 (print with groups), 3 (print
 // without), 102 and 103 for the export.
 int priceListPrintCode(bool groupsOn, bool exportToFile);
+
+// The state of the window "Tisk - export ceníku" without its widgets: the
+// settings, the filter lists, the loaded named setting and the print/export
+// choice, with the window's routines.
+class PriceListPrintSetup {
+public:
+    static constexpr int LastUsedMemo = 8; // "Aktuální tiskový filtr ceníku"
+
+    PriceListPrintSettings settings;
+    PriceListFilterLists lists;
+    QString settingName;  // lblNazevNastaveni
+    qint64 settingId = 0; // the loaded Filtry row, 0 for none
+    bool exportToFile = false;
+    PriceListPrintView view;
+
+    PriceListPrintSetup();
+
+    // Opening steps 2 and 5: the filter lists, the standard state, then the last
+    // used state.
+    void open(const PriceListPrintView& priceListView);
+    // The standard state; the print/export choice stays.
+    void ResetPriceListSettings();
+    // -1: the last used state (per-user memo 8); otherwise a Filtry row's ID (a row
+    // that is gone loads as the standard state).
+    void LoadPriceListSettings(qint64 source);
+    // -1: as the last used state; 0: a new Filtry row under settingName, whose ID
+    // becomes settingId; an ID: overwrites that row. The checks are taken from
+    // the filter lists first. False after the save failure message.
+    bool SavePriceListSettings(qint64 target);
+    // The check states of the filter lists (which the window's check lists
+    // change) into the settings.
+    void takeChecks();
+    // OK's check, after takeChecks; false after the information message.
+    bool checkSelection();
+    // The module the output goes to: 2, 3, 102 or 103.
+    int printCode() const { return priceListPrintCode(view.groupsOn, exportToFile); }
+};
