@@ -654,8 +654,7 @@ int main(int argc, char** argv)
         else if (command == QLatin1String("export-xml"))
             rc = ExportXmlCommand(args, openFirm);
         else if (command == QLatin1String("export-pricelist"))
-            rc = ExportPriceListCommand(
-                args, [] { return openGlobal() && OpenFirmDatabase() == 0; }, usage);
+            rc = ExportPriceListCommand(args, openFirm, usage);
         else
             return usage();
     } catch (const DbError& e) {
