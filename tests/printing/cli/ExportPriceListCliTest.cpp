@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -88,11 +89,31 @@ TEST(ExportPriceListCli, ExportsTheDemoPriceListAndRefusesWhatItCannotDo)
     EXPECT_EQ(r.out, QStringLiteral("items: %1\n").arg(firstSheetItems));
     EXPECT_EQ(readWorkbook(one)["Ceník"].text("A7"), "Svítidla");
 
+    // A dealer column naming a price level that is gone: 0 for every item.
+    const QString gone = tmp.file("gone-level.xlsx");
+    r = runCli(base + QStringList{"--report", "_CEND4SK", "--out", gone, "--settings-file",
+                                  writeText(tmp.file("level.txt"),
+                                            "VyberListu=2\r\nDealersky=-1\r\nCena1=NENI\r\n"
+                                            "Nadpis1=Zrušená hladina")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    s = readWorkbook(gone)["Ceník"];
+    EXPECT_EQ(s.text("B6"), "Zrušená hladina");
+    QStringList levelPrices;
+    for (int row = 7; row <= s.maxRow; ++row)
+        if (s.cells.count("B" + QString::number(row)))
+            levelPrices << s.text("B" + QString::number(row));
+    EXPECT_EQ(levelPrices.size(), items);
+    EXPECT_EQ(levelPrices.filter(QRegularExpression("^0$")).size(), items);
+
     const struct {
         QStringList args;
         int code;
         QString err;
     } failures[] = {
+        {{"--report", "_CENSK", "--out", tmp.file("x.xlsx"), "--settings-file",
+          writeText(tmp.file("gone-group.txt"), "VyberSkupin=2\r\nSkupina1=999\r\nOznacSkupin=1")},
+         1,
+         "Vyberte alespoň jednu skupinu nebo filtr vypněte.\n"},
         {{"--report", "_CEN", "--out", tmp.file("x.xlsx"), "--settings-file",
           writeText(tmp.file("gone.txt"), "VyberListu=3\r\nList1=999\r\nOznacListu=1")},
          1,
@@ -111,8 +132,9 @@ TEST(ExportPriceListCli, ExportsTheDemoPriceListAndRefusesWhatItCannotDo)
         SCOPED_TRACE(f.args.join(' ').toStdString());
         r = runCli(base + f.args);
         EXPECT_EQ(r.code, f.code);
-        if (!f.err.isEmpty())
+        if (!f.err.isEmpty()) {
             EXPECT_EQ(r.err, f.err);
+        }
         EXPECT_FALSE(QFile::exists(tmp.file("x.xlsx")));
     }
 }

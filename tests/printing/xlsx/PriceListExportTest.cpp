@@ -236,3 +236,25 @@ TEST_F(PriceListExportTest, FolderAndOverwriteQuestions)
                                  "zda není otevřen v MS Excel, apod.).")}));
     EXPECT_TRUE(QFileInfo(busy + "/inside").isDir());
 }
+
+TEST_F(PriceListExportTest, CancelInTheWorkingWindowLeavesNoFile)
+{
+    priceList();
+    ASSERT_EQ(FillPriceListPrintTables(QString(), PriceListPrintView()), 0);
+    Dataset& items = priceListPrintTables().zasoby;
+    const int first = items.rowCount();
+    for (int i = 0; i < 3000; ++i) { // enough rows for the window to be asked
+        const int r = items.appendRow();
+        for (int f = 0; f < items.fieldCount(); ++f)
+            items.setValue(r, f, items.value(i % first, f));
+    }
+    struct CancellingUi : ScriptedUi {
+        void processEvents() override { app().cancelRequested = true; } // "Zrušit"
+    } cancelling;
+    const QString file = tmp.file("cenik.xlsx");
+    EXPECT_EQ(ExportPriceList(102, kProgramEntry, templateFile("_CENSK"), file), -1);
+    EXPECT_TRUE(cancelling.messages.isEmpty());
+    EXPECT_TRUE(cancelling.openedUrls.isEmpty());
+    EXPECT_FALSE(cancelling.workingVisible);
+    EXPECT_EQ(QDir(tmp.path()).entryList({"*cenik*"}, QDir::Files | QDir::Hidden), QStringList());
+}
