@@ -1,7 +1,10 @@
 #include "printing/ui/TfrmTisk.h"
 
+#include "printing/MailSettings.h"
+#include "printing/OfferMail.h"
 #include "printing/PriceListExport.h"
 #include "printing/PrintJob.h"
+#include "printing/ui/GuiMailDialogs.h"
 #include "printing/ui/TfrmEditorSestav.h"
 #include "printing/ui/TfrmSestVlast.h"
 #include "store/AppState.h"
@@ -166,23 +169,44 @@ TfrmTisk::TfrmTisk(int code, const QString& filter, QWidget* parent) : QDialog(p
     connect(btnExport, &QPushButton::clicked, this,
             [this] { runCommand([this] { exportReport(); }); });
 
-    auto* right = new QVBoxLayout;
-    right->addWidget(printerBox);
+    // The offer by e-mail (shown while an offer report is the current entry); for
+    // an export the group holds the output file instead.
+    grpFunkce = new QGroupBox(QStringLiteral("Přídavné funkce"));
+    auto* functions = new QVBoxLayout(grpFunkce);
+    auto* mailLine = new QWidget;
+    auto* mailRow = new QHBoxLayout(mailLine);
+    mailRow->setContentsMargins(0, 0, 0, 0);
+    mailRow->addWidget(new QLabel(QStringLiteral("Chcete-li poslat nabídku e-mailem, klepněte")));
+    lblPoslatMail = new QLabel(QStringLiteral("<a href=\"mail\">zde</a>"));
+    lblPoslatMail->setObjectName(QStringLiteral("lblPoslatMail"));
+    lblPoslatMail->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
+                                           Qt::LinksAccessibleByKeyboard);
+    lblPoslatMail->setCursor(Qt::PointingHandCursor);
+    connect(lblPoslatMail, &QLabel::linkActivated, this,
+            [this] { runCommand([this] { sendMail(); }); });
+    mailRow->addWidget(lblPoslatMail);
+    mailRow->addStretch(1);
+    functions->addWidget(mailLine);
     if (m_registry.module().isExport()) {
-        auto* exportBox = new QGroupBox(QStringLiteral("Exportovat do souboru"));
-        auto* el = new QHBoxLayout(exportBox);
+        grpFunkce->setTitle(QStringLiteral("Exportovat do souboru"));
+        mailLine->hide();
+        auto* exportLine = new QHBoxLayout;
         edtSoubor = new QLineEdit(m_registry.exportFile());
         edtSoubor->setMinimumWidth(220);
         btnProchazet = new QPushButton(QStringLiteral("..."));
         btnProchazet->setAutoDefault(false);
         btnProchazet->setFixedWidth(
             btnProchazet->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
-        el->addWidget(edtSoubor, 1);
-        el->addWidget(btnProchazet);
+        exportLine->addWidget(edtSoubor, 1);
+        exportLine->addWidget(btnProchazet);
         connect(btnProchazet, &QPushButton::clicked, this,
                 [this] { runCommand([this] { chooseExportFile(); }); });
-        right->addWidget(exportBox);
+        functions->addLayout(exportLine);
     }
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(printerBox);
+    right->addWidget(grpFunkce);
     right->addLayout(maint);
     right->addStretch(1);
     auto* buttons = new QHBoxLayout;
@@ -248,6 +272,13 @@ void TfrmTisk::currentChanged()
     m_registry.setCurrent(grSestavy->currentRow());
     const ReportEntry* e = m_registry.currentEntry();
     lblPopis->setText(e ? e->popis : QString());
+    updateMailLink();
+}
+
+void TfrmTisk::updateMailLink()
+{
+    const ReportEntry* e = m_registry.currentEntry();
+    grpFunkce->setVisible(m_registry.module().isExport() || (m_code == 1 && e && e->typSest == 1));
 }
 
 void TfrmTisk::showMaintenance(bool show)
@@ -444,4 +475,18 @@ void TfrmTisk::chooseExportFile()
     const QString file = ChoosePriceListExportFile(edtSoubor->text());
     if (!file.isEmpty())
         edtSoubor->setText(file);
+}
+
+void TfrmTisk::sendMail()
+{
+    const ReportEntry* e = m_registry.currentEntry();
+    if (m_code != 1 || !e || e->typSest != 1)
+        return;
+    if (prepare() != 0)
+        return;
+    const MailSettings& settings = mailSettings();
+    const std::unique_ptr<MailClient> client = makeMailClient(settings);
+    GuiMailDialogs dialogs(this);
+    if (SendOfferByEmail(m_engine, db().adqNabidky, dialogs, *client, settings.pages) == 0)
+        closeUnlessEditing();
 }

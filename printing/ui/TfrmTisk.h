@@ -7,6 +7,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -40,6 +41,8 @@ public:
     void setPrinterAsDefault();
     void exportReport(); // codes 102 and 103
     void chooseExportFile();
+    // The link "zde": the offer of the offer list's current row by e-mail.
+    void sendMail();
 
     QListWidget* grSestavy = nullptr;
     QLabel* lblPopis = nullptr;
@@ -58,6 +61,8 @@ public:
     QPushButton* btnNahled = nullptr;
     QPushButton* btnPdf = nullptr;
     QPushButton* btnStorno = nullptr;
+    QGroupBox* grpFunkce = nullptr;      // "Přídavné funkce" ("Exportovat do souboru")
+    QLabel* lblPoslatMail = nullptr;     // the link "zde"
     QLineEdit* edtSoubor = nullptr;      // exports: the output file
     QPushButton* btnProchazet = nullptr; // exports: "..."
     QPushButton* btnExport = nullptr;    // exports, in the place of btnTisk
@@ -69,6 +74,7 @@ private:
     int prepare();
     QString printerName() const;
     void closeUnlessEditing();
+    void updateMailLink();
 
     int m_code;
     ReportRegistry m_registry;
