@@ -325,16 +325,6 @@ std::array<double, 6> DealerColumnPrices::compute(const PriceListPrintSettings& 
     return prices;
 }
 
-double DealerColumnPrice(const PriceColumn& column, bool baseFallback, const Dataset& items,
-                         int row)
-{
-    PriceListPrintSettings one;
-    one.columns[0] = column;
-    one.baseFallback = baseFallback;
-    DealerColumnPrices pricer;
-    return pricer.compute(one, items, row)[0];
-}
-
 // ---------------------------------------------------------------- the build
 
 namespace {

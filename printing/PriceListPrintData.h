@@ -112,16 +112,13 @@ PriceListPrintSettings reconcileWithLists(const PriceListPrintSettings& settings
 // OK's check of the selection; empty when it passes, else the information text.
 QString priceListSelectionProblem(const PriceListPrintSettings& settings, bool groupsOn);
 
-// The price of one dealer column for row `row` of `items` (rows of Zasoby):
+// The prices of the six dealer columns for row `row` of `items` (rows of Zasoby):
 // unset 0; the base price with or without VAT by the column; a level: the item's
 // price group found by its code (CenSkupina), the level by its abbreviation in
 // that group, priced by the pricing library; a level the group lacks gives the
 // base price with the fallback on, else 0. Groups and levels are the main
-// window's tables (db().mtCenSkup, db().mtCenSkupPol), loaded by the caller.
-double DealerColumnPrice(const PriceColumn& column, bool baseFallback, const Dataset& items,
-                         int row);
-// The same for the six columns of the settings at once; the item's fields and its
-// price group are looked up once per item, the groups by code once per build.
+// window's tables (db().mtCenSkup, db().mtCenSkupPol), loaded by the caller. The
+// item's fields are read once per item, a price group by its code once per build.
 class DealerColumnPrices {
 public:
     std::array<double, 6> compute(const PriceListPrintSettings& settings, const Dataset& items,

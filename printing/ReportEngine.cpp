@@ -625,12 +625,30 @@ void ReportEngine::layoutData(LayoutState& s, const ReportData& data, int parent
         FieldType type;
         linkValue = fieldValue(parentCtx, data.masterField, &type);
     }
+    // The link compares texts; an integer key (sheets, groups) is compared as a
+    // number straight in the storage, so a detail of many rows is not turned into
+    // texts again for every master row.
+    const QString linkText = linkValue.toString();
+    Dataset::ColumnData linkColumn;
+    bool integerLink = false;
+    qint64 linkInteger = 0;
+    if (linkIndex >= 0) {
+        linkColumn = ds->columnData(linkIndex);
+        if (linkColumn.type == FieldType::Integer && linkColumn.ints)
+            linkInteger = linkText.toLongLong(&integerLink);
+        integerLink = integerLink && QString::number(linkInteger) == linkText;
+    }
     for (int r = 0; r < ds->rowCount(); ++r) {
         if (!data.linkField.isEmpty()) {
             if (linkIndex < 0)
                 break;
-            if (ds->value(r, linkIndex).toString() != linkValue.toString())
+            if (integerLink) {
+                const size_t s = size_t(ds->storageRow(r));
+                if (linkColumn.nulls[s] != 0 || linkColumn.ints[s] != linkInteger)
+                    continue;
+            } else if (ds->value(r, linkIndex).toString() != linkText) {
                 continue;
+            }
         }
         rows.push_back(r);
     }

@@ -75,8 +75,10 @@ TfrmTiskExpCeniku::TfrmTiskExpCeniku(PriceListPrintSetup& setup, QWidget* parent
 {
     setObjectName(QStringLiteral("frmTiskExpCeniku"));
     setWindowTitle(QStringLiteral("Tisk - export ceníku"));
-    installSmallDialogKeys(this);
-    bindWindowKeys(this, QStringLiteral("tisk_ceniku"));
+    // F1, Ctrl+Q, and minimising takes the whole program along.
+    setWindowFlag(Qt::WindowMinimizeButtonHint, true);
+    minimiseProgramWith(this);
+    bindWindowKeys(this, QStringLiteral("pgTiskCeniku.htm"));
 
     // Sheets.
     auto* listyBox = named(new QGroupBox(QStringLiteral("Listy ceníku"), this), "grListy");
@@ -227,6 +229,9 @@ TfrmTiskExpCeniku::TfrmTiskExpCeniku(PriceListPrintSetup& setup, QWidget* parent
              m_dealersky, m_vlastniNadpis, m_tiskCeniku, m_exportCeniku})
         connect(b, &QAbstractButton::clicked, this, [this] { updateControls(); });
 
+    // Group names carry their sheet's name: room for both.
+    for (QListWidget* list : {m_listy, m_skupiny})
+        list->setMinimumWidth(340);
     auto* left = new QVBoxLayout;
     left->addWidget(listyBox, 1);
     left->addWidget(m_skupinyBox, 1);

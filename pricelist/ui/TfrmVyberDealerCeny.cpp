@@ -8,6 +8,7 @@
 #include "store/Ui.h"
 #include "store/ui/CommandBoundary.h"
 #include "store/ui/SmallDialogSupport.h"
+#include "store/ui/WindowKeys.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -26,7 +27,10 @@ TfrmVyberDealerCeny::TfrmVyberDealerCeny(const QString& caption, const QString& 
 {
     setObjectName(QStringLiteral("frmVyberDealerCeny"));
     setWindowTitle(QStringLiteral("Výběr ceny"));
-    installSmallDialogKeys(this);
+    // F1, Ctrl+Q, and minimising takes the whole program along.
+    setWindowFlag(Qt::WindowMinimizeButtonHint, true);
+    minimiseProgramWith(this);
+    bindWindowKeys(this, QStringLiteral("pgTiskCeniku.htm"));
 
     auto* box = new QGroupBox(caption, this);
     box->setObjectName(QStringLiteral("grSloupec"));
