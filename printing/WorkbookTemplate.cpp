@@ -476,8 +476,12 @@ public:
         for (const TemplateTable& t : data.tables)
             m_tables.push_back({t.name, t.rows, false});
         for (const TemplateLink& l : data.links) {
-            m_tables[size_t(tableIndex(l.detail))].band = true;
-            m_tables[size_t(tableIndex(l.master))].band = true;
+            const int detail = tableIndex(l.detail), master = tableIndex(l.master);
+            if (detail < 0 || master < 0)
+                fail(QStringLiteral("Vazba tabulek %1 a %2 uvádí tabulku, která není k dispozici.")
+                         .arg(l.detail, l.master));
+            m_tables[size_t(detail)].band = true;
+            m_tables[size_t(master)].band = true;
         }
     }
 
