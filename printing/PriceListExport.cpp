@@ -78,8 +78,12 @@ int ExportPriceList(int code, const ReportEntry& entry, const QString& templateF
         if (!ui().confirm(QStringLiteral("Soubor ") + quoted(file) +
                           QStringLiteral(" již existuje, chcete ho přepsat ?")))
             return -1;
-        QFile::remove(file);
-        if (QFileInfo::exists(file)) {
+        // The earlier file is replaced only by a whole new workbook (the filler renames its
+        // finished temporary file over it), so a failed or cancelled export keeps it; here it
+        // is only checked that it can be replaced.
+        const QFileInfo target(file);
+        const QFileInfo folder(target.absolutePath());
+        if (!target.isFile() || !target.isWritable() || !folder.isWritable()) {
             ui().warning(QStringLiteral("Chyba: nelze přepsat výstupní soubor ") + quoted(file) +
                          QStringLiteral(". Zkontrolujte, zda není používán jiným programem "
                                         "(např. zda není otevřen v MS Excel, apod.)."));

@@ -257,4 +257,16 @@ TEST_F(PriceListExportTest, CancelInTheWorkingWindowLeavesNoFile)
     EXPECT_TRUE(cancelling.openedUrls.isEmpty());
     EXPECT_FALSE(cancelling.workingVisible);
     EXPECT_EQ(QDir(tmp.path()).entryList({"*cenik*"}, QDir::Files | QDir::Hidden), QStringList());
+
+    // Cancelling after "přepsat" keeps the earlier export: it is replaced only by a whole new one.
+    QFile old(file);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("předchozí");
+    old.close();
+    cancelling.confirmAnswers.enqueue(true);
+    EXPECT_EQ(ExportPriceList(102, kProgramEntry, templateFile("_CENSK"), file), -1);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("předchozí"));
+    EXPECT_EQ(QDir(tmp.path()).entryList({"*cenik*"}, QDir::Files | QDir::Hidden),
+              QStringList{"cenik.xlsx"});
 }
