@@ -10,6 +10,9 @@
 #include "app/FirmList.h"
 #include "app/IniFile.h"
 #include "app/Startup.h"
+#include "cli/BulkTextCommand.h"
+#include "cli/MoveCommand.h"
+#include "cli/RepriceCommand.h"
 #include "import/ImportDefinitions.h"
 #include "import/ImportRun.h"
 #include "import/ImportSettings.h"
@@ -74,7 +77,16 @@ int usage()
         "                     vypíše text nastavení definice\n"
         "  import --definition NÁZEV|ID [--file SOUBOR]\n"
         "                     provede import podle definice (SOUBOR nahradí zdrojový soubor\n"
-        "                     definice) a vypíše protokol"));
+        "                     definice) a vypíše protokol\n"
+        "  reprice [--sheet ID] [--group ID] [--rate R] [--set NÁZEV=HODNOTA ...]\n"
+        "                     přecení položky (NÁZEV SazbaDPH, NakCena, Marze, Rabat, ProdCena\n"
+        "                     s hodnotou =X, +X, *X; CenSkupina, Zaok, SDPH, Prepocitat)\n"
+        "  bulk-text [--sheet ID] [--group ID] --set POLE=TEXT ...\n"
+        "            [--identifiers set|add|remove KÓDY]\n"
+        "                     nastaví textové údaje na položkách\n"
+        "  move-items --items ID,... --sheet ID --group ID\n"
+        "  move-groups --groups ID,... --sheet ID\n"
+        "                     přesune položky nebo skupiny"));
     return 2;
 }
 
@@ -603,12 +615,17 @@ int main(int argc, char** argv)
                        command == QLatin1String("print") || command == QLatin1String("backup") ||
                        (command == QLatin1String("restore") && !args.isEmpty()) ||
                        (command == QLatin1String("import-def") && !args.isEmpty()) ||
-                       command == QLatin1String("import");
+                       command == QLatin1String("import") || command == QLatin1String("reprice") ||
+                       command == QLatin1String("bulk-text") ||
+                       command == QLatin1String("move-items") ||
+                       command == QLatin1String("move-groups");
     if (!known)
         return usage();
 
     HeadlessWindows headless;
     setWindows(&headless);
+    // The commands in their own files return 2 when their options do not fit.
+    const auto orUsage = [](int code) { return code == 2 ? usage() : code; };
     int rc = 1;
     try {
         if (!settleFolders(dataOption, firmOption, command == QLatin1String("init")))
@@ -631,6 +648,12 @@ int main(int argc, char** argv)
             rc = commandImportDef(args);
         else if (command == QLatin1String("import"))
             rc = commandImport(args);
+        else if (command == QLatin1String("reprice"))
+            rc = orUsage(RepriceCommand(args, openFirm));
+        else if (command == QLatin1String("bulk-text"))
+            rc = orUsage(BulkTextCommand(args, openFirm));
+        else if (command == QLatin1String("move-items") || command == QLatin1String("move-groups"))
+            rc = orUsage(MoveCommand(command, args, openFirm));
         else
             return usage();
     } catch (const DbError& e) {
