@@ -93,7 +93,7 @@ private:
     void notAvailable();
     void moveToGroup();
     void moveToSheet();
-    void bulkOperation();
+    void bulkOperation(bool repricing);
 
     ListWindowMode m_mode = ListWindowMode::Browse;
     WindowPlacement* m_placement = nullptr;
