@@ -66,7 +66,7 @@ TEST_F(BulkWindows, RepricingWizardFromTheMainWindow)
     EXPECT_TRUE(child<QLabel>(w, "lblSit")->isHidden());
     EXPECT_EQ(w.findChild<QLabel*>("lblTip"), nullptr);
     EXPECT_EQ(usableButtons(w), (QStringList{"btnDalsi", "btnStorno"}));
-    click(w, "btnDalsi");
+    QTest::keyClick(&w, Qt::Key_Return); // Enter is "Další >"
     EXPECT_EQ(page(w), 2);
     click(w, "btnZpet");
     EXPECT_EQ(page(w), 0);

@@ -85,4 +85,26 @@ TEST_F(BulkEntries, MovingMarkedItemsToAGroup)
     EXPECT_EQ(field(b, "Skupina").toLongLong(), cables);
 }
 
+// Nothing marked: the bulk entries say so and open nothing.
+TEST_F(BulkEntries, WithoutMarksNothingOpens)
+{
+    item("A jistič");
+    firmProfile().groupsShown = false;
+    ui.dialogs.enqueue([&](QDialog& window) {
+        for (const char* action : {"acPreceneni", "acHromadneNastaveni", "acPresunDoListu"})
+            child<QAction>(window, action)->trigger();
+        return int(QDialog::Rejected);
+    });
+    OpenPriceList(ListWindowMode::Browse, false, PriceListKeep::Normal);
+    const QString none = "Musíte nejprve označit položky nebo skupiny, se kterými chcete pracovat.";
+    EXPECT_EQ(ui.texts(), (QStringList{none + "\r\rPokud se jedná o hromadnou změnu údajů nebo o "
+                                              "hromadné přecenění, spusťte požadovanou funkci z "
+                                              "hlavní plochy (menu Ostatní >> Operace s ceníkem).",
+                                       none + "\r\rPokud se jedná o hromadnou změnu údajů nebo o "
+                                              "hromadné přecenění, spusťte požadovanou funkci z "
+                                              "hlavní plochy (menu Ostatní >> Operace s ceníkem).",
+                                       none}));
+    EXPECT_TRUE(ui.dialogs.isEmpty());
+}
+
 } // namespace
