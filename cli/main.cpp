@@ -11,6 +11,7 @@
 #include "app/IniFile.h"
 #include "app/Startup.h"
 #include "cli/BulkTextCommand.h"
+#include "cli/ExportXmlCommand.h"
 #include "cli/MoveCommand.h"
 #include "cli/RepriceCommand.h"
 #include "import/ImportDefinitions.h"
@@ -78,6 +79,10 @@ int usage()
         "  import --definition NÁZEV|ID [--file SOUBOR]\n"
         "                     provede import podle definice (SOUBOR nahradí zdrojový soubor\n"
         "                     definice) a vypíše protokol\n"
+        "  export-xml offers --out SOUBOR --offer DOKLAD [--offer DOKLAD ...]\n"
+        "                     zapíše nabídku (více nabídek jako označené) do XML\n"
+        "  export-xml addresses --out SOUBOR [--id ID ...]\n"
+        "                     zapíše označené adresy (bez --id všechny) do XML\n"
         "  reprice [--sheet ID] [--group ID] [--rate R] [--set NÁZEV=HODNOTA ...]\n"
         "                     přecení položky (NÁZEV SazbaDPH, NakCena, Marze, Rabat, ProdCena\n"
         "                     s hodnotou =X, +X, *X; CenSkupina, Zaok, SDPH, Prepocitat)\n"
@@ -609,16 +614,16 @@ int main(int argc, char** argv)
     if (args.isEmpty())
         return usage();
     const QString command = args.takeFirst();
-    const bool known = command == QLatin1String("init") || command == QLatin1String("firms") ||
-                       command == QLatin1String("open") ||
-                       (command == QLatin1String("import-psc") && args.size() == 1) ||
-                       command == QLatin1String("print") || command == QLatin1String("backup") ||
-                       (command == QLatin1String("restore") && !args.isEmpty()) ||
-                       (command == QLatin1String("import-def") && !args.isEmpty()) ||
-                       command == QLatin1String("import") || command == QLatin1String("reprice") ||
-                       command == QLatin1String("bulk-text") ||
-                       command == QLatin1String("move-items") ||
-                       command == QLatin1String("move-groups");
+    const bool known =
+        command == QLatin1String("init") || command == QLatin1String("firms") ||
+        command == QLatin1String("open") ||
+        (command == QLatin1String("import-psc") && args.size() == 1) ||
+        command == QLatin1String("print") || command == QLatin1String("backup") ||
+        (command == QLatin1String("restore") && !args.isEmpty()) ||
+        (command == QLatin1String("import-def") && !args.isEmpty()) ||
+        command == QLatin1String("import") || command == QLatin1String("export-xml") ||
+        command == QLatin1String("reprice") || command == QLatin1String("bulk-text") ||
+        command == QLatin1String("move-items") || command == QLatin1String("move-groups");
     if (!known)
         return usage();
 
@@ -648,6 +653,8 @@ int main(int argc, char** argv)
             rc = commandImportDef(args);
         else if (command == QLatin1String("import"))
             rc = commandImport(args);
+        else if (command == QLatin1String("export-xml"))
+            rc = ExportXmlCommand(args, openFirm);
         else if (command == QLatin1String("reprice"))
             rc = orUsage(RepriceCommand(args, openFirm));
         else if (command == QLatin1String("bulk-text"))
