@@ -12,11 +12,14 @@
 #include "app/Startup.h"
 #include "cli/BulkTextCommand.h"
 #include "cli/ExportXmlCommand.h"
+#include "cli/MailCommand.h"
 #include "cli/MoveCommand.h"
+#include "cli/PriceListPrintCommand.h"
 #include "cli/RepriceCommand.h"
 #include "import/ImportDefinitions.h"
 #include "import/ImportRun.h"
 #include "import/ImportSettings.h"
+#include "import/MoneyImport.h"
 #include "printing/OfferPrintData.h"
 #include "printing/PrintJob.h"
 #include "printing/ReportEngine.h"
@@ -65,6 +68,10 @@ int usage()
         "  print --module K --report SOUBOR [--offer DOKLAD] [--note ID] --pdf VÝSTUP.pdf\n"
         "                     vytiskne sestavu tiskové funkce K (1 nabídky, 4 adresář,\n"
         "                     5 poznámka) do PDF\n"
+        "  print --module 2|3 --report SOUBOR --pdf VÝSTUP.pdf [--settings NÁZEV |\n"
+        "        --settings-file SOUBOR] [--sheet ID] [--groups | --no-groups]\n"
+        "                     vytiskne ceník se skupinami (2) nebo bez nich (3) podle\n"
+        "                     uloženého nastavení tisku ceníku\n"
         "  backup [--shared] [--folder SLOŽKA]\n"
         "                     vytvoří zálohu firmy (se společnými daty) a vypíše její cestu\n"
         "  restore ARCHIV [--firm-db] [--global] [--reports]\n"
@@ -78,11 +85,16 @@ int usage()
         "                     vypíše text nastavení definice\n"
         "  import --definition NÁZEV|ID [--file SOUBOR]\n"
         "                     provede import podle definice (SOUBOR nahradí zdrojový soubor\n"
-        "                     definice) a vypíše protokol\n"
+        "                     definice) a vypíše protokol; definice nabídek z Money čte\n"
+        "                     složky AgendaPath a YearPath své definice a SOUBOR nebere\n"
         "  export-xml offers --out SOUBOR --offer DOKLAD [--offer DOKLAD ...]\n"
         "                     zapíše nabídku (více nabídek jako označené) do XML\n"
         "  export-xml addresses --out SOUBOR [--id ID ...]\n"
         "                     zapíše označené adresy (bez --id všechny) do XML\n"
+        "  mail --offer DOKLAD --to ADRESA [--report SOUBOR] [--documents] [--pdf]\n"
+        "                     odešle nabídku e-mailem přes server SMTP z nastavení firmy\n"
+        "                     (s dokumenty nabídky, jako PDF), vypíše přílohy a odpověď\n"
+        "                     serveru a označí nabídku jako odeslanou\n"
         "  reprice [--sheet ID] [--group ID] [--rate R] [--set NÁZEV=HODNOTA ...]\n"
         "                     přecení položky (NÁZEV SazbaDPH, NakCena, Marze, Rabat, ProdCena\n"
         "                     s hodnotou =X, +X, *X; CenSkupina, Zaok, SDPH, Prepocitat)\n"
@@ -222,6 +234,9 @@ int commandImportPsc(const QString& file)
 // print --module K --report SOUBOR [--offer DOKLAD] [--note ID] --pdf FILE
 int commandPrint(const QStringList& args)
 {
+    if (isPriceListPrint(args))
+        return PrintPriceListCommand(
+            args, [] { return openGlobal() && OpenFirmDatabase() == 0; }, usage);
     int code = 0;
     QString report, offer, note, pdf;
     for (int i = 0; i + 1 < args.size(); i += 2) {
@@ -562,8 +577,16 @@ int commandImport(const QStringList& args)
     ImportRunDefinition definition;
     definition.kind = int(list.integer(QStringLiteral("TypOperace")));
     if (definition.kind == ImportKind::MoneyOffers) {
-        fail(QStringLiteral("Import nabídek ze systému Money zatím není k dispozici."));
-        return 1;
+        // The accounting system's folders come from the definition, not from --file.
+        if (!path.isEmpty())
+            return usage();
+        PrintedProtocol protocol;
+        const int rc = ImportMoneyOffers(
+            LoadMoneyImportSettings(list.text(QStringLiteral("Nastaveni"))), protocol);
+        protocol.flush();
+        if (rc != 0)
+            fail(QString::fromUtf8(ImportRunMessages::RunFailed));
+        return rc == 0 ? 0 : 1;
     }
     if (definition.kind != ImportKind::PriceList && definition.kind != ImportKind::Addresses) {
         fail(QStringLiteral("Definici typu ") + importKindText(definition.kind) +
@@ -589,7 +612,7 @@ int main(int argc, char** argv)
     // Printing lays out text and pictures, which needs the GUI library (offscreen).
     bool printing = false;
     for (int i = 1; i < argc; ++i)
-        printing = printing || QByteArray(argv[i]) == "print";
+        printing = printing || QByteArray(argv[i]) == "print" || QByteArray(argv[i]) == "mail";
     if (printing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> application(printing ? new QGuiApplication(argc, argv)
@@ -622,8 +645,9 @@ int main(int argc, char** argv)
         (command == QLatin1String("restore") && !args.isEmpty()) ||
         (command == QLatin1String("import-def") && !args.isEmpty()) ||
         command == QLatin1String("import") || command == QLatin1String("export-xml") ||
-        command == QLatin1String("reprice") || command == QLatin1String("bulk-text") ||
-        command == QLatin1String("move-items") || command == QLatin1String("move-groups");
+        command == QLatin1String("mail") || command == QLatin1String("reprice") ||
+        command == QLatin1String("bulk-text") || command == QLatin1String("move-items") ||
+        command == QLatin1String("move-groups");
     if (!known)
         return usage();
 
@@ -655,6 +679,8 @@ int main(int argc, char** argv)
             rc = commandImport(args);
         else if (command == QLatin1String("export-xml"))
             rc = ExportXmlCommand(args, openFirm);
+        else if (command == QLatin1String("mail"))
+            rc = MailCommand(args, openFirm);
         else if (command == QLatin1String("reprice"))
             rc = orUsage(RepriceCommand(args, openFirm));
         else if (command == QLatin1String("bulk-text"))
