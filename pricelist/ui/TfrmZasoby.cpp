@@ -619,11 +619,6 @@ void TfrmZasoby::printPriceList()
     });
 }
 
-void TfrmZasoby::notAvailable()
-{
-    ui().information(QStringLiteral("Tato část programu zatím není k dispozici."));
-}
-
 void TfrmZasoby::moveToGroup()
 {
     runCommand(m_busy, [this] {

@@ -90,7 +90,6 @@ private:
     void gridFocusChanged(PriceListGrid* grid, bool focused);
     void sortGrid(PriceListGrid* grid, int column);
     void updateTitles();
-    void notAvailable();
     void printPriceList(); // Tisk (Alt+T): the price-list print settings window
     void moveToGroup();
     void moveToSheet();
