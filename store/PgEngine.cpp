@@ -2,6 +2,7 @@
 
 #include "store/Dataset.h"
 #include "store/DbError.h"
+#include "store/RowKey.h"
 #include "store/Schema.h"
 #include "store/TextInterner.h"
 
@@ -235,15 +236,44 @@ PgEngine::~PgEngine()
     PQfinish(m_conn);
 }
 
-const PgStatement& PgEngine::translated(const QString& sql)
+struct PgEngine::Statement {
+    PgStatement server;
+    QByteArray text;      // server.text in UTF-8
+    QByteArray name;      // the prepared statement's name; empty until prepared
+    bool prepare = false; // a select, insert, update or delete
+    int rowKeyIndex = -1; // the parameter that carries the split row key
+};
+
+std::shared_ptr<PgEngine::Statement> PgEngine::statementFor(const QString& sql, qint64& rowKey)
 {
-    auto it = m_statements.find(sql);
-    if (it == m_statements.end()) {
-        if (m_statements.size() > 500)
-            m_statements.clear();
-        it = m_statements.insert(sql, toPgStatement(sql));
+    const QString keyed = splitTrailingRowKey(sql, rowKey);
+    const QString& cacheKey = keyed.isEmpty() ? sql : keyed;
+    std::shared_ptr<Statement> entry = m_statements.value(cacheKey);
+    if (!entry) {
+        if (m_statements.size() > 200)
+            forgetStatements();
+        entry = std::make_shared<Statement>();
+        entry->server =
+            toPgStatement(keyed.isEmpty() ? sql : keyed + QLatin1Char(':') + kRowKeyParameter);
+        entry->text = entry->server.text.toUtf8();
+        if (!keyed.isEmpty())
+            entry->rowKeyIndex = int(entry->server.parameters.indexOf(kRowKeyParameter));
+        const QString head = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+        entry->prepare = head == QLatin1String("SELECT") || head == QLatin1String("INSERT") ||
+                         head == QLatin1String("UPDATE") || head == QLatin1String("DELETE");
+        m_statements.insert(cacheKey, entry);
     }
-    return it.value();
+    return entry;
+}
+
+void PgEngine::forgetStatements()
+{
+    bool prepared = false;
+    for (const std::shared_ptr<Statement>& entry : std::as_const(m_statements))
+        prepared = prepared || !entry->name.isEmpty();
+    m_statements.clear();
+    if (prepared && m_conn && PQstatus(m_conn) == CONNECTION_OK)
+        PQclear(PQexec(m_conn, "DEALLOCATE ALL"));
 }
 
 PgEngine::Result PgEngine::runServerText(const QByteArray& text,
@@ -263,10 +293,19 @@ PgEngine::Result PgEngine::runServerText(const QByteArray& text,
 
 PgEngine::Result PgEngine::run(const QString& sql, const QVariantMap& params, ResultForm form)
 {
-    const PgStatement& statement = translated(sql);
+    qint64 rowKey = 0;
+    // Held here, the entry outlives a cache emptied meanwhile.
+    const std::shared_ptr<Statement> held = statementFor(sql, rowKey);
+    Statement& statement = *held;
+    const QByteArray rowKeyText = QByteArray::number(rowKey);
     std::vector<std::optional<QByteArray>> texts;
-    texts.reserve(size_t(statement.parameters.size()));
-    for (const QString& name : statement.parameters) {
+    texts.reserve(size_t(statement.server.parameters.size()));
+    for (qsizetype i = 0; i < statement.server.parameters.size(); ++i) {
+        if (i == statement.rowKeyIndex) {
+            texts.push_back(rowKeyText);
+            continue;
+        }
+        const QString& name = statement.server.parameters[i];
         auto it = params.constFind(name);
         if (it == params.constEnd()) {
             // Parameter names are matched without regard to case, as on a file.
@@ -285,10 +324,33 @@ PgEngine::Result PgEngine::run(const QString& sql, const QVariantMap& params, Re
     values.reserve(texts.size());
     for (const auto& t : texts)
         values.push_back(t ? t->constData() : nullptr);
-    const QByteArray text = statement.text.toUtf8();
+
+    const auto runOnce = [&]() -> Result {
+        if (!statement.prepare)
+            return runServerText(statement.text, values, sql, form);
+        if (statement.name.isEmpty()) {
+            const QByteArray name = "t" + QByteArray::number(++m_preparedCount);
+            const std::unique_ptr<PGresult, void (*)(PGresult*)> made(
+                PQprepare(m_conn, name.constData(), statement.text.constData(), 0, nullptr),
+                PQclear);
+            if (PQresultStatus(made.get()) != PGRES_COMMAND_OK)
+                throw DbError(serverMessage(made.get(), m_conn) + QLatin1String("\r") + sql,
+                              stateCode(made.get()));
+            statement.name = name;
+        }
+        Result r;
+        r.result.reset(PQexecPrepared(m_conn, statement.name.constData(), int(values.size()),
+                                      values.data(), nullptr, nullptr, int(form)),
+                       PQclear);
+        const ExecStatusType status = PQresultStatus(r.get());
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+            throw DbError(serverMessage(r.get(), m_conn) + QLatin1String("\r") + sql,
+                          stateCode(r.get()));
+        return r;
+    };
 
     if (!inTransaction() || isTransactionControl(sql)) {
-        Result r = runServerText(text, values, sql, form);
+        Result r = runOnce();
         // A COMMIT of a transaction the server had already given up ends in a rollback.
         if (sql.trimmed().compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0 &&
             qstrcmp(PQcmdStatus(r.get()), "ROLLBACK") == 0)
@@ -301,7 +363,7 @@ PgEngine::Result PgEngine::run(const QString& sql, const QVariantMap& params, Re
     static const QByteArray back("ROLLBACK TO SAVEPOINT tarvel_krok");
     runServerText(savepoint, {}, sql);
     try {
-        Result r = runServerText(text, values, sql, form);
+        Result r = runOnce();
         runServerText(release, {}, sql);
         return r;
     } catch (const DbError&) {
@@ -322,8 +384,11 @@ int PgEngine::execute(const QString& sql, const QVariantMap& params)
     if (head == QLatin1String("INSERT"))
         m_inserted = true;
     else if (head == QLatin1String("ALTER ") || head == QLatin1String("CREATE") ||
-             head == QLatin1String("DROP T"))
-        m_declared.clear(); // a table's columns may have changed
+             head == QLatin1String("DROP T")) {
+        // A table's columns may have changed: what was read and prepared about them goes.
+        m_declared.clear();
+        forgetStatements();
+    }
     return std::atoi(PQcmdTuples(r.get()));
 }
 
@@ -367,7 +432,8 @@ void PgEngine::read(const QString& sql, const QVariantMap& params, DatasetFill& 
         return;
     }
     const Result r = run(sql, params, ResultForm::Binary);
-    const QStringList words = translated(sql).words;
+    qint64 rowKey = 0;
+    const QStringList words = statementFor(sql, rowKey)->server.words;
     PGresult* res = r.get();
     const int columnCount = PQnfields(res);
     QList<FieldDef> fields;

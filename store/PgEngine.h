@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -13,8 +14,11 @@ struct pg_result;
 
 // The server engine: one session on a PostgreSQL server through libpq.
 //
-// Statements are turned into the server's form by PgDialect (once per distinct
-// text). Parameters go as text with their types left to the statement. Inside
+// Statements are turned into the server's form by PgDialect once per distinct
+// text; selects, inserts, updates and deletes are prepared on the server once
+// (a row statement's trailing "WHERE ID = <digits>" becomes a parameter, so all
+// rows of a table share one). Parameters go as text with their types left to
+// the statement. Inside
 // an explicit transaction every statement runs under a savepoint, so that a
 // failing statement ends only its own step, as on a database file, instead of
 // the whole transaction. The declared types of a result's columns come from the
@@ -52,12 +56,17 @@ private:
     Result run(const QString& sql, const QVariantMap& params, ResultForm form = ResultForm::Text);
     Result runServerText(const QByteArray& text, const std::vector<const char*>& values,
                          const QString& programSql, ResultForm form = ResultForm::Text);
-    const PgStatement& translated(const QString& sql);
+    struct Statement;
+    // The server's form of a statement, from the cache; a statement that ends in
+    // "WHERE ID = <digits>" shares one entry per text with its key in `rowKey`.
+    std::shared_ptr<Statement> statementFor(const QString& sql, qint64& rowKey);
+    void forgetStatements();
     QString declaredType(unsigned int tableOid, int column);
     QStringList firstColumn(const QString& sql, const QVariantMap& params);
 
     pg_conn* m_conn = nullptr;
-    QHash<QString, PgStatement> m_statements;
+    QHash<QString, std::shared_ptr<Statement>> m_statements;
+    int m_preparedCount = 0; // names of the server's prepared statements
     std::map<std::pair<unsigned int, int>, QString> m_declared; // (table, column) -> type
     bool m_inserted = false; // a key was generated in this session
 };

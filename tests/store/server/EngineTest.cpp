@@ -83,6 +83,14 @@ TEST_P(BothEngines, NamedParametersGeneratedKeysAndFieldTypes)
     EXPECT_EQ(
         conn.execute(QStringLiteral("UPDATE Zasoby SET NakCena = :N WHERE ID = 99"), {{"N", 1.0}}),
         0);
+    // Row statements share one prepared form; each runs on its own row.
+    for (const auto& [id, sklad] : {std::pair{1, 5}, std::pair{2, 9}}) {
+        EXPECT_EQ(conn.execute(QStringLiteral("UPDATE Zasoby SET Sklad = :S WHERE ID = %1").arg(id),
+                               {{"S", sklad}}),
+                  1);
+    }
+    EXPECT_EQ(count(QStringLiteral("ID = 1 AND Sklad = 5")), 1);
+    EXPECT_EQ(count(QStringLiteral("ID = 2 AND Sklad = 9")), 1);
     EXPECT_EQ(conn.execute(QStringLiteral("UPDATE Zasoby SET Sklad = :S"), {{"S", 7}}), 2);
 
     Dataset ds = conn.query(QStringLiteral("SELECT * FROM Zasoby ORDER BY ID"));
@@ -185,10 +193,11 @@ TEST_P(BothEngines, CatalogueFindsTablesAndColumnsWithoutRegardToCase)
     EXPECT_TRUE(conn.tables().contains(QStringLiteral("zasoby"), Qt::CaseInsensitive));
     EXPECT_TRUE(conn.hasColumn(QStringLiteral("ZASOBY"), QStringLiteral("nakcena")));
     EXPECT_FALSE(conn.hasColumn(QStringLiteral("Zasoby"), QStringLiteral("Obrazek")));
+    EXPECT_LT(conn.query(QStringLiteral("SELECT * FROM Zasoby")).fieldIndex("Obrazek"), 0);
     conn.execute(QStringLiteral("ALTER TABLE Zasoby ADD COLUMN Obrazek TEXT(30) WITH COMPRESSION"));
     EXPECT_TRUE(conn.hasColumn(QStringLiteral("zasoby"), QStringLiteral("OBRAZEK")));
     EXPECT_TRUE(conn.columns(QStringLiteral("Nic")).isEmpty());
-    // A select of every column after the change sees the new one.
+    // The same select of every column after the change sees the new one.
     EXPECT_GE(conn.query(QStringLiteral("SELECT * FROM Zasoby")).fieldIndex("Obrazek"), 0);
 }
 
