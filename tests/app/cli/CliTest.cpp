@@ -1,8 +1,10 @@
+#include "store/Version.h"
 #include "tests/support/TempFolder.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -67,6 +69,16 @@ TEST(Cli, FailuresPrintTheMessageAndExitOne)
         << broken.err.toStdString();
 
     EXPECT_EQ(runCli({"bogus"}).code, 2);
+}
+
+TEST(Cli, VersionPrintsTheBuildsVersionAndNothingElseRuns)
+{
+    const Result version = runCli({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, QStringLiteral("tarvel-cli " TARVEL_VERSION "\n"));
+    EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d+").match(TARVEL_VERSION).hasMatch());
+    // Only alone: with anything else it is an unknown option.
+    EXPECT_EQ(runCli({"--version", "init"}).code, 2);
 }
 
 TEST(Cli, ImportPostalCodesFromTheCzechPostList)
