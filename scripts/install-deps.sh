@@ -14,6 +14,13 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-apps imagemagick
   fonts-liberation fonts-dejavu-core locales
+  dpkg-dev
+  file
+  librsvg2-bin
+  desktop-file-utils
+  appstream
+  lintian
+  bash-completion
 )
 
 missing=()
