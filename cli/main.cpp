@@ -10,9 +10,11 @@
 #include "app/FirmList.h"
 #include "app/IniFile.h"
 #include "app/Startup.h"
+#include "cli/ExportXmlCommand.h"
 #include "import/ImportDefinitions.h"
 #include "import/ImportRun.h"
 #include "import/ImportSettings.h"
+#include "import/MoneyImport.h"
 #include "printing/OfferPrintData.h"
 #include "printing/PrintJob.h"
 #include "printing/ReportEngine.h"
@@ -75,7 +77,12 @@ int usage()
         "                     vypíše text nastavení definice\n"
         "  import --definition NÁZEV|ID [--file SOUBOR]\n"
         "                     provede import podle definice (SOUBOR nahradí zdrojový soubor\n"
-        "                     definice) a vypíše protokol"));
+        "                     definice) a vypíše protokol; definice nabídek z Money čte\n"
+        "                     složky AgendaPath a YearPath své definice a SOUBOR nebere\n"
+        "  export-xml offers --out SOUBOR --offer DOKLAD [--offer DOKLAD ...]\n"
+        "                     zapíše nabídku (více nabídek jako označené) do XML\n"
+        "  export-xml addresses --out SOUBOR [--id ID ...]\n"
+        "                     zapíše označené adresy (bez --id všechny) do XML"));
     return 2;
 }
 
@@ -546,8 +553,16 @@ int commandImport(const QStringList& args)
     ImportRunDefinition definition;
     definition.kind = int(list.integer(QStringLiteral("TypOperace")));
     if (definition.kind == ImportKind::MoneyOffers) {
-        fail(QStringLiteral("Import nabídek ze systému Money zatím není k dispozici."));
-        return 1;
+        // The accounting system's folders come from the definition, not from --file.
+        if (!path.isEmpty())
+            return usage();
+        PrintedProtocol protocol;
+        const int rc = ImportMoneyOffers(
+            LoadMoneyImportSettings(list.text(QStringLiteral("Nastaveni"))), protocol);
+        protocol.flush();
+        if (rc != 0)
+            fail(QString::fromUtf8(ImportRunMessages::RunFailed));
+        return rc == 0 ? 0 : 1;
     }
     if (definition.kind != ImportKind::PriceList && definition.kind != ImportKind::Addresses) {
         fail(QStringLiteral("Definici typu ") + importKindText(definition.kind) +
@@ -608,7 +623,7 @@ int main(int argc, char** argv)
                        command == QLatin1String("print") || command == QLatin1String("backup") ||
                        (command == QLatin1String("restore") && !args.isEmpty()) ||
                        (command == QLatin1String("import-def") && !args.isEmpty()) ||
-                       command == QLatin1String("import");
+                       command == QLatin1String("import") || command == QLatin1String("export-xml");
     if (!known)
         return usage();
 
@@ -636,6 +651,8 @@ int main(int argc, char** argv)
             rc = commandImportDef(args);
         else if (command == QLatin1String("import"))
             rc = commandImport(args);
+        else if (command == QLatin1String("export-xml"))
+            rc = ExportXmlCommand(args, openFirm);
         else
             return usage();
     } catch (const DbError& e) {

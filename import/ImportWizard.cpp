@@ -61,6 +61,8 @@ void ImportWizard::next(ImportProtocol& protocol)
         run(protocol);
         break;
     case Money:
+        runMoney(protocol);
+        break;
     case Protocol:
         break;
     }
@@ -100,8 +102,10 @@ void ImportWizard::nextFromDefinitions()
         sourceFile = m_definition.settings.fileName;
         m_page = BeforeStart;
     } else if (kind == ImportKind::MoneyOffers) {
-        // The offer import from the accounting system is not part of the program yet.
-        ui().information(S(ImportWizardMessages::MoneyNotAvailable));
+        m_definition = ImportRunDefinition();
+        m_definition.kind = kind;
+        if (PrepareMoneyImport(m_list.text(QStringLiteral("Nastaveni")), m_money) == 0)
+            m_page = Money;
     }
 }
 
@@ -122,5 +126,18 @@ void ImportWizard::run(ImportProtocol& protocol)
     m_runFailed = rc != 0;
     m_runDone = true;
     // Only "Uložit protokol" and "Zavřít" remain: another run needs a new opening.
+    m_buttons = Buttons{false, false, true, false};
+}
+
+void ImportWizard::runMoney(ImportProtocol& protocol)
+{
+    m_page = Protocol;
+    m_buttons = Buttons{false, false, false, true};
+    m_runFailed = false;
+    if (stateChanged)
+        stateChanged();
+    const int rc = ImportMoneyOffers(m_money, protocol);
+    m_runFailed = rc != 0;
+    m_runDone = true;
     m_buttons = Buttons{false, false, true, false};
 }

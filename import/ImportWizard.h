@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/ImportRun.h"
+#include "import/MoneyImport.h"
 #include "store/Dataset.h"
 
 #include <QString>
@@ -53,6 +54,7 @@ public:
 private:
     void nextFromDefinitions();
     void run(ImportProtocol& protocol);
+    void runMoney(ImportProtocol& protocol);
 
     Page m_page = Welcome;
     Buttons m_buttons;
@@ -61,9 +63,5 @@ private:
     bool m_runDone = false;
     Dataset m_list;
     ImportRunDefinition m_definition;
+    MoneyImportSettings m_money; // a kind-10 definition's keys (page 2)
 };
-
-namespace ImportWizardMessages {
-inline constexpr char MoneyNotAvailable[] =
-    "Import nabídek ze systému Money zatím není k dispozici.";
-} // namespace ImportWizardMessages

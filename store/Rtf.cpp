@@ -863,6 +863,25 @@ QString SaveRtf(const QTextDocument& document)
     return out;
 }
 
+QString PlainTextRtf(const QString& text, const QString& family, int points)
+{
+    QString out =
+        QStringLiteral(
+            "{\\rtf1\\ansi\\ansicpg1250\\deff0\\deflang1029{\\fonttbl{\\f0\\fnil\\fcharset238 ") +
+        fontNameForTable(family) + QStringLiteral(";}}\r\n\\viewkind4\\uc1\\pard\\f0\\fs") +
+        QString::number(points * 2) + QLatin1Char(' ');
+    QString lines = text;
+    lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    lines.replace(u'\r', u'\n');
+    const QStringList paragraphs = lines.split(u'\n');
+    for (const QString& line : paragraphs) {
+        appendText(out, line);
+        out += QLatin1String("\\par\r\n");
+    }
+    out += QLatin1String("}\r\n");
+    return out;
+}
+
 QString RtfToPlainText(const QString& rtf)
 {
     PlainTextSink sink;

@@ -13,5 +13,8 @@ class QTextDocument;
 void LoadRtf(QTextDocument& document, const QString& rtf);
 // The document as RTF.
 QString SaveRtf(const QTextDocument& document);
+// A plain text as RTF in one regular font (`family`, `points`) of the East
+// European character set, a paragraph per line.
+QString PlainTextRtf(const QString& text, const QString& family, int points);
 // The plain text of an RTF text (for lists and searching).
 QString RtfToPlainText(const QString& rtf);

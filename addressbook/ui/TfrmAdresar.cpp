@@ -1,6 +1,7 @@
 #include "addressbook/ui/TfrmAdresar.h"
 
 #include "printing/ui/PrintWindow.h"
+#include "printing/ui/TfrmExpXML.h"
 
 #include "addressbook/ui/AddressCardWindow.h"
 #include "store/ui/CommandBoundary.h"
@@ -179,11 +180,6 @@ void TfrmAdresar::sortColumn(int column)
     });
 }
 
-void TfrmAdresar::notAvailable()
-{
-    ui().information(QStringLiteral("Tato část programu zatím není k dispozici."));
-}
-
 void TfrmAdresar::confirmRow()
 {
     if (m_mode != ListWindowMode::Choose || !m_ok->isEnabled() || !addressList().hasRows())
@@ -243,8 +239,8 @@ void TfrmAdresar::printList()
 void TfrmAdresar::exportXml()
 {
     runCommand(m_busy, m_other, [this] {
-        FillAddressPrintList();
-        notAvailable();
+        OpenXmlExport(XmlExportModule::Addresses);
+        m_grid->setFocus(Qt::OtherFocusReason);
     });
 }
 

@@ -58,7 +58,6 @@ private:
     QWidget* buildToolbar();
     void activated();
     void sortColumn(int column);
-    void notAvailable();
 
     ListWindowMode m_mode = ListWindowMode::Browse;
     WindowPlacement* m_placement = nullptr;

@@ -205,7 +205,18 @@ QWidget* TfrmImportMain::buildMoney()
 {
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(wrapped(QString::fromUtf8(ImportWizardMessages::MoneyNotAvailable), page));
+    auto* lead = wrapped(QString::fromUtf8(MoneyImportTexts::PageLead), page);
+    lead->setObjectName(QStringLiteral("lblMoney"));
+    auto* warning =
+        wrapped(QStringLiteral("<span style=\"color:#c00000\">") +
+                    QString::fromUtf8(MoneyImportTexts::PageWarningLead) +
+                    QStringLiteral("</span> ") + QString::fromUtf8(MoneyImportTexts::PageWarning),
+                page);
+    warning->setObjectName(QStringLiteral("lblMoneyUpozorneni"));
+    warning->setTextFormat(Qt::RichText);
+    layout->addWidget(lead);
+    layout->addSpacing(10);
+    layout->addWidget(warning);
     layout->addStretch(1);
     return page;
 }

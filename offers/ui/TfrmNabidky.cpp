@@ -6,6 +6,7 @@
 #include "offers/ui/TfrmNabFiltr.h"
 #include "offers/ui/TfrmSoucetCen.h"
 #include "printing/ui/PrintWindow.h"
+#include "printing/ui/TfrmExpXML.h"
 #include "store/AppState.h"
 #include "store/DataAccess.h"
 #include "store/DatasetModel.h"
@@ -135,10 +136,9 @@ QWidget* TfrmNabidky::buildToolbar()
     m_sum = menu->addAction(QStringLiteral("Součet"));
     m_sum->setObjectName(QStringLiteral("acSoucet"));
     connect(m_sum, &QAction::triggered, this, &TfrmNabidky::sumList);
-    // The offer export to XML is a later part of the program.
     m_exportXml = menu->addAction(QStringLiteral("Export do XML"));
     m_exportXml->setObjectName(QStringLiteral("acExportXML"));
-    m_exportXml->setEnabled(false);
+    connect(m_exportXml, &QAction::triggered, this, &TfrmNabidky::exportXml);
     m_other->setMenu(menu);
     m_other->setPopupMode(QToolButton::InstantPopup);
     m_help = make(QStringLiteral("Nápověda"), "btnNapoveda", QStringLiteral("Nápověda (F1)"),
@@ -387,6 +387,14 @@ void TfrmNabidky::sumList()
         const OfferSums sums = offerList().sum();
         TfrmSoucetCen window(sums, this);
         ui().exec(window);
+        m_grid->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void TfrmNabidky::exportXml()
+{
+    runCommand(m_busy, m_other, [this] {
+        OpenXmlExport(XmlExportModule::Offers);
         m_grid->setFocus(Qt::OtherFocusReason);
     });
 }

@@ -50,6 +50,7 @@ public:
     void filterList();  // Filtr
     void printOffer();  // Tisk
     void sumList();     // Ostatní » Součet
+    void exportXml();   // Ostatní » Export do XML
     void showHelp();    // F1
 
 protected:

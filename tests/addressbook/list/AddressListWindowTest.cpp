@@ -5,14 +5,18 @@
 
 #include "addressbook/ui/AddressListWindow.h"
 #include "addressbook/ui/TfrmAdresar.h"
+#include "printing/ui/TfrmExpXML.h"
 #include "store/DatasetModel.h"
 #include "store/WindowPlacements.h"
 #include "store/ui/ListGrid.h"
 #include "store/ui/TfrmNapoveda.h"
 #include "tests/support/Widgets.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -108,6 +112,42 @@ TEST_F(AddressListWindowTest, RowCommandsFollowTheRowsAndDeleteRunsFromTheWindow
         return w.result();
     });
     EXPECT_EQ(OpenAddressList(ListWindowMode::Choose, true, 0), 2);
+}
+
+TEST_F(AddressListWindowTest, ExportToXmlWritesTheMarkedAddressesOrAll)
+{
+    address(QStringLiteral("Alfa"));
+    address(QStringLiteral("Beta"));
+    const QString file = tmp.file(QStringLiteral("adresy.xml"));
+    const auto exportFrom = [&](TfrmAdresar& w) {
+        ui.dialogs.enqueue([&](QDialog& dialog) {
+            auto* x = qobject_cast<TfrmExpXML*>(&dialog);
+            EXPECT_NE(x, nullptr);
+            if (!x)
+                return int(QDialog::Rejected);
+            child<QLineEdit>(*x, "edtSoubor")->setText(file);
+            if (QFile::exists(file))
+                ui.confirmAnswers.enqueue(true); // overwrite the file of the first export
+            child<QPushButton>(*x, "btnOK")->click();
+            return x->result();
+        });
+        child<QAction>(w, "acExportXML")->trigger();
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    whenShown([&](TfrmAdresar& w) {
+        const QByteArray all = exportFrom(w);
+        EXPECT_EQ(all.count("<Adresa>"), 2);
+        EXPECT_TRUE(all.contains("<Nazev>Alfa</Nazev>"));
+        AddressList::query().setMarked(1, true);
+        const QByteArray marked = exportFrom(w);
+        EXPECT_EQ(marked.count("<Adresa>"), 1);
+        EXPECT_TRUE(marked.contains("<Nazev>Beta</Nazev>"));
+        EXPECT_TRUE(ui.texts(Ui::MessageKind::Information).isEmpty());
+        w.reject();
+        return w.result();
+    });
+    OpenAddressList(ListWindowMode::Browse, true, 0);
 }
 
 TEST_F(AddressListWindowTest, TitleClickSortsAndTypingFindsInThatColumn)

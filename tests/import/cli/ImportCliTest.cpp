@@ -80,10 +80,17 @@ TEST(ImportCli, OfferImportsAndBadArgumentsAreRefused)
                       "--name", "Money", "--settings", tmp.file("money.txt")})
                   .code,
               0);
+    // Without its folders the offer import stops at the first file, as in the window.
     const Result money =
         runCli({"--data", data, "--firm", "DEMO", "import", "--definition", "money"});
     EXPECT_EQ(money.code, 1);
-    EXPECT_TRUE(money.err.contains("Import nabídek ze systému Money zatím není k dispozici."));
+    EXPECT_TRUE(money.err.contains("!CHYBA - soubor ObSezObj.dat neexistuje"))
+        << money.err.toStdString();
+    EXPECT_TRUE(money.err.contains("V průběhu importu dat došlo k chybě!"));
+    EXPECT_EQ(runCli({"--data", data, "--firm", "DEMO", "import", "--definition", "money", "--file",
+                      tmp.file("money.txt")})
+                  .code,
+              2);
     EXPECT_EQ(runCli({"--data", data, "import-def", "add", "--kind", "5", "--name", "X",
                       "--settings", tmp.file("money.txt")})
                   .code,
@@ -92,6 +99,37 @@ TEST(ImportCli, OfferImportsAndBadArgumentsAreRefused)
         runCli({"--data", data, "--firm", "DEMO", "import", "--definition", "neni"});
     EXPECT_EQ(unknown.code, 1);
     EXPECT_TRUE(unknown.err.contains("Definice importu neni neexistuje."));
+}
+
+// The offer import from the sample files that tarvel-money-sample writes, run twice.
+TEST(ImportCli, OffersFromTheSampleFiles)
+{
+    TempFolder tmp;
+    const QString data = tmp.file("d");
+    ASSERT_EQ(runCli({"--data", data, "init"}).code, 0);
+    QProcess sample;
+    sample.start(builtProgramFolder() + "tarvel-money-sample",
+                 {tmp.file("agenda"), tmp.file("2026")});
+    ASSERT_TRUE(sample.waitForFinished(60000));
+    ASSERT_EQ(sample.exitCode(), 0) << sample.readAllStandardError().toStdString();
+    write(tmp.file("money.txt"), ("AgendaPath=" + tmp.file("agenda") +
+                                  "\r\nYearPath=" + tmp.file("2026") + "\r\nDruhDokl=n\r\n")
+                                     .toUtf8());
+    ASSERT_EQ(runCli({"--data", data, "--firm", "DEMO", "import-def", "add", "--kind", "10",
+                      "--name", "Objednávky", "--settings", tmp.file("money.txt")})
+                  .code,
+              0);
+    const Result first =
+        runCli({"--data", data, "--firm", "DEMO", "import", "--definition", "Objednávky"});
+    ASSERT_EQ(first.code, 0) << first.err.toStdString();
+    EXPECT_TRUE(first.out.startsWith("Import dat z Money - Start ")) << first.out.toStdString();
+    EXPECT_TRUE(first.out.contains("• celkem naimportovaných dokladů: 17\n"))
+        << first.out.toStdString();
+    EXPECT_TRUE(first.out.contains("Import dat z Money - Dokončeno "));
+    const Result second =
+        runCli({"--data", data, "--firm", "DEMO", "import", "--definition", "Objednávky"});
+    ASSERT_EQ(second.code, 0);
+    EXPECT_TRUE(second.out.contains("• celkem naimportovaných dokladů: 0\n"));
 }
 
 // The demonstration firm's two definitions read the sample files put beside its

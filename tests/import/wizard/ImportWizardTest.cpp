@@ -3,6 +3,8 @@
 #include "import/ui/TfrmImportNastaveni.h"
 #include "store/FirmProfile.h"
 #include "tests/import/run/ImportRunFixture.h"
+#include "tests/support/Widgets.h"
+#include "tools/MoneySample.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -67,7 +69,7 @@ TEST_F(ImportWizardTest, PagesButtonsAndARun)
                     .contains("DBFileName=" + file + "\r\n"));
 }
 
-TEST_F(ImportWizardTest, AnEmptyListAndAnOfferDefinitionStayOnTheList)
+TEST_F(ImportWizardTest, AnEmptyListStaysOnTheListAndAnOfferDefinitionGoesToItsPage)
 {
     ImportWizard w;
     w.open();
@@ -78,14 +80,24 @@ TEST_F(ImportWizardTest, AnEmptyListAndAnOfferDefinitionStayOnTheList)
     EXPECT_EQ(ui.texts(Kind::Information),
               QStringList{"Seznam je zatím prázdný - tlačítkem \"Přidat\" nejprve nastavte "
                           "parametry importu."});
-    InsertImportDefinition(10, "Money", "", "Cesta=/m");
+    InsertImportDefinition(10, "Money", "", "YearPath=" + tmp.file("rok") + "\r\nImportPC=0");
     w.back();
     w.next(p);
     ui.clear();
     w.next(p);
+    EXPECT_EQ(w.page(), ImportWizard::Money);
+    EXPECT_TRUE(ui.texts().isEmpty());
+    EXPECT_TRUE(w.buttons().back && w.buttons().next);
+    w.back();
     EXPECT_EQ(w.page(), ImportWizard::Definitions);
-    EXPECT_EQ(ui.texts(Kind::Information),
-              QStringList{"Import nabídek ze systému Money zatím není k dispozici."});
+    w.next(p);
+    // "Další >" on page 2 runs the offer import; its files are missing here.
+    w.next(p);
+    EXPECT_EQ(w.page(), ImportWizard::Protocol);
+    EXPECT_TRUE(w.errorLabelVisible());
+    EXPECT_TRUE(w.buttons().close && !w.buttons().next && !w.buttons().back);
+    EXPECT_EQ(p.texts(ImportProtocol::Red),
+              QStringList{"!CHYBA - soubor " + tmp.file("rok/") + "ObSezObj.dat neexistuje"});
 }
 
 // The windows follow the wizard: the protocol page shows the lines in their
@@ -117,6 +129,38 @@ TEST_F(ImportWizardTest, TheWindowShowsTheRunAndItsProtocol)
     EXPECT_TRUE(text.contains("\n  + přidáno nových záznamů: 1\n")) << text.toStdString();
     EXPECT_FALSE(text.contains("[prosím čekejte]"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM Zasoby"), 1);
+}
+
+// An offer definition: page 2 with its text, then "Další >" runs the offer import
+// into the protocol page.
+TEST_F(ImportWizardTest, TheWindowRunsAnOfferImportFromItsPage)
+{
+    QString error;
+    ASSERT_TRUE(writeMoneySample(moneyDemonstrationSample(), tmp.file("agenda"), tmp.file("rok"),
+                                 {}, &error))
+        << error.toStdString();
+    InsertImportDefinition(10, "Objednávky z Money", "",
+                           "AgendaPath=" + tmp.file("agenda") + "\r\nYearPath=" + tmp.file("rok"));
+    TfrmImportMain window;
+    window.wizard().open();
+    window.refresh();
+    auto* next = window.findChild<QPushButton*>("btnDalsi");
+    next->click();
+    next->click();
+    auto* pages = window.findChild<QStackedWidget*>("pcPruvodce");
+    EXPECT_EQ(pages->currentIndex(), int(ImportWizard::Money));
+    EXPECT_TRUE(child<QLabel>(window, "lblMoney")
+                    ->text()
+                    .startsWith("Nyní je vše připraveno na import dat z ekonomického systému"));
+    EXPECT_TRUE(
+        child<QLabel>(window, "lblMoneyUpozorneni")->text().contains("Důležité upozornění:"));
+    next->click();
+    EXPECT_EQ(pages->currentIndex(), int(ImportWizard::Protocol));
+    EXPECT_TRUE(child<QLabel>(window, "lblChyba")->isHidden());
+    const QString text = window.protocolText();
+    EXPECT_TRUE(text.startsWith("Import dat z Money - Start ")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\n• celkem naimportovaných dokladů: ")) << text.toStdString();
+    EXPECT_GT(count("SELECT COUNT(*) FROM Nabidky"), 0);
 }
 
 // The definition window shows a stored definition's values and page, and its

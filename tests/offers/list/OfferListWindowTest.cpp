@@ -9,6 +9,7 @@
 #include "offers/ui/TfrmNabFiltr.h"
 #include "offers/ui/TfrmNabidky.h"
 #include "offers/ui/TfrmSoucetCen.h"
+#include "printing/ui/TfrmExpXML.h"
 #include "store/DatasetModel.h"
 #include "store/ui/ListGrid.h"
 #include "tests/support/Widgets.h"
@@ -147,7 +148,7 @@ TEST_F(OfferListWindowTest, RowCommandsFollowTheRowsAndTheOtherMenuOffersTheTota
         QStringList entries;
         for (QAction* act : menu->actions())
             entries << act->text() + (act->isEnabled() ? "" : " [disabled]");
-        EXPECT_EQ(entries, (QStringList{"Součet", "Export do XML [disabled]"}));
+        EXPECT_EQ(entries, (QStringList{"Součet", "Export do XML"}));
 
         // Totals of all rows, then of a state; Ctrl+Q hides and shows the profit.
         whenShown<TfrmSoucetCen>([&](TfrmSoucetCen& t) {
@@ -183,6 +184,37 @@ TEST_F(OfferListWindowTest, RowCommandsFollowTheRowsAndTheOtherMenuOffersTheTota
     });
     OpenOfferList(ListWindowMode::Browse, true);
     EXPECT_TRUE(ui.dialogs.isEmpty());
+}
+
+TEST_F(OfferListWindowTest, ExportToXmlWritesTheMarkedOffersFromTheLastMarkToTheFirst)
+{
+    offer({.doklad = "N1"});
+    offer({.doklad = "N2"});
+    offer({.doklad = "N3"});
+    const QString file = tmp.file(QStringLiteral("nabidky.xml"));
+    whenShown<TfrmNabidky>([&](TfrmNabidky& w) {
+        OfferList::query().setMarked(0, true); // N1, then N3
+        OfferList::query().setMarked(2, true);
+        whenShown<TfrmExpXML>([&](TfrmExpXML& x) {
+            child<QLineEdit>(x, "edtSoubor")->setText(file);
+            child<QPushButton>(x, "btnOK")->click();
+            return x.result();
+        });
+        child<QAction>(w, "acExportXML")->trigger();
+        EXPECT_TRUE(ui.dialogs.isEmpty());
+        w.reject();
+        return w.result();
+    });
+    OpenOfferList(ListWindowMode::Browse, true);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray xml = f.readAll();
+    const qsizetype n1 = xml.indexOf("<Doklad>N1</Doklad>");
+    const qsizetype n3 = xml.indexOf("<Doklad>N3</Doklad>");
+    EXPECT_GE(n1, 0);
+    EXPECT_GT(n1, n3);
+    EXPECT_GE(n3, 0);
+    EXPECT_EQ(xml.count("<Nabidka>"), 2);
 }
 
 TEST_F(OfferListWindowTest, LegendAndProfitColumnFollowTheirSwitches)
