@@ -147,5 +147,6 @@ if(TARVEL_BUILD_TESTS)
   set_tests_properties(package.deb.BuildUnpackAndRun PROPERTIES TIMEOUT 600)
   add_test(NAME package.completion.TarvelCli
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/package/check-completion.sh
-                   ${TARVEL_PACKAGING_DIR}/tarvel-cli.bash-completion)
+                   ${TARVEL_PACKAGING_DIR}/tarvel-cli.bash-completion
+                   ${TARVEL_PACKAGING_DIR}/man/tarvel-cli.1.in $<TARGET_FILE:tarvel-cli>)
 endif()

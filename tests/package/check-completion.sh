@@ -1,12 +1,23 @@
 #!/usr/bin/env bash
-# The bash completion of tarvel-cli: what a Tab offers at each place of a command line.
+# The bash completion of tarvel-cli: what a Tab offers at each place of a command line,
+# and that it and the manual page know every command the program's usage text lists.
 #
-#   check-completion.sh COMPLETION_FILE
+#   check-completion.sh COMPLETION_FILE MANUAL_PAGE TARVEL_CLI
 set -uo pipefail
 source /usr/share/bash-completion/bash_completion
 source "$1"
+manual=$2
+cli=$3
 
 failures=0
+usage_commands=$("$cli" 2>&1 | sed -n 's/^  \([a-z][a-z-]*\)\( .*\)\?$/\1/p' | sort -u)
+[[ -n $usage_commands ]] || { echo "FAIL: no commands in the usage text of $cli" >&2; exit 1; }
+for command in $usage_commands; do
+    grep -q "commands=\".*\b$command\b" "$1" ||
+        { echo "FAIL: the completion lacks the command $command" >&2; failures=$((failures + 1)); }
+    grep -q "^\.BI\? \"\?${command//-/\\\\-}\b" "$manual" ||
+        { echo "FAIL: the manual page lacks the command $command" >&2; failures=$((failures + 1)); }
+done
 # complete LINE EXPECTED: the words offered for the last word of LINE (which may
 # be empty), sorted and joined by blanks.
 complete_line() {
@@ -26,9 +37,9 @@ complete_line() {
     fi
 }
 
-complete_line "tarvel-cli " "--data --firm --version backup firms import import-def import-psc init open print restore"
+complete_line "tarvel-cli " "--data --firm --version backup export-xml firms import import-def import-psc init open print restore"
 complete_line "tarvel-cli im" "import import-def import-psc"
-complete_line "tarvel-cli --data /tmp --firm DEMO " "--data --firm backup firms import import-def import-psc init open print restore"
+complete_line "tarvel-cli --data /tmp --firm DEMO " "--data --firm backup export-xml firms import import-def import-psc init open print restore"
 complete_line "tarvel-cli --firm DEMO pr" "print"
 complete_line "tarvel-cli print --" "--module --note --offer --pdf --report"
 complete_line "tarvel-cli print --module " "1 4 5"
@@ -39,6 +50,9 @@ complete_line "tarvel-cli import-def add --kind " "0 1 10"
 complete_line "tarvel-cli import-def add --kind 1 --" "--description --kind --name --settings"
 complete_line "tarvel-cli import-def list " ""
 complete_line "tarvel-cli restore zaloha.zbf --" "--firm-db --global --reports"
+complete_line "tarvel-cli export-xml " "addresses offers"
+complete_line "tarvel-cli export-xml offers --out nabidka.xml --" "--offer --out"
+complete_line "tarvel-cli export-xml addresses --" "--id --out"
 complete_line "tarvel-cli --firm " ""
 complete_line "tarvel-cli open " ""
 
