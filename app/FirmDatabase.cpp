@@ -2,6 +2,7 @@
 
 #include "app/AppWindows.h"
 #include "pricelist/Sheets.h"
+#include "printing/MailSettings.h"
 #include "store/AppState.h"
 #include "store/ChangeStamps.h"
 #include "store/Columns.h"
@@ -66,6 +67,7 @@ int OpenFirmDatabase()
         ensureFirstSheet();
         LoadFirmProfile();
         LoadSettings();
+        mailSettings() = readMailSettings(db().agenda);
         const Dataset name =
             db().agenda.query(QStringLiteral("SELECT * FROM Nastaveni WHERE IDHodnoty = 1"));
         s.firmName = name.isEmpty() ? QString() : name.text(0, Col::Hodnota);

@@ -11,6 +11,8 @@
 #include "app/IniFile.h"
 #include "app/Startup.h"
 #include "cli/ExportXmlCommand.h"
+#include "cli/MailCommand.h"
+#include "cli/PriceListPrintCommand.h"
 #include "import/ImportDefinitions.h"
 #include "import/ImportRun.h"
 #include "import/ImportSettings.h"
@@ -64,6 +66,10 @@ int usage()
         "  print --module K --report SOUBOR [--offer DOKLAD] [--note ID] --pdf VÝSTUP.pdf\n"
         "                     vytiskne sestavu tiskové funkce K (1 nabídky, 4 adresář,\n"
         "                     5 poznámka) do PDF\n"
+        "  print --module 2|3 --report SOUBOR --pdf VÝSTUP.pdf [--settings NÁZEV |\n"
+        "        --settings-file SOUBOR] [--sheet ID] [--groups | --no-groups]\n"
+        "                     vytiskne ceník se skupinami (2) nebo bez nich (3) podle\n"
+        "                     uloženého nastavení tisku ceníku\n"
         "  backup [--shared] [--folder SLOŽKA]\n"
         "                     vytvoří zálohu firmy (se společnými daty) a vypíše její cestu\n"
         "  restore ARCHIV [--firm-db] [--global] [--reports]\n"
@@ -82,7 +88,11 @@ int usage()
         "  export-xml offers --out SOUBOR --offer DOKLAD [--offer DOKLAD ...]\n"
         "                     zapíše nabídku (více nabídek jako označené) do XML\n"
         "  export-xml addresses --out SOUBOR [--id ID ...]\n"
-        "                     zapíše označené adresy (bez --id všechny) do XML"));
+        "                     zapíše označené adresy (bez --id všechny) do XML\n"
+        "  mail --offer DOKLAD --to ADRESA [--report SOUBOR] [--documents] [--pdf]\n"
+        "                     odešle nabídku e-mailem přes server SMTP z nastavení firmy\n"
+        "                     (s dokumenty nabídky, jako PDF), vypíše přílohy a odpověď\n"
+        "                     serveru a označí nabídku jako odeslanou"));
     return 2;
 }
 
@@ -213,6 +223,9 @@ int commandImportPsc(const QString& file)
 // print --module K --report SOUBOR [--offer DOKLAD] [--note ID] --pdf FILE
 int commandPrint(const QStringList& args)
 {
+    if (isPriceListPrint(args))
+        return PrintPriceListCommand(
+            args, [] { return openGlobal() && OpenFirmDatabase() == 0; }, usage);
     int code = 0;
     QString report, offer, note, pdf;
     for (int i = 0; i + 1 < args.size(); i += 2) {
@@ -588,7 +601,7 @@ int main(int argc, char** argv)
     // Printing lays out text and pictures, which needs the GUI library (offscreen).
     bool printing = false;
     for (int i = 1; i < argc; ++i)
-        printing = printing || QByteArray(argv[i]) == "print";
+        printing = printing || QByteArray(argv[i]) == "print" || QByteArray(argv[i]) == "mail";
     if (printing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> application(printing ? new QGuiApplication(argc, argv)
@@ -623,7 +636,8 @@ int main(int argc, char** argv)
                        command == QLatin1String("print") || command == QLatin1String("backup") ||
                        (command == QLatin1String("restore") && !args.isEmpty()) ||
                        (command == QLatin1String("import-def") && !args.isEmpty()) ||
-                       command == QLatin1String("import") || command == QLatin1String("export-xml");
+                       command == QLatin1String("import") ||
+                       command == QLatin1String("export-xml") || command == QLatin1String("mail");
     if (!known)
         return usage();
 
@@ -653,6 +667,8 @@ int main(int argc, char** argv)
             rc = commandImport(args);
         else if (command == QLatin1String("export-xml"))
             rc = ExportXmlCommand(args, openFirm);
+        else if (command == QLatin1String("mail"))
+            rc = MailCommand(args, openFirm);
         else
             return usage();
     } catch (const DbError& e) {

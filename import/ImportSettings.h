@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/ImportSource.h"
+#include "store/SettingsText.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,35 +27,6 @@ inline constexpr int MoneyOffers = 10; // offers from the accounting system (pla
 
 // The text a kind shows in the box "Typ operace" and in lists.
 QString importKindText(int kind);
-
-// Reading and writing a settings text.
-class SettingsText {
-public:
-    SettingsText() = default;
-    explicit SettingsText(const QString& text);
-
-    QString text(const QString& name) const;   // empty when missing
-    bool boolean(const QString& name) const;   // "-1"/"1"/"True" true; anything else false
-    qint64 integer(const QString& name) const; // not a number: 0
-    double number(const QString& name) const;  // decimal comma or point; not a number: 0
-
-    void add(const QString& name, const QString& value);
-    void add(const QString& name, bool value);
-    void add(const QString& name, int value);
-    void add(const QString& name, qint64 value);
-    void addNumber(const QString& name, double value);
-
-    // The lines joined by CR LF.
-    QString toString() const;
-
-private:
-    QStringList m_lines;
-};
-
-// The text of a fixed number as the settings keep it (the workstation's decimal
-// separator, no grouping) and back (comma or point; false when not a number).
-QString fixedNumberText(double value);
-bool parseFixedNumber(const QString& text, double& value);
 
 // Source types in the order of "Zdroj dat".
 QString sourceTypeCaption(ImportSourceType type); // "Soubor Access (*.mdb)", ...

@@ -2,6 +2,7 @@
 
 #include "addressbook/AddressList.h"
 #include "printing/OfferPrintData.h"
+#include "printing/PriceListPrintData.h"
 #include "printing/ReportRegistry.h"
 #include "store/Columns.h"
 #include "store/Connection.h"
@@ -57,8 +58,20 @@ void BindPrintData(ReportEngine& engine, int code, int typSest, bool fill)
         engine.setMaster(&notePrintTable());
         engine.bind(QStringLiteral("Poznámka"), &notePrintTable());
         break;
+    case 2:
+    case 3: {
+        // Filled by the price-list print window before the print window opens;
+        // the reports link groups to sheets and items to groups (or to sheets).
+        PriceListPrintTables& prices = priceListPrintTables();
+        engine.setMaster(&prices.hlavicka);
+        engine.bind(QStringLiteral("Listy"), &prices.sklady);
+        if (code == 2)
+            engine.bind(QStringLiteral("Skupiny"), &prices.skupiny);
+        engine.bind(QStringLiteral("Položky"), &prices.zasoby);
+        break;
+    }
     default:
-        break; // the price list's tables are not printed yet
+        break;
     }
 }
 
@@ -118,4 +131,6 @@ void ClosePrintData(int code)
         AddressList::printList().clear();
     else if (code == 5)
         notePrintTable().clear();
+    else if (code == 2 || code == 3 || code == 102 || code == 103)
+        priceListPrintTables().close();
 }

@@ -18,8 +18,11 @@ void SetNotePrintData(const QString& nazev, const QString& detail);
 //   1/2 offer-list header (master), "Seznam nabídek - doklady"
 //   4   the address list (master, also "Seznam adres")
 //   5   the note (master, also "Poznámka")
-// Codes 2 and 3 (price list) bind nothing yet. `fill` false binds what the tables
-// already hold (the command line fills them itself).
+//   2   price-list header (master), "Listy", "Skupiny", "Položky"
+//   3   price-list header (master), "Listy", "Položky"
+// The price-list tables are never filled here: the price-list print window
+// (FillPriceListPrintTables) fills them before the print window opens. `fill` false binds what the
+// tables already hold (the command line fills them itself).
 void BindPrintData(ReportEngine& engine, int code, int typSest, bool fill = true);
 
 // PreparePrintJob for one report entry: checks the report file (the missing-file

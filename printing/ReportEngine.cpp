@@ -625,12 +625,30 @@ void ReportEngine::layoutData(LayoutState& s, const ReportData& data, int parent
         FieldType type;
         linkValue = fieldValue(parentCtx, data.masterField, &type);
     }
+    // The link compares texts; an integer key (sheets, groups) is compared as a
+    // number straight in the storage, so a detail of many rows is not turned into
+    // texts again for every master row.
+    const QString linkText = linkValue.toString();
+    Dataset::ColumnData linkColumn;
+    bool integerLink = false;
+    qint64 linkInteger = 0;
+    if (linkIndex >= 0) {
+        linkColumn = ds->columnData(linkIndex);
+        if (linkColumn.type == FieldType::Integer && linkColumn.ints)
+            linkInteger = linkText.toLongLong(&integerLink);
+        integerLink = integerLink && QString::number(linkInteger) == linkText;
+    }
     for (int r = 0; r < ds->rowCount(); ++r) {
         if (!data.linkField.isEmpty()) {
             if (linkIndex < 0)
                 break;
-            if (ds->value(r, linkIndex).toString() != linkValue.toString())
+            if (integerLink) {
+                const size_t s = size_t(ds->storageRow(r));
+                if (linkColumn.nulls[s] != 0 || linkColumn.ints[s] != linkInteger)
+                    continue;
+            } else if (ds->value(r, linkIndex).toString() != linkText) {
                 continue;
+            }
         }
         rows.push_back(r);
     }
@@ -779,7 +797,12 @@ void ReportEngine::drawBand(QPainter& p, const ReportBand& band, int ctx, double
         if (e.grow)
             h = std::max(h, elementContentHeight(e, ctx));
         const QRectF r((left + e.x) * dpm, (topMM + e.y) * dpm, e.w * dpm, h * dpm);
-        p.save();
+        // Texts set their own font and pen and clip only when they could leave
+        // their box (the PDF engine writes every state change into the file);
+        // the other elements keep their state changes to themselves.
+        const bool ownState = e.kind != ReportElementKind::Text;
+        if (ownState)
+            p.save();
         switch (e.kind) {
         case ReportElementKind::Line: {
             p.setClipRect(bandRect.adjusted(0, -1, 0, 1));
@@ -855,6 +878,7 @@ void ReportEngine::drawBand(QPainter& p, const ReportBand& band, int ctx, double
             const QFontMetricsF fm(font, p.device());
             std::shared_ptr<Flow> wrapped;
             QStringList single;
+            double singleWidth = -1;
             if (e.wrap) // laid out once; with page numbers in it again for each page
                 wrapped = pageDependent(e) ? makeFlow(e, ctx, page) : flow(e, ctx);
             else {
@@ -862,19 +886,31 @@ void ReportEngine::drawBand(QPainter& p, const ReportBand& band, int ctx, double
                 one.replace(QLatin1String("\r\n"), QLatin1String(" "));
                 one.replace(QLatin1Char('\r'), QLatin1Char(' '));
                 one.replace(QLatin1Char('\n'), QLatin1Char(' '));
-                if (!one.isEmpty())
-                    single << fm.elidedText(one, Qt::ElideRight, inner.width());
+                if (!one.isEmpty()) {
+                    // Measured once: a text that fits is neither elided nor measured again.
+                    singleWidth = fm.horizontalAdvance(one);
+                    if (singleWidth > inner.width()) {
+                        one = fm.elidedText(one, Qt::ElideRight, inner.width());
+                        singleWidth = fm.horizontalAdvance(one);
+                    }
+                    single << one;
+                }
             }
             const QStringList& lines = wrapped ? wrapped->lines : single;
             if (lines.isEmpty() || (lines.size() == 1 && lines.front().isEmpty()))
                 break;
-            p.setFont(font);
-            p.setPen(e.color);
-            p.setClipRect(r.intersected(bandRect));
             const double lineH = refToMM(ref.lineSpacing()) * dpm;
             // Only whole lines are drawn; at least the first one.
             int shown = std::max(1, int((r.height() + 0.05 * dpm) / lineH));
             shown = std::min(shown, int(lines.size()));
+            // Lines that fit the box inside the band cannot leave it: no clip.
+            const bool clipped = !bandRect.contains(r) || shown * lineH > r.height() + 0.05 * dpm;
+            if (clipped) {
+                p.save();
+                p.setClipRect(r.intersected(bandRect));
+            }
+            p.setFont(font);
+            p.setPen(e.color);
             double y = inner.top();
             const double total = shown * lineH;
             if (e.align & Qt::AlignVCenter)
@@ -889,16 +925,19 @@ void ReportEngine::drawBand(QPainter& p, const ReportBand& band, int ctx, double
                 const QString& line = lines[i];
                 double x = inner.left();
                 if (e.align & (Qt::AlignRight | Qt::AlignHCenter)) {
-                    const double w = fm.horizontalAdvance(line);
+                    const double w = wrapped ? fm.horizontalAdvance(line) : singleWidth;
                     x = (e.align & Qt::AlignRight) ? inner.right() - w
                                                    : inner.left() + (inner.width() - w) / 2;
                 }
                 p.drawText(QPointF(x, y + i * lineH + ascent), line);
             }
+            if (clipped)
+                p.restore();
             break;
         }
         }
-        p.restore();
+        if (ownState)
+            p.restore();
     }
 }
 

@@ -14,6 +14,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-apps imagemagick
   fonts-liberation fonts-dejavu-core locales
+  libcurl4-openssl-dev
+  xdg-utils
+  openssl
   dpkg-dev
   file
   librsvg2-bin

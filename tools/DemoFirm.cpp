@@ -7,9 +7,11 @@
 #include "offers/OfferItem.h"
 #include "offers/OfferTotals.h"
 #include "pricelist/ItemCard.h"
+#include "pricelist/NamedSettings.h"
 #include "pricelist/PriceGroupTables.h"
 #include "pricelist/PriceListColumns.h"
 #include "pricelist/Pricing.h"
+#include "printing/PriceListPrintData.h"
 #include "store/Connection.h"
 #include "store/Dataset.h"
 #include "store/DbError.h"
@@ -144,6 +146,7 @@ void buildDemoFirm(Connection& firm)
     buildDemoAddresses(firm);
     buildDemoOffers(firm);
     buildDemoImportDefinitions(firm);
+    buildDemoPriceListPrintSetting(firm);
 }
 
 // ---------------------------------------------------------------- price list
@@ -1818,4 +1821,26 @@ void buildDemoImportDefinitions(Connection& firm)
                                QStringLiteral("Synchronizace adresáře podle IČO, nové firmy s "
                                               "cenovou hladinou FIRMY."),
                                SaveImportSettings(addresses));
+}
+
+// ---------------------------------------------------------------- price-list print
+
+void buildDemoPriceListPrintSetting(Connection& firm)
+{
+    PriceListPrintSettings s;
+    s.sheets = SheetChoice::All;
+    s.dealer = true;
+    s.baseFallback = true;
+    s.ownHeading = true;
+    s.ownHeadingText = QStringLiteral("Ceník pro obchodní partnery");
+    s.columns[0] = {QString::fromUtf8(kColumnBasePrice), false, QStringLiteral("Základní cena")};
+    s.columns[1] = {QStringLiteral("VO"), false, QStringLiteral("Velkoobchod")};
+    s.columns[2] = {QStringLiteral("FIRMY"), false, QStringLiteral("Stálí odběratelé")};
+    s.columns[3] = {QStringLiteral("PARTNER"), false, QStringLiteral("Partneři")};
+    firm.execute(QStringLiteral("INSERT INTO Filtry (IDModulu, Nazev, Konfigurace, Hodnota) "
+                                "VALUES (:IDModulu, :Nazev, :Konfigurace, :Hodnota)"),
+                 {{QStringLiteral("IDModulu"), NamedSettings::PriceListPrint},
+                  {QStringLiteral("Nazev"), QStringLiteral("Dealerský ceník (3 hladiny)")},
+                  {QStringLiteral("Konfigurace"), QString()},
+                  {QStringLiteral("Hodnota"), s.toText()}});
 }

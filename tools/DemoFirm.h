@@ -34,6 +34,11 @@ void buildDemoOffers(Connection& firm);
 // files of Res/IMPORT/ (put in place with the firm, installDemoImportSamples).
 void buildDemoImportDefinitions(Connection& firm);
 
+// The demonstration firm's named price-list print setting "Dealerský ceník (3
+// hladiny)": all sheets, the basic price and the levels VO, FIRMY and PARTNER
+// without VAT, the basic price where an item's price group lacks a level.
+void buildDemoPriceListPrintSetting(Connection& firm);
+
 // The check digit of an IČO from its first seven digits (the mod 11 rule).
 int icoCheckDigit(const QString& firstSeven);
 

@@ -2,6 +2,7 @@
 
 #include "app/AppWindows.h"
 #include "offers/ui/TemplateWindows.h"
+#include "printing/MailClient.h"
 #include "store/AppState.h"
 #include "store/Columns.h"
 #include "store/DataModule.h"
@@ -13,7 +14,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QEvent>
@@ -24,7 +27,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
@@ -236,12 +241,146 @@ QWidget* TfrmNastaveni::buildGlobalPage()
     auto* top = new QHBoxLayout;
     top->addWidget(series, 1);
     top->addWidget(vat, 1);
-    auto* layout = new QVBoxLayout(page);
-    layout->addLayout(top);
-    layout->addWidget(pictures);
-    layout->addWidget(rounding);
-    layout->addStretch(1);
+    auto* left = new QVBoxLayout;
+    left->addLayout(top);
+    left->addWidget(pictures);
+    left->addWidget(rounding);
+    left->addStretch(1);
+    // The e-mail group beside the others: below them it would not fit a laptop's
+    // screen.
+    auto* right = new QVBoxLayout;
+    right->addWidget(buildMailGroup(page));
+    right->addStretch(1);
+    auto* layout = new QHBoxLayout(page);
+    layout->addLayout(left, 1);
+    layout->addLayout(right, 1);
     return page;
+}
+
+QWidget* TfrmNastaveni::buildMailGroup(QWidget* page)
+{
+    auto* group = new QGroupBox(QStringLiteral("E-mail"), page);
+    group->setObjectName(QStringLiteral("grpEmail"));
+    const auto edit = [group](const char* name, int length) {
+        auto* e = new QLineEdit(group);
+        e->setObjectName(QLatin1String(name));
+        e->setMaxLength(length);
+        return e;
+    };
+    m_mailClient = new QRadioButton(QStringLiteral("otevřít poštovní klient systému"), group);
+    m_mailClient->setObjectName(QStringLiteral("rbMailKlient"));
+    m_mailSmtp = new QRadioButton(QStringLiteral("odeslat přímo přes server SMTP"), group);
+    m_mailSmtp->setObjectName(QStringLiteral("rbMailSmtp"));
+    auto* transport = new QButtonGroup(group);
+    transport->addButton(m_mailClient);
+    transport->addButton(m_mailSmtp);
+    m_mailProgram = edit("edtMailKlient", 255);
+    m_mailProgram->setPlaceholderText(QStringLiteral("xdg-email"));
+    m_smtpServer = edit("edtSmtpServer", 255);
+    m_smtpPort = new QSpinBox(group);
+    m_smtpPort->setObjectName(QStringLiteral("curSmtpPort"));
+    m_smtpPort->setRange(1, 65535);
+    m_smtpSecurity = new QComboBox(group);
+    m_smtpSecurity->setObjectName(QStringLiteral("cbxSmtpZabezpeceni"));
+    m_smtpSecurity->addItems(
+        {QStringLiteral("žádné"), QStringLiteral("STARTTLS"), QStringLiteral("TLS")});
+    m_smtpUser = edit("edtSmtpUzivatel", 255);
+    m_smtpPassword = edit("edtSmtpHeslo", 255);
+    m_smtpPassword->setEchoMode(QLineEdit::Password);
+    m_senderAddress = edit("edtOdesilatelAdresa", 254);
+    m_senderName = edit("edtOdesilatelJmeno", 100);
+    m_mailSubject = edit("edtMailPredmet", 250);
+    m_mailSubject->setToolTip(
+        QStringLiteral("%CISLO% = číslo nabídky, %FIRMA% = název Vaší firmy"));
+    m_mailBody = new QPlainTextEdit(group);
+    m_mailBody->setObjectName(QStringLiteral("memMailText"));
+    m_mailBody->setTabChangesFocus(true);
+    m_mailBody->setToolTip(m_mailSubject->toolTip());
+    m_mailBody->setFixedHeight(m_mailBody->fontMetrics().lineSpacing() * 4 + 10);
+    m_smtpCaFile = edit("edtSmtpCertifikat", 255);
+    m_smtpCaFile->setPlaceholderText(QStringLiteral("certifikáty systému"));
+    m_mailPdf = checkBox(QStringLiteral("posílat nabídku jako jeden soubor PDF místo obrázků JPEG"),
+                         "chckMailPdf", group);
+    connect(m_mailSmtp, &QRadioButton::toggled, this, &TfrmNastaveni::mailTransportChanged);
+    // A port left at a usual value follows the protection chosen (25, 587, 465).
+    connect(m_smtpSecurity, &QComboBox::currentIndexChanged, this, [this](int index) {
+        static const int usual[] = {25, 587, 465};
+        if (index >= 0 && index < 3 &&
+            std::find(std::begin(usual), std::end(usual), m_smtpPort->value()) != std::end(usual))
+            m_smtpPort->setValue(usual[index]);
+    });
+
+    auto* transportRow = new QHBoxLayout;
+    transportRow->addWidget(m_mailClient);
+    transportRow->addWidget(m_mailSmtp);
+    transportRow->addStretch(1);
+    auto* serverRow = new QHBoxLayout;
+    serverRow->addWidget(m_smtpServer, 1);
+    serverRow->addWidget(new QLabel(QStringLiteral("Port"), group));
+    serverRow->addWidget(m_smtpPort);
+    auto* form = new QFormLayout(group);
+    form->addRow(transportRow);
+    form->addRow(QStringLiteral("Program klienta"), m_mailProgram);
+    form->addRow(QStringLiteral("Server SMTP"), serverRow);
+    form->addRow(QStringLiteral("Zabezpečení"), m_smtpSecurity);
+    form->addRow(QStringLiteral("Uživatel"), m_smtpUser);
+    form->addRow(QStringLiteral("Heslo"), m_smtpPassword);
+    form->addRow(QStringLiteral("Adresa odesílatele"), m_senderAddress);
+    form->addRow(QStringLiteral("Jméno odesílatele"), m_senderName);
+    form->addRow(QStringLiteral("Certifikát serveru"), m_smtpCaFile);
+    form->addRow(QStringLiteral("Předmět"), m_mailSubject);
+    form->addRow(QStringLiteral("Text zprávy"), m_mailBody);
+    form->addRow(m_mailPdf);
+    setMailValues(MailSettings());
+    return group;
+}
+
+void TfrmNastaveni::mailTransportChanged()
+{
+    const bool smtp = m_mailSmtp->isChecked();
+    m_mailProgram->setEnabled(!smtp);
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             m_smtpServer, m_smtpPort, m_smtpSecurity, m_smtpUser, m_smtpPassword, m_senderAddress,
+             m_senderName, m_smtpCaFile, m_mailSubject, m_mailBody})
+        w->setEnabled(smtp);
+}
+
+void TfrmNastaveni::setMailValues(const MailSettings& mail)
+{
+    m_mailClient->setChecked(mail.transport == MailTransport::SystemClient);
+    m_mailSmtp->setChecked(mail.transport == MailTransport::Smtp);
+    m_mailProgram->setText(mail.mailClient);
+    m_smtpServer->setText(mail.server);
+    m_smtpSecurity->setCurrentIndex(int(mail.security)); // before the port, which it may change
+    m_smtpPort->setValue(mail.port);
+    m_smtpUser->setText(mail.user);
+    m_smtpPassword->setText(mail.password);
+    m_senderAddress->setText(mail.senderAddress);
+    m_senderName->setText(mail.senderName);
+    m_smtpCaFile->setText(mail.caFile);
+    m_mailSubject->setText(mail.subjectTemplate);
+    m_mailBody->setPlainText(mail.bodyTemplate);
+    m_mailPdf->setChecked(mail.pages == MailPages::Pdf);
+    mailTransportChanged();
+}
+
+MailSettings TfrmNastaveni::mailValues() const
+{
+    MailSettings mail;
+    mail.transport = m_mailSmtp->isChecked() ? MailTransport::Smtp : MailTransport::SystemClient;
+    mail.mailClient = m_mailProgram->text().trimmed();
+    mail.server = m_smtpServer->text().trimmed();
+    mail.port = m_smtpPort->value();
+    mail.security = SmtpSecurity(std::max(0, m_smtpSecurity->currentIndex()));
+    mail.user = m_smtpUser->text().trimmed();
+    mail.password = m_smtpPassword->text();
+    mail.senderAddress = m_senderAddress->text().trimmed();
+    mail.senderName = m_senderName->text().trimmed();
+    mail.caFile = m_smtpCaFile->text().trimmed();
+    mail.subjectTemplate = m_mailSubject->text();
+    mail.bodyTemplate = m_mailBody->toPlainText();
+    mail.pages = m_mailPdf->isChecked() ? MailPages::Pdf : MailPages::Jpeg;
+    return mail;
 }
 
 QWidget* TfrmNastaveni::buildProfilePage()
@@ -353,6 +492,22 @@ void TfrmNastaveni::accept()
         m_prefix->setFocus();
         return;
     }
+    const MailSettings mail = mailValues();
+    const auto refuseMail = [this](const QString& text, QWidget* field) {
+        ui().information(text);
+        m_pages->setCurrentIndex(1);
+        field->setFocus();
+    };
+    if (!mail.senderAddress.isEmpty() && !isValidMailAddress(mail.senderAddress)) {
+        refuseMail(QStringLiteral("Zadejte platnou e-mailovou adresu odesílatele."),
+                   m_senderAddress);
+        return;
+    }
+    if (hasLineBreak(mail.senderName) || hasLineBreak(mail.subjectTemplate)) {
+        refuseMail(QStringLiteral("Jméno odesílatele ani předmět nesmí obsahovat konec řádku."),
+                   m_senderName);
+        return;
+    }
     QDialog::accept();
 }
 
@@ -444,6 +599,8 @@ int LoadSettings(bool showWindow)
 
     TfrmNastaveni dialog(QApplication::activeWindow());
     dialog.setValues(firmSettings(), firmProfile(), readOfferSeries(db().agenda));
+    mailSettings() = readMailSettings(db().agenda);
+    dialog.setMailValues(mailSettings());
     if (ui().exec(dialog) != QDialog::Accepted)
         return 0;
 
@@ -456,6 +613,14 @@ int LoadSettings(bool showWindow)
     SetPurchasePriceDisplay(false);
     if (!SaveSettings(settings))
         return 0;
-    saveOfferSeries(db().agenda, dialog.series());
+    if (!saveOfferSeries(db().agenda, dialog.series()))
+        return 0;
+    // The e-mail group is written when it was changed (a firm that does not mail
+    // keeps no rows for it).
+    const MailSettings mail = dialog.mailValues();
+    if (mail != mailSettings()) {
+        mailSettings() = mail;
+        writeMailSettings(db().agenda, mail);
+    }
     return 0;
 }

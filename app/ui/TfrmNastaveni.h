@@ -1,12 +1,16 @@
 #pragma once
 
 #include "app/ProgramSettings.h"
+#include "printing/MailSettings.h"
 #include "store/FirmProfile.h"
 #include "store/FirmSettings.h"
 
 #include <QDialog>
 
 class QCheckBox;
+class QComboBox;
+class QPlainTextEdit;
+class QRadioButton;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
@@ -29,6 +33,9 @@ public:
     // The values as the controls hold them (the picture folder with a trailing "/").
     FirmSettings settings() const;
     OfferSeries series() const;
+    // The group "E-mail" of the global page.
+    void setMailValues(const MailSettings& mail);
+    MailSettings mailValues() const;
     // Profile values 1, 2, 21 and 22; no template unless its box is ticked.
     void takeProfileValues(FirmProfile& profile) const;
 
@@ -53,6 +60,8 @@ private:
     QWidget* buildProfilePage();
     void showLogo();
     void templateBoxChanged();
+    QWidget* buildMailGroup(QWidget* page);
+    void mailTransportChanged();
 
     QTabWidget* m_pages;
     QLineEdit* m_firm[12];
@@ -74,11 +83,26 @@ private:
     QToolButton* m_chooseTemplate;
     QCheckBox* m_hidePurchasePrices;
     QCheckBox* m_askOnLeave;
+    QRadioButton* m_mailClient;
+    QRadioButton* m_mailSmtp;
+    QLineEdit* m_mailProgram;
+    QLineEdit* m_smtpServer;
+    QSpinBox* m_smtpPort;
+    QComboBox* m_smtpSecurity;
+    QLineEdit* m_smtpUser;
+    QLineEdit* m_smtpPassword;
+    QLineEdit* m_senderAddress;
+    QLineEdit* m_senderName;
+    QLineEdit* m_mailSubject;
+    QPlainTextEdit* m_mailBody;
+    QCheckBox* m_mailPdf;
+    QLineEdit* m_smtpCaFile;
 };
 
 // Loads the settings of the open firm (store's LoadSettings) and, with
 // showWindow, shows the settings window and saves what it holds on OK: the run-time
 // values, the status bar and the logo of the main window, the purchase-price
-// display, then settings 1 to 17, the profile values, the logo and the series.
+// display, then settings 1 to 17, the profile values, the logo, the series and the
+// e-mail settings.
 // Returns 0.
 int LoadSettings(bool showWindow);

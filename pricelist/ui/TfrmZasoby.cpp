@@ -7,6 +7,7 @@
 #include "pricelist/ui/PriceListGrid.h"
 #include "pricelist/ui/PriceListWindow.h"
 #include "pricelist/ui/SheetDialogs.h"
+#include "pricelist/ui/TfrmTiskExpCeniku.h"
 #include "store/AppState.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
@@ -262,7 +263,7 @@ QWidget* TfrmZasoby::buildToolbar()
     connect(m_copy, &QToolButton::clicked, this, &TfrmZasoby::copyRecord);
     connect(m_delete, &QToolButton::clicked, this, &TfrmZasoby::deleteRecord);
     connect(m_refresh, &QToolButton::clicked, this, &TfrmZasoby::refreshList);
-    connect(m_print, &QToolButton::clicked, this, &TfrmZasoby::notAvailable);
+    connect(m_print, &QToolButton::clicked, this, &TfrmZasoby::printPriceList);
     connect(m_filter, &QToolButton::clicked, this, &TfrmZasoby::applyFilter);
     connect(m_sheets, &QToolButton::clicked, this, &TfrmZasoby::chooseSheet);
     connect(m_help, &QToolButton::clicked, this, &TfrmZasoby::showHelp);
@@ -598,6 +599,22 @@ void TfrmZasoby::sortGrid(PriceListGrid* grid, int column)
         else
             priceListNavigation().setItemSortField(field);
         grid->setFocus(Qt::MouseFocusReason);
+    });
+}
+
+void TfrmZasoby::printPriceList()
+{
+    runCommand(m_busy, [] {
+        const PriceListNavigation& navigation = priceListNavigation();
+        PriceListPrintView view;
+        view.currentSheet = int(navigation.activeSheetId());
+        view.groupsOn = navigation.groupsShown();
+        view.groupSort = navigation.groupSortField();
+        view.itemSort = navigation.itemSortField();
+        const Dataset& items = db().adqZasoby;
+        view.itemFilter = items.filter();
+        view.itemFilterOn = ItemFilterOn() && !view.itemFilter.isEmpty();
+        OpenPriceListPrint(view);
     });
 }
 

@@ -91,6 +91,7 @@ private:
     void sortGrid(PriceListGrid* grid, int column);
     void updateTitles();
     void notAvailable();
+    void printPriceList(); // Tisk (Alt+T): the price-list print settings window
     void moveToGroup();
     void moveToSheet();
     void bulkOperation();

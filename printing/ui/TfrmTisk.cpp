@@ -1,6 +1,9 @@
 #include "printing/ui/TfrmTisk.h"
 
+#include "printing/MailSettings.h"
+#include "printing/OfferMail.h"
 #include "printing/PrintJob.h"
+#include "printing/ui/GuiMailDialogs.h"
 #include "printing/ui/TfrmEditorSestav.h"
 #include "printing/ui/TfrmSestVlast.h"
 #include "store/AppState.h"
@@ -158,8 +161,23 @@ TfrmTisk::TfrmTisk(int code, const QString& filter, QWidget* parent) : QDialog(p
     connect(btnPdf, &QPushButton::clicked, this, [this] { runCommand([this] { savePdf(); }); });
     connect(btnStorno, &QPushButton::clicked, this, &QDialog::reject);
 
+    // The offer by e-mail (shown while an offer report is the current entry).
+    grpFunkce = new QGroupBox(QStringLiteral("Přídavné funkce"));
+    auto* mailRow = new QHBoxLayout(grpFunkce);
+    mailRow->addWidget(new QLabel(QStringLiteral("Chcete-li poslat nabídku e-mailem, klepněte")));
+    lblPoslatMail = new QLabel(QStringLiteral("<a href=\"mail\">zde</a>"));
+    lblPoslatMail->setObjectName(QStringLiteral("lblPoslatMail"));
+    lblPoslatMail->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
+                                           Qt::LinksAccessibleByKeyboard);
+    lblPoslatMail->setCursor(Qt::PointingHandCursor);
+    connect(lblPoslatMail, &QLabel::linkActivated, this,
+            [this] { runCommand([this] { sendMail(); }); });
+    mailRow->addWidget(lblPoslatMail);
+    mailRow->addStretch(1);
+
     auto* right = new QVBoxLayout;
     right->addWidget(printerBox);
+    right->addWidget(grpFunkce);
     right->addLayout(maint);
     right->addStretch(1);
     auto* buttons = new QHBoxLayout;
@@ -221,6 +239,13 @@ void TfrmTisk::currentChanged()
     m_registry.setCurrent(grSestavy->currentRow());
     const ReportEntry* e = m_registry.currentEntry();
     lblPopis->setText(e ? e->popis : QString());
+    updateMailLink();
+}
+
+void TfrmTisk::updateMailLink()
+{
+    const ReportEntry* e = m_registry.currentEntry();
+    grpFunkce->setVisible(m_code == 1 && e && e->typSest == 1);
 }
 
 void TfrmTisk::showMaintenance(bool show)
@@ -402,4 +427,18 @@ void TfrmTisk::setPrinterAsDefault()
     if (cbxTiskarna->currentIndex() < 0)
         return;
     m_registry.setDefaultPrinter(cbxTiskarna->currentIndex(), printerName());
+}
+
+void TfrmTisk::sendMail()
+{
+    const ReportEntry* e = m_registry.currentEntry();
+    if (m_code != 1 || !e || e->typSest != 1)
+        return;
+    if (prepare() != 0)
+        return;
+    const MailSettings& settings = mailSettings();
+    const std::unique_ptr<MailClient> client = makeMailClient(settings);
+    GuiMailDialogs dialogs(this);
+    if (SendOfferByEmail(m_engine, db().adqNabidky, dialogs, *client, settings.pages) == 0)
+        closeUnlessEditing();
 }

@@ -7,6 +7,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -37,6 +38,8 @@ public:
     void removeReport();
     void setReportAsDefault();
     void setPrinterAsDefault();
+    // The link "zde": the offer of the offer list's current row by e-mail.
+    void sendMail();
 
     QListWidget* grSestavy = nullptr;
     QLabel* lblPopis = nullptr;
@@ -55,6 +58,8 @@ public:
     QPushButton* btnNahled = nullptr;
     QPushButton* btnPdf = nullptr;
     QPushButton* btnStorno = nullptr;
+    QGroupBox* grpFunkce = nullptr;  // "Přídavné funkce"
+    QLabel* lblPoslatMail = nullptr; // the link "zde"
 
 private:
     void fillList();
@@ -63,6 +68,7 @@ private:
     int prepare();
     QString printerName() const;
     void closeUnlessEditing();
+    void updateMailLink();
 
     int m_code;
     ReportRegistry m_registry;

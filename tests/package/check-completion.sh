@@ -37,12 +37,12 @@ complete_line() {
     fi
 }
 
-complete_line "tarvel-cli " "--data --firm --version backup export-xml firms import import-def import-psc init open print restore"
+complete_line "tarvel-cli " "--data --firm --version backup export-xml firms import import-def import-psc init mail open print restore"
 complete_line "tarvel-cli im" "import import-def import-psc"
-complete_line "tarvel-cli --data /tmp --firm DEMO " "--data --firm backup export-xml firms import import-def import-psc init open print restore"
+complete_line "tarvel-cli --data /tmp --firm DEMO " "--data --firm backup export-xml firms import import-def import-psc init mail open print restore"
 complete_line "tarvel-cli --firm DEMO pr" "print"
-complete_line "tarvel-cli print --" "--module --note --offer --pdf --report"
-complete_line "tarvel-cli print --module " "1 4 5"
+complete_line "tarvel-cli print --" "--groups --module --no-groups --note --offer --pdf --report --settings --settings-file --sheet"
+complete_line "tarvel-cli print --module " "1 2 3 4 5"
 complete_line "tarvel-cli print --module 4 --report _ADR" "_ADRSZ _ADRSZKT"
 complete_line "tarvel-cli backup --" "--folder --shared"
 complete_line "tarvel-cli import-def " "add list show"
@@ -53,6 +53,7 @@ complete_line "tarvel-cli restore zaloha.zbf --" "--firm-db --global --reports"
 complete_line "tarvel-cli export-xml " "addresses offers"
 complete_line "tarvel-cli export-xml offers --out nabidka.xml --" "--offer --out"
 complete_line "tarvel-cli export-xml addresses --" "--id --out"
+complete_line "tarvel-cli mail --offer NB00001 --" "--documents --offer --pdf --report --to"
 complete_line "tarvel-cli --firm " ""
 complete_line "tarvel-cli open " ""
 

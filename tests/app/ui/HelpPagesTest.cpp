@@ -12,11 +12,12 @@ TEST(HelpPages, EveryTopicIsInstalledAndEveryLinkResolves)
 {
     const QString folder = builtProgramFolder() + "Res/help/";
     const QStringList topics = {
-        "index.htm",       "pgUvod.htm",          "pgSitovyProvoz.htm", "pgUzivatel.htm",
-        "pgNastaveni.htm", "pgZalohaVytvor.htm",  "pgZalohaObnov.htm",  "pgSezAdr.htm",
-        "pgNovaAdr.htm",   "pgDokumenty.htm",     "pgSezNab.htm",       "pgNovaNab.htm",
-        "pgNovaPol.htm",   "pgRozpisIdentif.htm", "pgSezCen.htm",       "pgNovaCenKarta.htm",
-        "pgCenSkup.htm",   "pgImport.htm",        "pgXMLExport.htm",    "pgMailPriloha.htm",
+        "index.htm",        "pgUvod.htm",          "pgSitovyProvoz.htm", "pgUzivatel.htm",
+        "pgNastaveni.htm",  "pgZalohaVytvor.htm",  "pgZalohaObnov.htm",  "pgSezAdr.htm",
+        "pgNovaAdr.htm",    "pgDokumenty.htm",     "pgSezNab.htm",       "pgNovaNab.htm",
+        "pgNovaPol.htm",    "pgRozpisIdentif.htm", "pgSezCen.htm",       "pgNovaCenKarta.htm",
+        "pgCenSkup.htm",    "pgImport.htm",        "pgXMLExport.htm",    "pgMailPriloha.htm",
+        "pgTiskCeniku.htm",
     };
     const QRegularExpression link(QStringLiteral(R"re(href="([^"#:]+)")re"));
     QStringList linkedFromIndex;

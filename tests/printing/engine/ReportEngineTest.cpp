@@ -179,6 +179,51 @@ TEST(ReportEngine, DetailRowsFollowTheirMasterRow)
     EXPECT_EQ(seq, (QList<int>{-1, 1, -2, 0, 2, 3, -3}));
 }
 
+// Integer keys, empty keys, text keys and a detail shown in another order than it
+// was filled: the link follows the values as the detail's view shows them.
+TEST(ReportEngine, LinksFollowTheValuesOfTheDetailsView)
+{
+    const char* xml = R"(<report>
+  <data>
+    <band kind="detail" height="10"/>
+    <data source="Listy"><band kind="detail" height="8"/>
+      <data source="Položky" link="Sklad=ID"><band kind="detail" height="5"/></data>
+      <data source="Kódy" link="Kod=Kod"><band kind="detail" height="4"/></data>
+    </data>
+  </data>
+</report>)";
+    Dataset master = table({{QStringLiteral("X"), FieldType::Integer, 0}}, {{1}});
+    Dataset sheets = table({{QStringLiteral("ID"), FieldType::Integer, 0},
+                            {QStringLiteral("Kod"), FieldType::String, 0}},
+                           {{1, QStringLiteral("A")}, {2, QStringLiteral("B")}, {0, QString()}});
+    // Item rows 0..4 in storage; the view shows them by N descending.
+    Dataset items = table({{QStringLiteral("Sklad"), FieldType::Integer, 0},
+                           {QStringLiteral("N"), FieldType::Integer, 0}},
+                          {{1, 0}, {QVariant(), 1}, {2, 2}, {1, 3}, {0, 4}});
+    items.sortBy(QStringLiteral("N"), false);
+    Dataset codes = table({{QStringLiteral("Kod"), FieldType::String, 0}},
+                          {{QStringLiteral("B")}, {QStringLiteral("A")}, {QStringLiteral("a")}});
+    ReportEngine engine;
+    ASSERT_TRUE(engine.loadXml(xml));
+    engine.setMaster(&master);
+    engine.bind(QStringLiteral("Listy"), &sheets);
+    engine.bind(QStringLiteral("Položky"), &items);
+    engine.bind(QStringLiteral("Kódy"), &codes);
+    ASSERT_EQ(engine.layout(), 1);
+    QStringList seq; // S<row> sheets, I<N> items, K<row> codes
+    for (const auto& p : engine.placements(0)) {
+        if (p.band->height == 8)
+            seq << QStringLiteral("S%1").arg(p.row);
+        else if (p.band->height == 5)
+            seq << QStringLiteral("I%1").arg(items.integer(p.row, 1));
+        else if (p.band->height == 4)
+            seq << QStringLiteral("K%1").arg(p.row);
+    }
+    // Sheet 1: items N 3 and 0 (view order), code "A"; sheet 2: item N 2, code "B";
+    // sheet 0 without a code: the item with key 0, never the one without a key.
+    EXPECT_EQ(seq, QStringList({"S0", "I3", "I0", "K1", "S1", "I2", "K0", "S2", "I4"}));
+}
+
 TEST(ReportEngine, GrowingTextsMakeTheirBandTallerAndLongBandsContinueOnNextPages)
 {
     const char* xml = R"(<report margins="10 10 10 10">

@@ -422,7 +422,8 @@ TEST_F(XmlExportTest, TheDialogsChecksRefuseInOrderAndTouchOnlyWhatTheyMay)
     }
     // A folder nobody can write a file into: the save error, the dialog stays.
     ui.clear();
-    EXPECT_FALSE(RunXmlExport(XmlExportModule::Offers, {QStringLiteral("/proc/tarvel.xml")}));
+    EXPECT_FALSE(RunXmlExport(XmlExportModule::Offers,
+                              {QStringLiteral("/proc/tarvel.xml"), {}, false, false}));
     ASSERT_EQ(ui.texts(Ui::MessageKind::Error).size(), 1);
     EXPECT_TRUE(ui.texts(Ui::MessageKind::Error)[0].startsWith(
         QStringLiteral("Při ukládání výstupního souboru došlo k chybě:\r\r")));

@@ -129,15 +129,17 @@ TEST(AmountBox, TypedTextsInEveryKindOfField)
                 const bool refused = c.refused || outOfRange;
                 EXPECT_DOUBLE_EQ(box->value(), refused ? 7.0 : c.value) << label;
                 EXPECT_EQ(ui.messages.size(), refused ? 1 : 0) << label;
-                if (c.refused)
+                if (c.refused) {
                     EXPECT_TRUE(ui.sawContaining("„" + c.typed + "“ není platné číslo")) << label;
-                else if (outOfRange)
+                } else if (outOfRange) {
                     EXPECT_TRUE(ui.saw("Hodnota musí být v rozmezí 0 až 100.")) << label;
+                }
                 // The field shows its value again, never the refused text.
                 EXPECT_EQ(box->valueFromText(box->text()), box->value()) << label;
                 // Enter on a refused text keeps the window open.
-                if (leave == Qt::Key_Return)
+                if (leave == Qt::Key_Return) {
                     EXPECT_EQ(form.accepted, !refused) << label;
+                }
             }
         }
     }
@@ -198,12 +200,15 @@ TEST(DateEdit, TypedDatesEmptiedFieldsAndWhatIsNoDate)
                 EXPECT_EQ(edit->text(), refused ? QStringLiteral("1.3.2026") : c.shown) << label;
                 EXPECT_EQ(changes.size(), refused ? 0 : 1) << label;
                 EXPECT_EQ(ui.messages.size(), refused ? 1 : 0) << label;
-                if (refused && !c.typed.isEmpty())
+                if (refused && !c.typed.isEmpty()) {
                     EXPECT_TRUE(ui.sawContaining("„" + c.typed + "“ není platné datum")) << label;
-                if (refused && c.typed.isEmpty())
+                }
+                if (refused && c.typed.isEmpty()) {
                     EXPECT_TRUE(ui.saw("Datum musí být vyplněno.")) << label;
-                if (leave == Qt::Key_Return)
+                }
+                if (leave == Qt::Key_Return) {
                     EXPECT_EQ(form.accepted, !refused) << label;
+                }
             }
         }
     }
