@@ -134,7 +134,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Not found through the shared libraries: the Qt platform plugins that open a
 # window, and the fonts the reports name ("Arial" resolves to Liberation Sans).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+# Czech texts of the Qt dialogs; xdg-open for the web pages and documents the program opens.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
 

@@ -13,4 +13,4 @@ echo "Package: build/$deb"
 dpkg-deb -f "$deb" Package Version Architecture Depends
 echo
 echo "lintian:"
-lintian --no-tag-display-limit "$deb" || true
+lintian -I --tag-display-limit 0 "$deb" || true

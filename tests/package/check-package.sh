@@ -154,7 +154,7 @@ find "$root" -type f | sort >"$tmp/after"
 diff "$tmp/before" "$tmp/after" >&2 || fail "the programs wrote into the unpacked /usr"
 
 # ---- lintian: no errors (warnings are judged by the developers)
-lintian --fail-on error --no-tag-display-limit "$deb" >"$tmp/lintian.txt" 2>&1 ||
+lintian --fail-on error --tag-display-limit 0 "$deb" >"$tmp/lintian.txt" 2>&1 ||
     { cat "$tmp/lintian.txt" >&2; fail "lintian reports errors"; }
 cat "$tmp/lintian.txt"
 
