@@ -130,7 +130,8 @@ bool climbsOut(const QString& name)
 bool isReportTemplate(const QString& baseName)
 {
     return baseName.endsWith(QLatin1String(".pts"), Qt::CaseInsensitive) ||
-           baseName.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive);
+           baseName.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive) ||
+           baseName.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive);
 }
 
 // Deletes a file; true when it is gone afterwards.
@@ -458,8 +459,9 @@ int Backup::CreateBackup()
         if (sharedData) {
             const QStringList reports =
                 QDir(s.printFolder)
-                    .entryList({QStringLiteral("*.pts"), QStringLiteral("*.xls")}, QDir::Files,
-                               QDir::Name | QDir::IgnoreCase);
+                    .entryList({QStringLiteral("*.pts"), QStringLiteral("*.xls"),
+                                QStringLiteral("*.xlsx")},
+                               QDir::Files, QDir::Name | QDir::IgnoreCase);
             for (const QString& name : reports) {
                 if (!name.startsWith(QLatin1Char('_')))
                     entries << ArchiveEntry{name, s.printFolder + name, {}};

@@ -10,9 +10,13 @@
 #include "app/FirmList.h"
 #include "app/IniFile.h"
 #include "app/Startup.h"
+#include "cli/BulkTextCommand.h"
+#include "cli/ExportPriceListCommand.h"
 #include "cli/ExportXmlCommand.h"
 #include "cli/MailCommand.h"
+#include "cli/MoveCommand.h"
 #include "cli/PriceListPrintCommand.h"
+#include "cli/RepriceCommand.h"
 #include "import/ImportDefinitions.h"
 #include "import/ImportRun.h"
 #include "import/ImportSettings.h"
@@ -70,6 +74,10 @@ int usage()
         "        --settings-file SOUBOR] [--sheet ID] [--groups | --no-groups]\n"
         "                     vytiskne ceník se skupinami (2) nebo bez nich (3) podle\n"
         "                     uloženého nastavení tisku ceníku\n"
+        "  export-pricelist --report SOUBOR --out VÝSTUP.xlsx [--settings NÁZEV |\n"
+        "        --settings-file SOUBOR] [--sheet ID] [--groups | --no-groups]\n"
+        "                     vyexportuje ceník do sešitu podle šablony (se skupinami 102,\n"
+        "                     bez nich 103) a uloženého nastavení tisku ceníku\n"
         "  backup [--shared] [--folder SLOŽKA]\n"
         "                     vytvoří zálohu firmy (se společnými daty) a vypíše její cestu\n"
         "  restore ARCHIV [--firm-db] [--global] [--reports]\n"
@@ -92,7 +100,16 @@ int usage()
         "  mail --offer DOKLAD --to ADRESA [--report SOUBOR] [--documents] [--pdf]\n"
         "                     odešle nabídku e-mailem přes server SMTP z nastavení firmy\n"
         "                     (s dokumenty nabídky, jako PDF), vypíše přílohy a odpověď\n"
-        "                     serveru a označí nabídku jako odeslanou"));
+        "                     serveru a označí nabídku jako odeslanou\n"
+        "  reprice [--sheet ID] [--group ID] [--rate R] [--set NÁZEV=HODNOTA ...]\n"
+        "                     přecení položky (NÁZEV SazbaDPH, NakCena, Marze, Rabat, ProdCena\n"
+        "                     s hodnotou =X, +X, *X; CenSkupina, Zaok, SDPH, Prepocitat)\n"
+        "  bulk-text [--sheet ID] [--group ID] --set POLE=TEXT ...\n"
+        "            [--identifiers set|add|remove KÓDY]\n"
+        "                     nastaví textové údaje na položkách\n"
+        "  move-items --items ID,... --sheet ID --group ID\n"
+        "  move-groups --groups ID,... --sheet ID\n"
+        "                     přesune položky nebo skupiny"));
     return 2;
 }
 
@@ -630,19 +647,24 @@ int main(int argc, char** argv)
     if (args.isEmpty())
         return usage();
     const QString command = args.takeFirst();
-    const bool known = command == QLatin1String("init") || command == QLatin1String("firms") ||
-                       command == QLatin1String("open") ||
-                       (command == QLatin1String("import-psc") && args.size() == 1) ||
-                       command == QLatin1String("print") || command == QLatin1String("backup") ||
-                       (command == QLatin1String("restore") && !args.isEmpty()) ||
-                       (command == QLatin1String("import-def") && !args.isEmpty()) ||
-                       command == QLatin1String("import") ||
-                       command == QLatin1String("export-xml") || command == QLatin1String("mail");
+    const bool known =
+        command == QLatin1String("init") || command == QLatin1String("firms") ||
+        command == QLatin1String("open") ||
+        (command == QLatin1String("import-psc") && args.size() == 1) ||
+        command == QLatin1String("print") || command == QLatin1String("backup") ||
+        (command == QLatin1String("restore") && !args.isEmpty()) ||
+        (command == QLatin1String("import-def") && !args.isEmpty()) ||
+        command == QLatin1String("import") || command == QLatin1String("export-xml") ||
+        command == QLatin1String("mail") || command == QLatin1String("reprice") ||
+        command == QLatin1String("bulk-text") || command == QLatin1String("move-items") ||
+        command == QLatin1String("move-groups") || command == QLatin1String("export-pricelist");
     if (!known)
         return usage();
 
     HeadlessWindows headless;
     setWindows(&headless);
+    // The commands in their own files return 2 when their options do not fit.
+    const auto orUsage = [](int code) { return code == 2 ? usage() : code; };
     int rc = 1;
     try {
         if (!settleFolders(dataOption, firmOption, command == QLatin1String("init")))
@@ -669,6 +691,14 @@ int main(int argc, char** argv)
             rc = ExportXmlCommand(args, openFirm);
         else if (command == QLatin1String("mail"))
             rc = MailCommand(args, openFirm);
+        else if (command == QLatin1String("export-pricelist"))
+            rc = ExportPriceListCommand(args, openFirm, usage);
+        else if (command == QLatin1String("reprice"))
+            rc = orUsage(RepriceCommand(args, openFirm));
+        else if (command == QLatin1String("bulk-text"))
+            rc = orUsage(BulkTextCommand(args, openFirm));
+        else if (command == QLatin1String("move-items") || command == QLatin1String("move-groups"))
+            rc = orUsage(MoveCommand(command, args, openFirm));
         else
             return usage();
     } catch (const DbError& e) {

@@ -2,6 +2,7 @@
 
 #include "import/ImportDefinitions.h"
 #include "import/TextSource.h"
+#include "pricelist/BulkRun.h"
 #include "pricelist/ItemCard.h"
 #include "pricelist/PriceGroupTables.h"
 #include "pricelist/Pricing.h"
@@ -517,29 +518,16 @@ void dropUndoTable()
 // when a recalculation failed; `cancelled` when the user stopped it.
 int recalculateMarkedItems(double T, ImportProtocol& protocol, bool& cancelled)
 {
-    Connection& firm = db().agenda;
-    const Dataset items = firm.query(
-        QStringLiteral("SELECT * FROM Zasoby WHERE Chyba = True AND Znacka = :CasZnacka"),
-        {{QStringLiteral("CasZnacka"), T}});
-    protocol.setProgressMaximum(items.rowCount());
-    protocol.setProgress(0);
-    Transaction tx(firm);
-    int result = 0;
-    for (int row = 0; row < items.rowCount(); ++row) {
-        if (RecalculateItem(items, row) != 0) {
-            result = -2;
-            break;
-        }
-        protocol.setProgress(row + 1);
-        if ((row + 1) % kBatchRows == 0)
-            tx.commitAndContinue();
-        if (cancelConfirmed(row + 1, S(ImportRunMessages::CancelPhaseTwo))) {
-            cancelled = true;
-            break;
-        }
-    }
-    tx.commit();
-    return result;
+    struct ProtocolProgress : BulkProgress {
+        ImportProtocol& protocol;
+        explicit ProtocolProgress(ImportProtocol& p) : protocol(p) {}
+        void setMaximum(qint64 maximum) override { protocol.setProgressMaximum(maximum); }
+        void setProgress(qint64 value) override { protocol.setProgress(value); }
+    } progress(protocol);
+    return RecalculateMarkedItems(T, progress, S(ImportRunMessages::CancelPhaseTwo), 1,
+                                  cancelled) == 0
+               ? 0
+               : -2;
 }
 
 } // namespace
@@ -995,21 +983,18 @@ int RunImport(const ImportRunDefinition& definition, ImportProtocol& protocol,
     const QStringList tables =
         priceList ? QStringList{QStringLiteral("Zasoby"), QStringLiteral("Skupiny")}
                   : QStringList{QStringLiteral("Adresar")};
-    for (const QString& t : tables)
-        WriteChangeStamp(t);
-    app().stampsSuspended = true;
     int rc = -1;
-    try {
-        rc = priceList ? ImportPriceList(definition.settings, protocol, c)
-                       : ImportAddresses(definition.settings, protocol, c);
-    } catch (const DbError& e) {
-        protocol.WriteProtocolLine(
-            QStringLiteral("!CHYBA při ukládání do databáze: ") + e.message(), Style::Red);
-        rc = -1;
+    {
+        const StampsSuspension stamps(tables);
+        try {
+            rc = priceList ? ImportPriceList(definition.settings, protocol, c)
+                           : ImportAddresses(definition.settings, protocol, c);
+        } catch (const DbError& e) {
+            protocol.WriteProtocolLine(
+                QStringLiteral("!CHYBA při ukládání do databáze: ") + e.message(), Style::Red);
+            rc = -1;
+        }
     }
-    app().stampsSuspended = false;
-    for (const QString& t : tables)
-        WriteChangeStamp(t);
     CloseImportSource();
     if (rc != 0)
         return -1;

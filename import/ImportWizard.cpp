@@ -14,24 +14,11 @@ QString S(const char* text)
     return QString::fromUtf8(text);
 }
 
-// Whether another workstation has the global database open: the connection is
-// closed for the probe and opened again.
-bool otherWorkstationRunning()
-{
-    Connection& global = db().global;
-    if (!global.isOpen())
-        return false;
-    const QString path = global.path();
-    const bool inUse = IsDatabaseInUse(global, Connection::engineLockPath(path));
-    global.open(path);
-    return inUse;
-}
-
 } // namespace
 
 void ImportWizard::open()
 {
-    m_networkNotice = otherWorkstationRunning();
+    m_networkNotice = OtherWorkstationRunning();
     LoadImportDefinitions(m_list);
     m_page = Welcome;
     m_buttons = Buttons{};

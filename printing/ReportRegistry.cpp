@@ -17,7 +17,7 @@
 namespace {
 
 const QString kPts = QStringLiteral(".PTS");
-const QString kXls = QStringLiteral(".XLS");
+const QString kXlsx = QStringLiteral(".XLSX"); // workbook templates of the export
 
 ReportEntry program(const char* nazev, const char* soubor, const char* popis, int typ)
 {
@@ -85,8 +85,8 @@ const PrintModule* printModule(int code)
         {3, {QStringLiteral("Ceník bez skupin")}, kPts, 18, 17, 0},
         {4, {QStringLiteral("Seznam adresáře")}, kPts, 19, 20, 0},
         {5, {QStringLiteral("Poznámka")}, kPts, 26, 27, 0},
-        {102, {QStringLiteral("Ceník se skupinami")}, kXls, 30, 0, 31},
-        {103, {QStringLiteral("Ceník bez skupin")}, kXls, 32, 0, 33},
+        {102, {QStringLiteral("Ceník se skupinami")}, kXlsx, 30, 0, 31},
+        {103, {QStringLiteral("Ceník bez skupin")}, kXlsx, 32, 0, 33},
     };
     for (const PrintModule& m : modules)
         if (m.code == code)

@@ -22,7 +22,7 @@ struct ReportEntry {
 struct PrintModule {
     int code = 0;
     QStringList types;
-    QString extension; // ".PTS" or ".XLS"
+    QString extension; // ".PTS" or ".XLSX"
     int defaultReportValue = 0;
     int defaultPrinterValue = 0;
     int exportFileValue = 0;

@@ -115,3 +115,17 @@ bool stampIsNewer(const QString& table)
     }
     return false;
 }
+
+StampsSuspension::StampsSuspension(QStringList tables) : m_tables(std::move(tables))
+{
+    for (const QString& table : m_tables)
+        WriteChangeStamp(table);
+    app().stampsSuspended = true;
+}
+
+StampsSuspension::~StampsSuspension()
+{
+    app().stampsSuspended = false;
+    for (const QString& table : m_tables)
+        WriteChangeStamp(table);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Table change stamps: "<LockFolder><code><CurrentFirm>.tsf", 8 bytes, one
 // Date/Time as a little-endian IEEE double, the local time of the table's last
@@ -27,3 +28,18 @@ void ResetChangeStamps();
 // Reads the stamp and compares it with the remembered one: true (and the new
 // value remembered) when the stamp on disk is later, so the list must be re-read.
 bool stampIsNewer(const QString& table);
+
+// A bulk run's stamps: the stamps of the tables are written when the scope starts,
+// the single statements inside it write none, and the stamps are written again
+// when it ends, however it is left. Other workstations re-read their lists once
+// before and once after the run instead of after every statement.
+class StampsSuspension {
+public:
+    explicit StampsSuspension(QStringList tables);
+    ~StampsSuspension();
+    StampsSuspension(const StampsSuspension&) = delete;
+    StampsSuspension& operator=(const StampsSuspension&) = delete;
+
+private:
+    QStringList m_tables;
+};

@@ -2,6 +2,7 @@
 
 #include "store/AppState.h"
 #include "store/Connection.h"
+#include "store/DataModule.h"
 #include "store/FileLock.h"
 #include "store/Ui.h"
 
@@ -109,6 +110,17 @@ bool IsDatabaseInUse(Connection& connection, const QString& ldbPath)
 {
     connection.close();
     return !FileLock::removeIfFree(ldbPath);
+}
+
+bool OtherWorkstationRunning()
+{
+    Connection& global = db().global;
+    if (!global.isOpen())
+        return false;
+    const QString path = global.path();
+    const bool inUse = IsDatabaseInUse(global, Connection::engineLockPath(path));
+    global.open(path);
+    return inUse;
 }
 
 bool canDeleteRecord(const QString& namePart, qint64 id)

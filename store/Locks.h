@@ -66,5 +66,10 @@ bool isLockHeldHere(const QString& path);
 // reconnects afterwards.
 bool IsDatabaseInUse(Connection& connection, const QString& ldbPath);
 
+// Whether another workstation has the program running (the global database open):
+// the global connection is closed for the probe and opened again. The import and
+// the bulk wizards show their network notice for it.
+bool OtherWorkstationRunning();
+
 // Before a delete: false after the warning when another user edits the record.
 bool canDeleteRecord(const QString& namePart, qint64 id);

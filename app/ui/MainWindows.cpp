@@ -9,6 +9,8 @@
 #include "app/ui/TfrmSeznamFirem.h"
 #include "app/ui/TfrmVyberLocNet.h"
 #include "offers/ui/OfferListWindow.h"
+#include "offers/ui/TfrmInformace.h"
+#include "pricelist/ui/BulkDialogs.h"
 #include "pricelist/ui/FilterDialogs.h"
 #include "pricelist/ui/PriceLevelDialogs.h"
 #include "pricelist/ui/PriceListWindow.h"
@@ -17,6 +19,7 @@
 #include "store/WindowPlacements.h"
 #include "store/ui/PurchasePriceAction.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 
 MainWindows::MainWindows(TfrmMain* main) : m_main(main)
@@ -24,6 +27,13 @@ MainWindows::MainWindows(TfrmMain* main) : m_main(main)
     setWindows(this);
     // The item filter's "..." button chooses a price group from the list.
     setPriceGroupChooser(ChoosePriceGroup);
+    // The bulk operations of the price list list what they skipped in the
+    // information window.
+    setBulkInformationWindow([](const QStringList& lines) {
+        TfrmInformace window(QApplication::activeWindow());
+        window.setLines(lines);
+        ui().exec(window);
+    });
     // "Ceník": the price list for browsing; its lists are closed again afterwards.
     m_main->setModuleAction(TfrmMain::Module::Cenik, [] {
         OpenPriceList(ListWindowMode::Browse, true, PriceListKeep::Normal);

@@ -1,5 +1,6 @@
 #include "app/ui/TfrmMain.h"
 
+#include "pricelist/ui/BulkDialogs.h"
 #include "pricelist/ui/PriceLevelDialogs.h"
 
 #include "app/FirmList.h"
@@ -169,9 +170,14 @@ QMenu* TfrmMain::buildMenu()
     connect(levels, &QAction::triggered, this,
             [] { runCommand([] { ChoosePriceLevel(0, QString(), true, true); }); });
     cenik->addSeparator();
-    add(cenik, QStringLiteral("Přecenění nákupních a prodejních cen"), "acPreceneni", false);
-    add(cenik, QStringLiteral("Hromadné nastavení údajů na položkách"), "acHromadneNastaveni",
-        false);
+    QAction* reprice =
+        add(cenik, QStringLiteral("Přecenění nákupních a prodejních cen"), "acPreceneni", true);
+    QAction* bulkText = add(cenik, QStringLiteral("Hromadné nastavení údajů na položkách"),
+                            "acHromadneNastaveni", true);
+    connect(reprice, &QAction::triggered, this,
+            [] { runCommand([] { OpenRepricingWizard(BulkRunMode::WholeList); }); });
+    connect(bulkText, &QAction::triggered, this,
+            [] { runCommand([] { OpenBulkTextWizard(BulkRunMode::WholeList); }); });
     QMenu* zalohy = menu->addMenu(QStringLiteral("Zálohování"));
     zalohy->setObjectName(QStringLiteral("mnuZalohovani"));
     QAction* backup = add(zalohy, QStringLiteral("Vytvoření zálohy"), "acZalohaVytvor", true);

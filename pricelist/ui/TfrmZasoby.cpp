@@ -3,6 +3,7 @@
 #include "pricelist/PriceListColumns.h"
 #include "pricelist/PriceListNavigation.h"
 #include "pricelist/Sheets.h"
+#include "pricelist/ui/BulkDialogs.h"
 #include "pricelist/ui/FilterDialogs.h"
 #include "pricelist/ui/PriceListGrid.h"
 #include "pricelist/ui/PriceListWindow.h"
@@ -297,8 +298,8 @@ QMenu* TfrmZasoby::buildOtherMenu()
     bulk->setObjectName(QStringLiteral("acHromadneNastaveni"));
     connect(m_moveToGroup, &QAction::triggered, this, &TfrmZasoby::moveToGroup);
     connect(toSheet, &QAction::triggered, this, &TfrmZasoby::moveToSheet);
-    connect(reprice, &QAction::triggered, this, &TfrmZasoby::bulkOperation);
-    connect(bulk, &QAction::triggered, this, &TfrmZasoby::bulkOperation);
+    connect(reprice, &QAction::triggered, this, [this] { bulkOperation(true); });
+    connect(bulk, &QAction::triggered, this, [this] { bulkOperation(false); });
     return menu;
 }
 
@@ -618,11 +619,6 @@ void TfrmZasoby::printPriceList()
     });
 }
 
-void TfrmZasoby::notAvailable()
-{
-    ui().information(QStringLiteral("Tato část programu zatím není k dispozici."));
-}
-
 void TfrmZasoby::moveToGroup()
 {
     runCommand(m_busy, [this] {
@@ -630,23 +626,30 @@ void TfrmZasoby::moveToGroup()
         if (kind == 1)
             ui().information(QStringLiteral("Tuto operaci nelze provádět se skupinou."));
         else if (kind == 2)
-            notAvailable();
+            OpenMoveDialog(MoveKind::ItemsToGroup, priceListNavigation().activeSheetId());
     });
 }
 
 void TfrmZasoby::moveToSheet()
 {
-    runCommand(m_busy, [this] {
-        if (CheckMarkedSelection(false) > 0)
-            notAvailable();
+    runCommand(m_busy, [] {
+        const int kind = CheckMarkedSelection(false);
+        if (kind > 0)
+            OpenMoveDialog(kind == 1 ? MoveKind::GroupsToSheet : MoveKind::ItemsToSheet, 0);
     });
 }
 
-void TfrmZasoby::bulkOperation()
+void TfrmZasoby::bulkOperation(bool repricing)
 {
-    runCommand(m_busy, [this] {
-        if (CheckMarkedSelection(true) > 0)
-            notAvailable();
+    runCommand(m_busy, [repricing] {
+        const int kind = CheckMarkedSelection(true);
+        if (kind <= 0)
+            return;
+        const BulkRunMode mode = kind == 1 ? BulkRunMode::MarkedGroups : BulkRunMode::MarkedItems;
+        if (repricing)
+            OpenRepricingWizard(mode);
+        else
+            OpenBulkTextWizard(mode);
     });
 }
 

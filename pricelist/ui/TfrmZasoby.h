@@ -90,11 +90,10 @@ private:
     void gridFocusChanged(PriceListGrid* grid, bool focused);
     void sortGrid(PriceListGrid* grid, int column);
     void updateTitles();
-    void notAvailable();
     void printPriceList(); // Tisk (Alt+T): the price-list print settings window
     void moveToGroup();
     void moveToSheet();
-    void bulkOperation();
+    void bulkOperation(bool repricing);
 
     ListWindowMode m_mode = ListWindowMode::Browse;
     WindowPlacement* m_placement = nullptr;

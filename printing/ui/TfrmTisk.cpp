@@ -2,6 +2,7 @@
 
 #include "printing/MailSettings.h"
 #include "printing/OfferMail.h"
+#include "printing/PriceListExport.h"
 #include "printing/PrintJob.h"
 #include "printing/ui/GuiMailDialogs.h"
 #include "printing/ui/TfrmEditorSestav.h"
@@ -21,6 +22,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPrintPreviewDialog>
@@ -161,9 +163,19 @@ TfrmTisk::TfrmTisk(int code, const QString& filter, QWidget* parent) : QDialog(p
     connect(btnPdf, &QPushButton::clicked, this, [this] { runCommand([this] { savePdf(); }); });
     connect(btnStorno, &QPushButton::clicked, this, &QDialog::reject);
 
-    // The offer by e-mail (shown while an offer report is the current entry).
+    btnExport = new QPushButton(QStringLiteral("Export"));
+    btnExport->setToolTip(QStringLiteral("Provede export do vybraného souboru"));
+    btnExport->setAutoDefault(false);
+    connect(btnExport, &QPushButton::clicked, this,
+            [this] { runCommand([this] { exportReport(); }); });
+
+    // The offer by e-mail (shown while an offer report is the current entry); for
+    // an export the group holds the output file instead.
     grpFunkce = new QGroupBox(QStringLiteral("Přídavné funkce"));
-    auto* mailRow = new QHBoxLayout(grpFunkce);
+    auto* functions = new QVBoxLayout(grpFunkce);
+    auto* mailLine = new QWidget;
+    auto* mailRow = new QHBoxLayout(mailLine);
+    mailRow->setContentsMargins(0, 0, 0, 0);
     mailRow->addWidget(new QLabel(QStringLiteral("Chcete-li poslat nabídku e-mailem, klepněte")));
     lblPoslatMail = new QLabel(QStringLiteral("<a href=\"mail\">zde</a>"));
     lblPoslatMail->setObjectName(QStringLiteral("lblPoslatMail"));
@@ -174,6 +186,23 @@ TfrmTisk::TfrmTisk(int code, const QString& filter, QWidget* parent) : QDialog(p
             [this] { runCommand([this] { sendMail(); }); });
     mailRow->addWidget(lblPoslatMail);
     mailRow->addStretch(1);
+    functions->addWidget(mailLine);
+    if (m_registry.module().isExport()) {
+        grpFunkce->setTitle(QStringLiteral("Exportovat do souboru"));
+        mailLine->hide();
+        auto* exportLine = new QHBoxLayout;
+        edtSoubor = new QLineEdit(m_registry.exportFile());
+        edtSoubor->setMinimumWidth(220);
+        btnProchazet = new QPushButton(QStringLiteral("..."));
+        btnProchazet->setAutoDefault(false);
+        btnProchazet->setFixedWidth(
+            btnProchazet->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
+        exportLine->addWidget(edtSoubor, 1);
+        exportLine->addWidget(btnProchazet);
+        connect(btnProchazet, &QPushButton::clicked, this,
+                [this] { runCommand([this] { chooseExportFile(); }); });
+        functions->addLayout(exportLine);
+    }
 
     auto* right = new QVBoxLayout;
     right->addWidget(printerBox);
@@ -182,7 +211,7 @@ TfrmTisk::TfrmTisk(int code, const QString& filter, QWidget* parent) : QDialog(p
     right->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    for (QPushButton* b : {btnTisk, btnNahled, btnPdf, btnStorno})
+    for (QPushButton* b : {btnTisk, btnExport, btnNahled, btnPdf, btnStorno})
         buttons->addWidget(b);
     auto* top = new QHBoxLayout;
     top->addLayout(left, 3);
@@ -193,14 +222,16 @@ TfrmTisk::TfrmTisk(int code, const QString& filter, QWidget* parent) : QDialog(p
     resize(760, 460);
 
     if (m_registry.module().isExport()) {
-        // The spreadsheet export is not offered yet: the window lists its reports
-        // for maintenance only.
+        // Exports write the price list into a workbook instead of printing.
         btnTisk->hide();
+        btnTisk->setDefault(false);
         btnPdf->hide();
         for (QWidget* w :
              std::initializer_list<QWidget*>{cbxTiskarna, edtOdStranky, edtDoStranky, edtKopie})
             w->setEnabled(false);
         printerDefault->setEnabled(false);
+    } else {
+        btnExport->hide();
     }
     fillList();
     connect(grSestavy, &QListWidget::currentRowChanged, this, &TfrmTisk::currentChanged);
@@ -215,6 +246,8 @@ TfrmTisk::~TfrmTisk() = default;
 
 void TfrmTisk::finish()
 {
+    if (edtSoubor)
+        m_registry.setExportFile(edtSoubor->text());
     ClosePrintData(m_code);
     m_registry.close();
 }
@@ -245,7 +278,7 @@ void TfrmTisk::currentChanged()
 void TfrmTisk::updateMailLink()
 {
     const ReportEntry* e = m_registry.currentEntry();
-    grpFunkce->setVisible(m_code == 1 && e && e->typSest == 1);
+    grpFunkce->setVisible(m_registry.module().isExport() || (m_code == 1 && e && e->typSest == 1));
 }
 
 void TfrmTisk::showMaintenance(bool show)
@@ -427,6 +460,21 @@ void TfrmTisk::setPrinterAsDefault()
     if (cbxTiskarna->currentIndex() < 0)
         return;
     m_registry.setDefaultPrinter(cbxTiskarna->currentIndex(), printerName());
+}
+
+void TfrmTisk::exportReport()
+{
+    const ReportEntry* e = m_registry.currentEntry();
+    if (!e || !m_registry.module().isExport())
+        return;
+    ExportPriceList(m_code, *e, m_registry.fileOf(*e), edtSoubor->text());
+}
+
+void TfrmTisk::chooseExportFile()
+{
+    const QString file = ChoosePriceListExportFile(edtSoubor->text());
+    if (!file.isEmpty())
+        edtSoubor->setText(file);
 }
 
 void TfrmTisk::sendMail()

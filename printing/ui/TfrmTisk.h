@@ -9,6 +9,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QSpinBox;
@@ -38,6 +39,8 @@ public:
     void removeReport();
     void setReportAsDefault();
     void setPrinterAsDefault();
+    void exportReport(); // codes 102 and 103
+    void chooseExportFile();
     // The link "zde": the offer of the offer list's current row by e-mail.
     void sendMail();
 
@@ -58,8 +61,11 @@ public:
     QPushButton* btnNahled = nullptr;
     QPushButton* btnPdf = nullptr;
     QPushButton* btnStorno = nullptr;
-    QGroupBox* grpFunkce = nullptr;  // "Přídavné funkce"
-    QLabel* lblPoslatMail = nullptr; // the link "zde"
+    QGroupBox* grpFunkce = nullptr;      // "Přídavné funkce" ("Exportovat do souboru")
+    QLabel* lblPoslatMail = nullptr;     // the link "zde"
+    QLineEdit* edtSoubor = nullptr;      // exports: the output file
+    QPushButton* btnProchazet = nullptr; // exports: "..."
+    QPushButton* btnExport = nullptr;    // exports, in the place of btnTisk
 
 private:
     void fillList();

@@ -49,16 +49,22 @@ bool ScriptedUi::sawContaining(const QString& part) const
 void ScriptedUi::information(const QString& text)
 {
     messages.append({MessageKind::Information, text});
+    if (onMessage)
+        onMessage(messages.last());
 }
 
 void ScriptedUi::warning(const QString& text)
 {
     messages.append({MessageKind::Warning, text});
+    if (onMessage)
+        onMessage(messages.last());
 }
 
 void ScriptedUi::error(const QString& text)
 {
     messages.append({MessageKind::Error, text});
+    if (onMessage)
+        onMessage(messages.last());
 }
 
 bool ScriptedUi::confirm(const QString& text)

@@ -28,6 +28,9 @@ public:
     QQueue<QString> fileAnswers;
     QStringList fileDialogStarts; // the folder (or proposed file) of each file dialog
     QQueue<std::function<int(QDialog&)>> dialogs; // run instead of exec()
+    // Called as an information, warning or error is shown, while the window that
+    // shows it is still in that state.
+    std::function<void(const Message&)> onMessage;
     QStringList openedUrls;
     QList<QPair<QString, QStringList>> startedPrograms;
     ShellResult shellResult = ShellResult::Ok;

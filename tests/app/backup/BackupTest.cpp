@@ -179,7 +179,9 @@ TEST_F(BackupFixture, SharedBackupHoldsTheFirmGlobalAndTemplatesButNotUnderscore
 {
     writeFile(app().printFolder + "nabidka.pts", "report");
     writeFile(app().printFolder + "cenik.XLS", "sheet");
+    writeFile(app().printFolder + "dealer.xlsx", "workbook template");
     writeFile(app().printFolder + "_system.pts", "system");
+    writeFile(app().printFolder + "_CENSK.xlsx", "program template");
     writeFile(app().printFolder + "poznamky.txt", "text");
     app().firmName = "Moje firma s.r.o.";
     app().userName = "Novák";
@@ -198,8 +200,8 @@ TEST_F(BackupFixture, SharedBackupHoldsTheFirmGlobalAndTemplatesButNotUnderscore
     EXPECT_FALSE(QFile::exists(app().tempFolder + "info.ini"));
 
     const QMap<QString, zipfiles::Entry> entries = zipfiles::read(path);
-    EXPECT_EQ(entries.keys(),
-              (QStringList{"DEMO.MDB", "Global.MDB", "cenik.XLS", "info.ini", "nabidka.pts"}));
+    EXPECT_EQ(entries.keys(), (QStringList{"DEMO.MDB", "Global.MDB", "cenik.XLS", "dealer.xlsx",
+                                           "info.ini", "nabidka.pts"}));
     EXPECT_EQ(entries["DEMO.MDB"].method, ZIP_CM_DEFLATE);
     for (const char* name : {"DEMO.MDB", "Global.MDB"}) {
         const QString copy = prg.tmp().file(QString("copy-") + name);

@@ -66,8 +66,8 @@ TEST(MainWindow, MenuOstatniListsEveryFunctionInOrderAndDisablesTheMissingOnes)
         "  Seznam cenových skupin",
         "  Seznam cenových hladin",
         "  -",
-        "  Přecenění nákupních a prodejních cen [disabled]",
-        "  Hromadné nastavení údajů na položkách [disabled]",
+        "  Přecenění nákupních a prodejních cen",
+        "  Hromadné nastavení údajů na položkách",
         "Zálohování",
         "  Vytvoření zálohy",
         "  Obnovení dat ze zálohy",
@@ -77,6 +77,29 @@ TEST(MainWindow, MenuOstatniListsEveryFunctionInOrderAndDisablesTheMissingOnes)
     };
     EXPECT_EQ(describe(ostatni->menu()).join('\n').toStdString(),
               expected.join('\n').toStdString());
+}
+
+// The price-list operations open their wizards for the whole price list.
+TEST(MainWindow, PriceListOperationsOpenTheirWizards)
+{
+    ScriptedUi ui;
+    TfrmMain main;
+    for (const auto& [action, window] : {std::pair{"acPreceneni", "frmPreceneni"},
+                                         std::pair{"acHromadneNastaveni", "frmNastavText"}}) {
+        QString opened;
+        bool filterPage = false;
+        ui.dialogs.enqueue([&](QDialog& d) {
+            opened = d.objectName();
+            filterPage = d.findChild<QWidget*>("chckVse") != nullptr;
+            return int(QDialog::Rejected);
+        });
+        auto* a = main.findChild<QAction*>(action);
+        ASSERT_TRUE(a);
+        a->trigger();
+        EXPECT_EQ(opened, window);
+        EXPECT_TRUE(filterPage);
+    }
+    EXPECT_TRUE(ui.messages.isEmpty());
 }
 
 TEST(MainWindow, ModuleButtonIgnoresClicksWhileItsActionRunsAndRecoversFromFailure)

@@ -7,6 +7,7 @@
 #include "store/AppState.h"
 #include "store/Connection.h"
 #include "store/DataModule.h"
+#include "store/Profile.h"
 #include "store/Schema.h"
 #include "tests/support/FirmDatabaseFixture.h"
 #include "tests/support/ScriptedUi.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -209,4 +211,39 @@ TEST_F(TfrmTiskTest, ExportWindowHasNoPrintAndNoPreview)
     EXPECT_TRUE(
         ui.saw(QStringLiteral("Náhled je k dispozici pouze při tisku, nikoliv při exportu.")));
     EXPECT_EQ(ui.messages.size(), 1); // nothing was prepared
+}
+
+TEST_F(TfrmTiskTest, ExportWindowWritesTheWorkbookAndKeepsTheFileName)
+{
+    QFile::copy(QStringLiteral(TARVEL_SOURCE_DIR "/res/reports/_CENSK.xlsx"),
+                app().printFolder + QStringLiteral("_CENSK.xlsx"));
+    const QString stored = tmp.file(QStringLiteral("export/minule.xlsx"));
+    QDir().mkpath(tmp.file(QStringLiteral("export")));
+    FirmProfileValue(ProfileMode::Save, 31, stored);
+    TfrmTisk w(102, QString());
+    w.show();
+    EXPECT_EQ(w.edtSoubor->text(), stored); // the file name of the last export
+    EXPECT_TRUE(w.btnExport->isVisible());
+    EXPECT_FALSE(w.btnTisk->isVisible());
+    QStringList boxes;
+    for (const QGroupBox* box : w.findChildren<QGroupBox*>())
+        boxes << box->title();
+    EXPECT_TRUE(boxes.contains(QStringLiteral("Exportovat do souboru")))
+        << boxes.join(',').toStdString();
+
+    // "..." proposes the folder of the current name; the answer becomes the name.
+    const QString chosen = tmp.file(QStringLiteral("cenik"));
+    ui.fileAnswers.enqueue(chosen);
+    w.chooseExportFile();
+    EXPECT_EQ(ui.fileDialogStarts.last(), tmp.file(QStringLiteral("export/")));
+    EXPECT_EQ(w.edtSoubor->text(), chosen + QStringLiteral(".xlsx"));
+
+    w.exportReport(); // the first entry, _CENSK, with the (empty) print tables
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ui.openedUrls.size(), 1);
+    EXPECT_TRUE(QFileInfo(chosen + QStringLiteral(".xlsx")).isFile());
+    EXPECT_TRUE(w.isVisible()); // the window stays open
+
+    w.finish();
+    EXPECT_EQ(FirmProfileValue(ProfileMode::Load, 31), chosen + QStringLiteral(".xlsx"));
 }
