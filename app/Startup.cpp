@@ -94,18 +94,16 @@ void InitProgramFolders(const QString& executableFolder)
 {
     AppState& s = app();
     s.programFolder = NormalizeFolder(QDir::cleanPath(executableFolder));
-    QString res = resolvePathCase(s.programFolder + QStringLiteral("Res/"));
-    if (!QFileInfo(res).isDir()) {
-        // A system install keeps the resources in share/tarvel beside bin/.
-        const QString shared =
-            QDir::cleanPath(s.programFolder + QStringLiteral("../share/tarvel/Res")) +
-            QLatin1Char('/');
-        if (QFileInfo(shared).isDir())
-            res = shared;
-    }
-    s.resFolder = NormalizeFolder(res);
+    // Res/ beside the program: the build tree or a copied (portable) folder. Else
+    // an installed layout, <prefix>/bin with the resources in <prefix>/share/tarvel;
+    // wherever that prefix lies, the program never writes into it.
+    const QString beside = resolvePathCase(s.programFolder + QStringLiteral("Res/"));
+    const QString installed =
+        QDir::cleanPath(s.programFolder + QStringLiteral("../share/tarvel")) + QLatin1Char('/');
+    const bool portable = QFileInfo(beside).isDir() || !QFileInfo(installed).isDir();
+    s.resFolder = NormalizeFolder(portable ? beside : installed);
     const QFileInfo folder(s.programFolder);
-    if (folder.isDir() && folder.isWritable()) {
+    if (portable && folder.isDir() && folder.isWritable()) {
         s.writableFolder = s.programFolder;
     } else {
         s.writableFolder =

@@ -4,8 +4,12 @@
 
 // Start-up, configuration and the orderly end of the program.
 
-// Program folder (of the executable) and where the program writes: the program
-// folder when writable (a portable install), else ~/.local/share/Tarvel/.
+// Program folder (of the executable), its resources and where the program writes.
+// With Res/ beside the program (the build tree, a portable copy) the resources are
+// there and the program writes into its folder when it may. Installed as
+// <prefix>/bin/ with <prefix>/share/tarvel/ (any prefix: /usr, an unpacked
+// package) the resources are share/tarvel/ and the program writes only into
+// ~/.local/share/Tarvel/, as it does when its folder is read-only.
 // Sets app().programFolder, resFolder, writableFolder.
 void InitProgramFolders(const QString& executableFolder);
 

@@ -74,19 +74,11 @@ int ExportPriceListCommand(QStringList args, const std::function<bool()>& openFi
         return 1;
     }
 
-    const PriceListPrintSettings settings =
-        reconcileWithLists(PriceListPrintSettings::fromText(options.settingsText), [] {
-            PriceListFilterLists lists;
-            lists.load();
-            return lists;
-        }());
-    const QString problem = priceListSelectionProblem(settings, options.view.groupsOn);
-    if (!problem.isEmpty()) {
-        fail(problem);
+    if (QString refusal; !fillPriceListTables(options, refusal)) {
+        if (!refusal.isEmpty())
+            fail(refusal);
         return 1;
     }
-    if (FillPriceListPrintTables(options.settingsText, options.view) != 0)
-        return 1;
     const int items = priceListPrintTables().zasoby.rowCount();
     int rc = 0;
     try {

@@ -77,3 +77,15 @@ QString parsePriceListOptions(QStringList& args, PriceListOptions& options)
     args = rest;
     return QString();
 }
+
+bool fillPriceListTables(const PriceListOptions& options, QString& refusal)
+{
+    const PriceListPrintSettings settings =
+        reconcileWithLists(PriceListPrintSettings::fromText(options.settingsText), [] {
+            PriceListFilterLists lists;
+            lists.load();
+            return lists;
+        }());
+    refusal = priceListSelectionProblem(settings, options.view.groupsOn);
+    return refusal.isEmpty() && FillPriceListPrintTables(options.settingsText, options.view) == 0;
+}

@@ -23,3 +23,9 @@ struct PriceListOptions {
 // error text (a missing setting, file or sheet, a value missing or not a number,
 // both settings options).
 QString parsePriceListOptions(QStringList& args, PriceListOptions& options);
+
+// Fills the four price-list print tables for the options, after the checks OK of
+// the settings window makes (a selection with nothing checked). Returns false when
+// nothing may be printed: `refusal` then holds the check's message, or stays empty
+// when the fill itself failed or was cancelled (its message went through the Ui port).
+bool fillPriceListTables(const PriceListOptions& options, QString& refusal);

@@ -94,19 +94,11 @@ int PrintPriceListCommand(QStringList args, const std::function<bool()>& openFir
     }
     engine.setReportName(entry.nazev);
 
-    const PriceListPrintSettings settings =
-        reconcileWithLists(PriceListPrintSettings::fromText(options.settingsText), [] {
-            PriceListFilterLists lists;
-            lists.load();
-            return lists;
-        }());
-    const QString problem = priceListSelectionProblem(settings, options.view.groupsOn);
-    if (!problem.isEmpty()) {
-        fail(problem);
+    if (QString refusal; !fillPriceListTables(options, refusal)) {
+        if (!refusal.isEmpty())
+            fail(refusal);
         return 1;
     }
-    if (FillPriceListPrintTables(options.settingsText, options.view) != 0)
-        return 1;
     BindPrintData(engine, code, entry.typSest, false);
     const int pages = engine.layout();
     QString writeError;

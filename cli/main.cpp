@@ -61,6 +61,7 @@ int usage()
 {
     fail(QStringLiteral(
         "Použití: tarvel-cli [--data SLOŽKA] [--firm FIRMA] PŘÍKAZ\n"
+        "         tarvel-cli --version\n"
         "Příkazy:\n"
         "  init               založí datovou složku, Global.MDB a DEMO.MDB\n"
         "  firms              vypíše firmy (soubor, tabulátor, název)\n"
@@ -627,6 +628,10 @@ int main(int argc, char** argv)
     InitProgramFolders(QCoreApplication::applicationDirPath());
 
     QStringList args = QCoreApplication::arguments().mid(1);
+    if (args == QStringList{QStringLiteral("--version")}) {
+        out(QStringLiteral("tarvel-cli ") + QLatin1String(AppState::ProgramVersion));
+        return 0;
+    }
     QString dataOption, firmOption;
     while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
         const QString option = args.takeFirst();

@@ -320,10 +320,32 @@ QString readDataPath(const QString& iniPath)
     return {};
 }
 
+namespace {
+
+QString installedResources(const QString& programFolder)
+{
+    return QDir::cleanPath(normalizeFolder(programFolder) + QStringLiteral("../share/tarvel")) +
+           QLatin1Char('/');
+}
+
+bool isInstalled(const QString& programFolder)
+{
+    return !QFileInfo(normalizeFolder(programFolder) + QStringLiteral("Res")).isDir() &&
+           QFileInfo(installedResources(programFolder)).isDir();
+}
+
+} // namespace
+
+QString resourceFolder(const QString& programFolder)
+{
+    return isInstalled(programFolder) ? installedResources(programFolder)
+                                      : normalizeFolder(programFolder) + QStringLiteral("Res/");
+}
+
 QString runIniPath(const QString& programFolder)
 {
     const QFileInfo folder(programFolder);
-    if (folder.isDir() && folder.isWritable())
+    if (!isInstalled(programFolder) && folder.isDir() && folder.isWritable())
         return normalizeFolder(programFolder) + QStringLiteral("Run.ini");
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
            QStringLiteral("/Tarvel/Run.ini");

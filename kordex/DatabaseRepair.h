@@ -34,7 +34,11 @@ QString temporaryPath(const QString& databasePath);
 QString normalizeFolder(const QString& text);
 // DataPath of section PATH of Run.ini at iniPath; empty when missing.
 QString readDataPath(const QString& iniPath);
-// Run.ini beside the program when its folder is writable, else in the user's data folder.
+// The folder of the main program's resources: Res/ beside the program, else the
+// installed <prefix>/share/tarvel/ beside <prefix>/bin/; with a trailing "/".
+QString resourceFolder(const QString& programFolder);
+// Run.ini beside the program when it has Res/ there (not installed) and its folder
+// is writable, else in the user's data folder, as the main program decides.
 QString runIniPath(const QString& programFolder);
 // Names of the ".MDB" files of the folder (any letter case), sorted.
 QStringList listDatabases(const QString& folder);

@@ -210,10 +210,8 @@ void TfrmKordex::pickFolder()
 
 void TfrmKordex::showHelp()
 {
-    QString page = m_programFolder + QStringLiteral("Res/help/kordex.htm");
-    if (!QFileInfo::exists(page))
-        page = QDir::cleanPath(m_programFolder +
-                               QStringLiteral("../share/tarvel/Res/help/kordex.htm"));
+    const QString page =
+        kordex::resourceFolder(m_programFolder) + QStringLiteral("help/kordex.htm");
     if (!QFileInfo::exists(page)) {
         error(QStringLiteral("Soubor nápovědy ") + page + QStringLiteral(" nebyl nalezen."));
         return;

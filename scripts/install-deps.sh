@@ -17,6 +17,13 @@ PACKAGES=(
   libcurl4-openssl-dev
   xdg-utils
   openssl
+  dpkg-dev
+  file
+  librsvg2-bin
+  desktop-file-utils
+  appstream
+  lintian
+  bash-completion
   postgresql-15
   libpq-dev
 )

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/Version.h"
+
 #include <QString>
 
 // The run-time values the whole program reads: folders, the open firm, the
@@ -7,7 +9,7 @@
 //
 // Folder values always end with a separator ("/").
 struct AppState {
-    static constexpr const char* ProgramVersion = "1.09";
+    static constexpr const char* ProgramVersion = TARVEL_VERSION;
 
     QString programFolder; // folder of the running executable
     QString resFolder;     // the installation's read-only resources (Res/)

@@ -6,12 +6,16 @@
 #include "store/ui/WindowPlacing.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLocale>
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvel"));
+    // The menu entry and the icon of an installed program (share/applications, hicolor).
+    QApplication::setDesktopFileName(QStringLiteral("cz.tarvel.Tarvel"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("cz.tarvel.Tarvel")));
     const QLocale czech(QLocale::Czech, QLocale::CzechRepublic);
     QLocale::setDefault(czech);
     installQtTranslations();

@@ -1,4 +1,5 @@
 #include "tests/app/backup/ZipFiles.h"
+#include "tests/support/CliRun.h"
 #include "tests/support/TempFolder.h"
 
 #include <QDir>
@@ -8,22 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct Result {
-    int code;
-    QString out;
-    QString err;
-};
-
-Result runCli(const QStringList& args)
-{
-    QProcess p;
-    p.start(builtProgramFolder() + "tarvel-cli", args);
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
-            QString::fromUtf8(p.readAllStandardError())};
-}
 
 QByteArray readFile(const QString& path)
 {
@@ -39,29 +24,31 @@ TEST(BackupCli, BackupPrintsTheArchiveAndRestorePutsItBack)
     const QString folder = tmp.file("zalohy");
     QDir().mkpath(folder);
 
-    const Result backup =
+    const CliResult backup =
         runCli({"--data", data, "--firm", "DEMO", "backup", "--shared", "--folder", folder});
     ASSERT_EQ(backup.code, 0) << backup.err.toStdString();
-    EXPECT_TRUE(QFileInfo(backup.out).isFile()) << backup.out.toStdString();
-    EXPECT_EQ(QFileInfo(backup.out).absolutePath(), QFileInfo(folder).absoluteFilePath());
-    const QMap<QString, zipfiles::Entry> entries = zipfiles::read(backup.out);
+    const QString archive = backup.out.trimmed(); // the archive's path
+    EXPECT_TRUE(QFileInfo(archive).isFile()) << archive.toStdString();
+    EXPECT_EQ(QFileInfo(archive).absolutePath(), QFileInfo(folder).absoluteFilePath());
+    const QMap<QString, zipfiles::Entry> entries = zipfiles::read(archive);
     EXPECT_TRUE(entries.contains("Global.MDB"));
     const QByteArray demo = entries.value("DEMO.MDB").data;
     ASSERT_FALSE(demo.isEmpty());
     // The backup counter was raised and kept: the next archive has the next number.
-    const Result second = runCli({"--data", data, "backup", "--folder", folder});
+    const CliResult second = runCli({"--data", data, "backup", "--folder", folder});
     ASSERT_EQ(second.code, 0) << second.err.toStdString();
-    EXPECT_TRUE(second.out.endsWith("_DEMO_2.zbf")) << second.out.toStdString();
+    const QString secondArchive = second.out.trimmed();
+    EXPECT_TRUE(secondArchive.endsWith("_DEMO_2.zbf")) << secondArchive.toStdString();
 
     QFile::remove(data + "/DEMO.MDB");
     QFile::remove(data + "/Global.MDB");
-    const Result restore = runCli({"--data", data, "restore", backup.out, "--firm-db", "--global"});
+    const CliResult restore = runCli({"--data", data, "restore", archive, "--firm-db", "--global"});
     ASSERT_EQ(restore.code, 0) << restore.err.toStdString();
     EXPECT_EQ(readFile(data + "/DEMO.MDB"), demo);
     EXPECT_TRUE(QFileInfo(data + "/Global.MDB").isFile());
 
     // Shared data from an archive without them, and a file that is no archive.
-    const Result noShared = runCli({"--data", data, "restore", second.out, "--global"});
+    const CliResult noShared = runCli({"--data", data, "restore", secondArchive, "--global"});
     EXPECT_EQ(noShared.code, 1);
     QFile junk(tmp.file("junk.zbf"));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
@@ -126,7 +113,7 @@ TEST(BackupCli, EveryRestoreFailureSaysWhatHappened)
         SCOPED_TRACE(c.what);
         const QString archive = tmp.file(QString(c.what) + ".zbf");
         ASSERT_TRUE(zipfiles::write(archive, c.entries));
-        const Result r = runCli({"--data", data, "restore", archive});
+        const CliResult r = runCli({"--data", data, "restore", archive});
         EXPECT_EQ(r.code, 1);
         EXPECT_TRUE(r.err.contains("Obnovu ze záložního souboru")) << r.err.toStdString();
         EXPECT_EQ(readFile(data + "/DEMO.MDB"), firm);

@@ -9,6 +9,7 @@
 #include "store/FirmProfile.h"
 #include "store/Locks.h"
 #include "tests/app/backup/ZipFiles.h"
+#include "tests/support/CliRun.h"
 #include "tests/support/ProgramFolder.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/ScriptedWindows.h"
@@ -18,7 +19,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -90,19 +90,6 @@ void addRandomRows(const QString& path, qsizetype bytes)
 }
 
 // Another process of the program: tarvel-cli with the test's data folder.
-struct CliRun {
-    int code;
-    QString err;
-};
-CliRun runCli(const QStringList& args)
-{
-    QProcess p;
-    p.start(builtProgramFolder() + "tarvel-cli", args);
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardError())};
-}
-
 struct BackupFixture : ::testing::Test {
     ProgramFolder prg;
     ScriptedUi ui;
@@ -541,7 +528,7 @@ TEST_F(BackupFixture, RestoreRenamesOverTheDatabaseAndKeepsOtherProcessesOut)
     ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(app().dataFolder).constData(),
                                   IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO),
               0);
-    QList<CliRun> others;
+    QList<CliResult> others;
     const int rc = OpenBackupDialog(Backup::Page::Restore, [&](Backup& backup, Backup::Page) {
         backup.ListBackupFiles(app().backupFolder);
         backup.askRestoreChoice = [](const Backup::Archive&, Backup::RestoreChoice& choice) {

@@ -1,38 +1,24 @@
+#include "store/Version.h"
+#include "tests/support/CliRun.h"
 #include "tests/support/TempFolder.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
-
-struct Result {
-    int code;
-    QString out;
-    QString err;
-};
-
-Result runCli(const QStringList& args)
-{
-    QProcess p;
-    p.start(builtProgramFolder() + "tarvel-cli", args);
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
 
 TEST(Cli, InitThenOpenOnAFreshFolder)
 {
     TempFolder tmp;
     const QString data = tmp.file("data");
-    Result init = runCli({"--data", data, "init"});
+    CliResult init = runCli({"--data", data, "init"});
     ASSERT_EQ(init.code, 0) << init.err.toStdString();
     for (const char* f : {"Global.MDB", "DEMO.MDB", "PRINT", "LOCK"})
         EXPECT_TRUE(QFileInfo::exists(data + "/" + f)) << f;
 
-    Result open = runCli({"--data", data, "--firm", "DEMO", "open"});
+    CliResult open = runCli({"--data", data, "--firm", "DEMO", "open"});
     ASSERT_EQ(open.code, 0) << open.err.toStdString();
     const QStringList lines = open.out.trimmed().split('\n');
     ASSERT_EQ(lines.size(), 3);
@@ -40,7 +26,7 @@ TEST(Cli, InitThenOpenOnAFreshFolder)
     EXPECT_EQ(lines[1], QStringLiteral("global-version: 3"));
     EXPECT_EQ(lines[2], QStringLiteral("firm-version: 6"));
 
-    Result firms = runCli({"--data", data, "firms"});
+    CliResult firms = runCli({"--data", data, "firms"});
     ASSERT_EQ(firms.code, 0);
     EXPECT_TRUE(firms.out.startsWith("DEMO.MDB\t" + lines[0].mid(6))) << firms.out.toStdString();
 }
@@ -48,25 +34,35 @@ TEST(Cli, InitThenOpenOnAFreshFolder)
 TEST(Cli, FailuresPrintTheMessageAndExitOne)
 {
     TempFolder tmp;
-    Result missing = runCli({"--data", tmp.file("nothing"), "open"});
+    CliResult missing = runCli({"--data", tmp.file("nothing"), "open"});
     EXPECT_EQ(missing.code, 1);
     EXPECT_TRUE(missing.err.contains("neexistuje")) << missing.err.toStdString();
 
     ASSERT_EQ(runCli({"--data", tmp.file("d"), "init"}).code, 0);
-    Result noFirm = runCli({"--data", tmp.file("d"), "--firm", "FIRMA7", "open"});
+    CliResult noFirm = runCli({"--data", tmp.file("d"), "--firm", "FIRMA7", "open"});
     EXPECT_EQ(noFirm.code, 1);
 
     QFile global(tmp.file("d/Global.MDB"));
     ASSERT_TRUE(global.open(QIODevice::WriteOnly | QIODevice::Truncate));
     global.write("this is not a database at all, just text that replaced the file");
     global.close();
-    Result broken = runCli({"--data", tmp.file("d"), "open"});
+    CliResult broken = runCli({"--data", tmp.file("d"), "open"});
     EXPECT_EQ(broken.code, 1);
     EXPECT_TRUE(
         broken.err.contains("Při pokusu o připojení hlavní databáze došlo k následující chybě:"))
         << broken.err.toStdString();
 
     EXPECT_EQ(runCli({"bogus"}).code, 2);
+}
+
+TEST(Cli, VersionPrintsTheBuildsVersionAndNothingElseRuns)
+{
+    const CliResult version = runCli({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, QStringLiteral("tarvel-cli " TARVEL_VERSION "\n"));
+    EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d+").match(TARVEL_VERSION).hasMatch());
+    // Only alone: with anything else it is an unknown option.
+    EXPECT_EQ(runCli({"--version", "init"}).code, 2);
 }
 
 TEST(Cli, ImportPostalCodesFromTheCzechPostList)
@@ -76,12 +72,12 @@ TEST(Cli, ImportPostalCodesFromTheCzechPostList)
         GTEST_SKIP() << "the Czech Post list is not beside the repository";
     TempFolder tmp;
     ASSERT_EQ(runCli({"--data", tmp.file("d"), "init"}).code, 0);
-    Result r = runCli({"--data", tmp.file("d"), "import-psc", list});
+    CliResult r = runCli({"--data", tmp.file("d"), "import-psc", list});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.startsWith("psc: "));
     EXPECT_GT(r.out.mid(5).trimmed().toInt(), 2000);
 
-    Result bad = runCli({"--data", tmp.file("d"), "import-psc", tmp.file("d/Global.MDB")});
+    CliResult bad = runCli({"--data", tmp.file("d"), "import-psc", tmp.file("d/Global.MDB")});
     EXPECT_EQ(bad.code, 1);
     EXPECT_FALSE(bad.err.trimmed().isEmpty());
 }

@@ -5,6 +5,7 @@
 #include "store/FileLock.h"
 #include "store/Ui.h"
 #include "tests/support/ProgramFolder.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/ScriptedWindows.h"
 
@@ -272,6 +273,47 @@ TEST(SharedDocuments, LinkTokenResolvesIntoTheOffersFolder)
     EXPECT_EQ(resolveDocumentLink("%SDILENA_SLOZKA%smlouva.pdf", 1, 7),
               QStringLiteral("/srv/data/Dokumenty/FIRMA1/7/smlouva.pdf"));
     EXPECT_EQ(resolveDocumentLink("/home/a/b.pdf", 1, 7), QStringLiteral("/home/a/b.pdf"));
+    resetAppState();
+}
+
+// Where the resources are read from and where the program writes, by the layout
+// around the executable. An installed layout never gets written into, even when
+// its bin/ is writable (root, an unpacked package): Run.ini and DATA/ go to the
+// user's data folder.
+TEST(ProgramFolders, ResourcesAndWritableFolderFollowTheLayout)
+{
+    struct Case {
+        const char* name;
+        QStringList folders; // created under the temporary root
+        const char* exe;     // the executable's folder
+        const char* res;     // the expected resource folder
+        bool writesBeside;   // true: the program folder, false: the user's folder
+    };
+    const QList<Case> cases = {
+        {"build tree", {"bin/Res"}, "bin", "bin/Res/", true},
+        {"installed", {"usr/bin", "usr/share/tarvel"}, "usr/bin", "usr/share/tarvel/", false},
+        {"Res beside wins", {"usr/bin/Res", "usr/share/tarvel"}, "usr/bin", "usr/bin/Res/", true},
+        {"nothing found", {"bin"}, "bin", "bin/Res/", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder tmp;
+        const QString home = tmp.file("home/data");
+        qputenv("XDG_DATA_HOME", home.toUtf8());
+        for (const QString& folder : c.folders)
+            ASSERT_TRUE(QDir().mkpath(tmp.file(folder)));
+        resetAppState();
+        // Given with a trailing "." as a path may come; it is cleaned.
+        InitProgramFolders(tmp.file(c.exe) + "/.");
+        EXPECT_EQ(app().programFolder, tmp.file(c.exe) + "/");
+        EXPECT_EQ(app().resFolder, tmp.file(c.res));
+        const QString writable =
+            c.writesBeside ? QString(tmp.file(c.exe) + "/") : QString(home + "/Tarvel/");
+        EXPECT_EQ(app().writableFolder, writable);
+        EXPECT_EQ(runIniPath(), writable + "Run.ini");
+        EXPECT_TRUE(QFileInfo(writable).isDir());
+    }
+    qunsetenv("XDG_DATA_HOME");
     resetAppState();
 }
 

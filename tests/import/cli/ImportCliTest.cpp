@@ -1,3 +1,4 @@
+#include "tests/support/CliRun.h"
 #include "tests/support/TempFolder.h"
 
 #include <QFile>
@@ -5,22 +6,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct Result {
-    int code;
-    QString out;
-    QString err;
-};
-
-Result runCli(const QStringList& args)
-{
-    QProcess p;
-    p.start(builtProgramFolder() + "tarvel-cli", args);
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
 
 void write(const QString& path, const QByteArray& bytes)
 {
@@ -44,25 +29,25 @@ TEST(ImportCli, StoreListShowAndRunADefinition)
                                 "ValuePopis=Název\r\nCheckKatalog=-1\r\nValueKatalog=Kód\r\n"
                                 "CheckNakCena=-1\r\nValueNakCena=Cena\r\n";
     write(tmp.file("def.txt"), settings);
-    const Result add = runCli({"--data", data, "--firm", "DEMO", "import-def", "add", "--kind", "0",
-                               "--name", "Dodavatel", "--settings", tmp.file("def.txt")});
+    const CliResult add = runCli({"--data", data, "--firm", "DEMO", "import-def", "add", "--kind",
+                                  "0", "--name", "Dodavatel", "--settings", tmp.file("def.txt")});
     ASSERT_EQ(add.code, 0) << add.err.toStdString();
     const QString id = add.out.trimmed();
     EXPECT_GT(id.toInt(), 0);
-    const Result list = runCli({"--data", data, "--firm", "DEMO", "import-def", "list"});
+    const CliResult list = runCli({"--data", data, "--firm", "DEMO", "import-def", "list"});
     EXPECT_TRUE(list.out.contains(id + "\t0\tDodavatel\n")) << list.out.toStdString();
-    const Result show = runCli({"--data", data, "--firm", "DEMO", "import-def", "show", id});
+    const CliResult show = runCli({"--data", data, "--firm", "DEMO", "import-def", "show", id});
     EXPECT_EQ(show.out, QString::fromUtf8(settings).replace("\r\n", "\n"));
 
     // The definition's own file is missing: the run fails with its red line.
-    const Result missing =
+    const CliResult missing =
         runCli({"--data", data, "--firm", "DEMO", "import", "--definition", "Dodavatel"});
     EXPECT_EQ(missing.code, 1);
     EXPECT_TRUE(missing.err.contains("!CHYBA - zdrojový soubor neexistuje"));
     EXPECT_TRUE(missing.out.contains("!CHYBA - zdrojový soubor neexistuje"));
 
-    const Result run = runCli({"--data", data, "--firm", "DEMO", "import", "--definition", id,
-                               "--file", tmp.file("dodavatel.csv")});
+    const CliResult run = runCli({"--data", data, "--firm", "DEMO", "import", "--definition", id,
+                                  "--file", tmp.file("dodavatel.csv")});
     ASSERT_EQ(run.code, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains("\n  + přidáno nových záznamů: 2\n")) << run.out.toStdString();
     EXPECT_TRUE(run.out.contains("\nImport dat - Dokončeno ")) << run.out.toStdString();
@@ -81,7 +66,7 @@ TEST(ImportCli, OfferImportsAndBadArgumentsAreRefused)
                   .code,
               0);
     // Without its folders the offer import stops at the first file, as in the window.
-    const Result money =
+    const CliResult money =
         runCli({"--data", data, "--firm", "DEMO", "import", "--definition", "money"});
     EXPECT_EQ(money.code, 1);
     EXPECT_TRUE(money.err.contains("!CHYBA - soubor ObSezObj.dat neexistuje"))
@@ -95,7 +80,7 @@ TEST(ImportCli, OfferImportsAndBadArgumentsAreRefused)
                       "--settings", tmp.file("money.txt")})
                   .code,
               2);
-    const Result unknown =
+    const CliResult unknown =
         runCli({"--data", data, "--firm", "DEMO", "import", "--definition", "neni"});
     EXPECT_EQ(unknown.code, 1);
     EXPECT_TRUE(unknown.err.contains("Definice importu neni neexistuje."));
@@ -119,14 +104,14 @@ TEST(ImportCli, OffersFromTheSampleFiles)
                       "--name", "Objednávky", "--settings", tmp.file("money.txt")})
                   .code,
               0);
-    const Result first =
+    const CliResult first =
         runCli({"--data", data, "--firm", "DEMO", "import", "--definition", "Objednávky"});
     ASSERT_EQ(first.code, 0) << first.err.toStdString();
     EXPECT_TRUE(first.out.startsWith("Import dat z Money - Start ")) << first.out.toStdString();
     EXPECT_TRUE(first.out.contains("• celkem naimportovaných dokladů: 17\n"))
         << first.out.toStdString();
     EXPECT_TRUE(first.out.contains("Import dat z Money - Dokončeno "));
-    const Result second =
+    const CliResult second =
         runCli({"--data", data, "--firm", "DEMO", "import", "--definition", "Objednávky"});
     ASSERT_EQ(second.code, 0);
     EXPECT_TRUE(second.out.contains("• celkem naimportovaných dokladů: 0\n"));
@@ -139,13 +124,13 @@ TEST(ImportCli, TheDemonstrationDefinitionsRunOnTheirSamples)
     TempFolder tmp;
     const QString data = tmp.file("d");
     ASSERT_EQ(runCli({"--data", data, "init"}).code, 0);
-    const Result items = runCli({"--data", data, "--firm", "DEMO", "import", "--definition",
-                                 "Ceník dodavatele ELEKTRO-MAT"});
+    const CliResult items = runCli({"--data", data, "--firm", "DEMO", "import", "--definition",
+                                    "Ceník dodavatele ELEKTRO-MAT"});
     ASSERT_EQ(items.code, 0) << items.err.toStdString();
     EXPECT_TRUE(
         items.out.contains("  + přidáno nových záznamů: 5\n  + zaktualizováno záznamů: 5\n"))
         << items.out.toStdString();
-    const Result addresses = runCli(
+    const CliResult addresses = runCli(
         {"--data", data, "--firm", "DEMO", "import", "--definition", "Adresář z účetnictví"});
     ASSERT_EQ(addresses.code, 0) << addresses.err.toStdString();
     EXPECT_TRUE(

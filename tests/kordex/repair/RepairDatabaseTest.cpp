@@ -3,9 +3,11 @@
 
 #include "store/Connection.h"
 #include "store/Schema.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TempFolder.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -246,6 +248,38 @@ TEST(RepairDatabase, ListsTheDatabasesAndReadsTheDataFolder)
     EXPECT_EQ(kordex::normalizeFolder(kordex::readDataPath(ini.fileName())),
               QStringLiteral("/srv/data/Tarvel/"));
     EXPECT_EQ(kordex::runIniPath(folder.path()), folder.file(QStringLiteral("Run.ini")));
+}
+
+// The tool finds the main program's resources and Run.ini as the main program
+// does: an installed layout (<prefix>/bin, <prefix>/share/tarvel) is never written
+// into, even when bin/ is writable.
+TEST(KordexFolders, ResourcesAndRunIniFollowTheLayout)
+{
+    struct Case {
+        const char* name;
+        QStringList folders;
+        const char* exe;
+        const char* res;
+        bool iniBeside;
+    };
+    const QList<Case> cases = {
+        {"build tree", {"bin/Res"}, "bin", "bin/Res/", true},
+        {"installed", {"usr/bin", "usr/share/tarvel"}, "usr/bin", "usr/share/tarvel/", false},
+        {"Res beside wins", {"usr/bin/Res", "usr/share/tarvel"}, "usr/bin", "usr/bin/Res/", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder tmp;
+        qputenv("XDG_DATA_HOME", tmp.file(QStringLiteral("home")).toUtf8());
+        for (const QString& folder : c.folders)
+            ASSERT_TRUE(QDir().mkpath(tmp.file(folder)));
+        const QString exe = tmp.file(QString::fromLatin1(c.exe));
+        EXPECT_EQ(kordex::resourceFolder(exe), tmp.file(QString::fromLatin1(c.res)));
+        EXPECT_EQ(kordex::runIniPath(exe), c.iniBeside
+                                               ? exe + QStringLiteral("/Run.ini")
+                                               : tmp.file(QStringLiteral("home/Tarvel/Run.ini")));
+    }
+    qunsetenv("XDG_DATA_HOME");
 }
 
 TEST(KordexWindow, RepairAllStopsAtTheFirstDatabaseInUse)

@@ -1,18 +1,12 @@
 #include "store/Connection.h"
 #include "store/Dataset.h"
+#include "tests/support/CliRun.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempFolder.h"
 
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
-
-struct Result {
-    int code;
-    QString out;
-    QString err;
-};
 
 // The demonstration firm in a new data folder, changed by the command line and
 // read back through its own connection.
@@ -22,17 +16,12 @@ struct BulkCli : ::testing::Test {
 
     void SetUp() override { ASSERT_EQ(run({"init"}).code, 0); }
 
-    Result run(const QStringList& args)
+    CliResult run(const QStringList& args)
     {
-        QProcess p;
         QStringList all = {"--data", data, "--firm", "DEMO"};
         if (args == QStringList{"init"})
             all = {"--data", data};
-        p.start(builtProgramFolder() + "tarvel-cli", all + args);
-        p.waitForFinished(120000);
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
+        return runCli(all + args);
     }
     QStringList column(const QString& sql)
     {
@@ -50,7 +39,7 @@ TEST_F(BulkCli, RepricesWithValuesOrOnlyRecalculates)
 {
     const QString count = column("SELECT COUNT(*) FROM Zasoby").value(0);
     const QString sum = column("SELECT printf('%.4f', SUM(NakCena)) FROM Zasoby").value(0);
-    Result r = run({"reprice", "--set", "NakCena=*1.1", "--set", "Zaok=1"});
+    CliResult r = run({"reprice", "--set", "NakCena=*1.1", "--set", "Zaok=1"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, "nastaveno: " + count + "\npřepočteno: " + count + "\n");
     EXPECT_TRUE(r.err.contains("Přecenění položek bylo dokončeno."));
@@ -89,7 +78,7 @@ TEST_F(BulkCli, RefusesWithoutAChange)
          "Musíte vybrat skupinu."},
     };
     for (const Case& c : cases) {
-        const Result r = run(c.args);
+        const CliResult r = run(c.args);
         EXPECT_EQ(r.code, c.code) << c.args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message)))
             << c.args.join(' ').toStdString() << ": " << r.err.toStdString();
@@ -101,7 +90,7 @@ TEST_F(BulkCli, RefusesWithoutAChange)
                   "VychCena, Zaok, SDPH, Prevzato) SELECT MIN(ID), 'ZMIZELA', -1, 0, 5, 0, 0, 0, 0 "
                   "FROM CenSkup");
     }
-    const Result r = run({"reprice", "--set", "NakCena=+1"});
+    const CliResult r = run({"reprice", "--set", "NakCena=+1"});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.out.contains("Zjištěna nekonzistence v databázi:")) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("Nelze pokračovat, nejprve opravte cenovou skupinu!"));
@@ -113,8 +102,8 @@ TEST_F(BulkCli, SetsTextsAndMovesItemsAndGroups)
     const QString group = column("SELECT MIN(ID) FROM Skupiny WHERE Zakladni = 0").value(0);
     const QString sheet = column("SELECT Sklad FROM Skupiny WHERE ID = " + group).value(0);
     const QString inGroup = column("SELECT COUNT(*) FROM Zasoby WHERE Skupina = " + group).value(0);
-    Result r = run({"bulk-text", "--group", group, "--set", "TextMJ=bal.", "--set", "Dostupnost=S",
-                    "--identifiers", "add", "nove,x"});
+    CliResult r = run({"bulk-text", "--group", group, "--set", "TextMJ=bal.", "--set",
+                       "Dostupnost=S", "--identifiers", "add", "nove,x"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, "změněno: " + inGroup + "\n");
     EXPECT_EQ(column("SELECT DISTINCT TextMJ || Dostupnost FROM Zasoby WHERE Skupina = " + group),

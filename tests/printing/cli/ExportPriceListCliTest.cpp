@@ -3,31 +3,15 @@
 // that are gone, and the failures with their exit codes.
 #include "store/Connection.h"
 #include "tests/printing/xlsx/XlsxReadBack.h"
+#include "tests/support/CliRun.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempFolder.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
-
-struct Result {
-    int code;
-    QString out;
-    QString err;
-};
-
-Result runCli(const QStringList& args)
-{
-    QProcess p;
-    p.start(builtProgramFolder() + QStringLiteral("tarvel-cli"), args);
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
 
 QString writeText(const QString& path, const QString& text)
 {
@@ -61,8 +45,8 @@ TEST(ExportPriceListCli, ExportsTheDemoPriceListAndRefusesWhatItCannotDo)
 
     // The named dealer setting of the demonstration firm (all sheets, three levels).
     const QString dealer = tmp.file("dealer.xlsx");
-    Result r = runCli(base + QStringList{"--report", "_CEND4SK", "--out", dealer, "--settings",
-                                         "Dealerský ceník (3 hladiny)"});
+    CliResult r = runCli(base + QStringList{"--report", "_CEND4SK", "--out", dealer, "--settings",
+                                            "Dealerský ceník (3 hladiny)"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("items: %1\n").arg(items));
     ReadSheet s = readWorkbook(dealer)["Ceník"];

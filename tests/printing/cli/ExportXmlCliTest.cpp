@@ -1,31 +1,15 @@
 // tarvel-cli export-xml: one offer, several offers as marks (the last given
 // first), addresses marked by ID or all, and the failures with their exit codes.
 #include "store/Connection.h"
+#include "tests/support/CliRun.h"
 #include "tests/support/TempFolder.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
-
-struct CliRun {
-    int code;
-    QString out;
-    QString err;
-};
-
-CliRun runExportCli(const QStringList& args)
-{
-    QProcess p;
-    p.start(builtProgramFolder() + QStringLiteral("tarvel-cli"), args);
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
 
 QByteArray readAll(const QString& path)
 {
@@ -49,7 +33,7 @@ TEST(ExportXmlCli, WritesOffersAsMarksAndAddressesAndFailsClearly)
 {
     TempFolder tmp;
     const QString data = tmp.file(QStringLiteral("data"));
-    ASSERT_EQ(runExportCli({QStringLiteral("--data"), data, QStringLiteral("init")}).code, 0);
+    ASSERT_EQ(runCli({QStringLiteral("--data"), data, QStringLiteral("init")}).code, 0);
     qint64 addressId = 0;
     int addresses = 0;
     {
@@ -68,7 +52,7 @@ TEST(ExportXmlCli, WritesOffersAsMarksAndAddressesAndFailsClearly)
                               QStringLiteral("DEMO"), QStringLiteral("export-xml")};
     const QString out = tmp.file(QStringLiteral("out.xml"));
 
-    CliRun r = runExportCli(base + QStringList{"offers", "--out", out, "--offer", "XN2"});
+    CliResult r = runCli(base + QStringList{"offers", "--out", out, "--offer", "XN2"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("offers: 1\n"));
     QByteArray xml = readAll(out);
@@ -77,19 +61,18 @@ TEST(ExportXmlCli, WritesOffersAsMarksAndAddressesAndFailsClearly)
                                "dky\" ExportDate=\""));
     EXPECT_EQ(values(xml, "Doklad"), QStringList{"XN2"});
 
-    r = runExportCli(base + QStringList{"offers", "--out", out, "--offer", "XN1", "--offer", "XN3",
-                                        "--offer", "XN2"});
+    r = runCli(base + QStringList{"offers", "--out", out, "--offer", "XN1", "--offer", "XN3",
+                                  "--offer", "XN2"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(values(readAll(out), "Doklad"), (QStringList{"XN2", "XN3", "XN1"}));
 
-    r = runExportCli(base +
-                     QStringList{"addresses", "--out", out, "--id", QString::number(addressId)});
+    r = runCli(base + QStringList{"addresses", "--out", out, "--id", QString::number(addressId)});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     xml = readAll(out);
     EXPECT_EQ(values(xml, "ID"), QStringList{QString::number(addressId)});
     EXPECT_TRUE(xml.contains("<Nazev>\x8a\x9dov\xedk &amp; spol.</Nazev>"));
 
-    r = runExportCli(base + QStringList{"addresses", "--out", out});
+    r = runCli(base + QStringList{"addresses", "--out", out});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(values(readAll(out), "ID").size(), addresses);
 
@@ -111,7 +94,7 @@ TEST(ExportXmlCli, WritesOffersAsMarksAndAddressesAndFailsClearly)
         {{"addresses", "--out"}, 2, "Použití:"},
     };
     for (const auto& f : failures) {
-        r = runExportCli(base + f.args);
+        r = runCli(base + f.args);
         EXPECT_EQ(r.code, f.code) << f.args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(f.message)))
             << f.args.join(' ').toStdString() << ": " << r.err.toStdString();

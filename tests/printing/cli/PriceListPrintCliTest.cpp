@@ -2,29 +2,25 @@
 // named setting, from a settings file, for one sheet, and the refusals of bad
 // options with exit code 1.
 #include "store/Connection.h"
+#include "tests/support/CliRun.h"
 #include "tests/support/TempFolder.h"
 
 #include <QFile>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct CliResult {
+struct PagesResult {
     int code;
     int pages;
     QString err;
 };
 
-CliResult runPriceListCli(const QStringList& args)
+PagesResult runPriceListCli(const QStringList& args)
 {
-    QProcess p;
-    p.start(builtProgramFolder() + QStringLiteral("tarvel-cli"), args);
-    p.waitForFinished(120000);
-    const QString out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            out.startsWith(QLatin1String("pages: ")) ? out.mid(7).toInt() : -1,
-            QString::fromUtf8(p.readAllStandardError())};
+    const CliResult run = runCli(args);
+    const QString out = run.out.trimmed();
+    return {run.code, out.startsWith(QLatin1String("pages: ")) ? out.mid(7).toInt() : -1, run.err};
 }
 
 } // namespace
@@ -58,7 +54,7 @@ TEST(PriceListPrintCli, PrintsBySettingsSheetAndGroupsAndRefusesBadOptions)
         return runPriceListCli(base + args + QStringList{"--pdf", pdf});
     };
 
-    const CliResult dealer = print(
+    const PagesResult dealer = print(
         {"--module", "2", "--report", "_CEND4SK", "--settings", "Dealerský ceník (3 hladiny)"});
     EXPECT_EQ(dealer.code, 0) << dealer.err.toStdString();
     EXPECT_GT(dealer.pages, 1);
@@ -68,11 +64,11 @@ TEST(PriceListPrintCli, PrintsBySettingsSheetAndGroupsAndRefusesBadOptions)
     out.close();
 
     // All sheets from a file against the first sheet alone, with and without groups.
-    const CliResult all =
+    const PagesResult all =
         print({"--module", "3", "--report", "_CEN", "--settings-file", allSheets});
-    const CliResult one =
+    const PagesResult one =
         print({"--module", "3", "--report", "_cen.pts", "--no-groups", "--sheet", sheet});
-    const CliResult oneGroups =
+    const PagesResult oneGroups =
         print({"--module", "2", "--report", "_CENSK", "--sheet", sheet, "--groups"});
     EXPECT_EQ(all.code, 0) << all.err.toStdString();
     EXPECT_EQ(one.code, 0) << one.err.toStdString();
@@ -101,14 +97,14 @@ TEST(PriceListPrintCli, PrintsBySettingsSheetAndGroupsAndRefusesBadOptions)
         {{"--module", "2", "--report", "_NENI"}, "nebyl nalezen"},
     };
     for (const Refusal& r : refusals) {
-        const CliResult result = print(r.args);
+        const PagesResult result = print(r.args);
         EXPECT_EQ(result.code, 1) << r.args.join(' ').toStdString();
         EXPECT_TRUE(result.err.contains(QString::fromUtf8(r.message)))
             << r.args.join(' ').toStdString() << ": " << result.err.toStdString();
         EXPECT_FALSE(QFile::exists(pdf)) << r.args.join(' ').toStdString();
     }
     // A value missing at the end of the line.
-    const CliResult missing = runPriceListCli(
+    const PagesResult missing = runPriceListCli(
         base + QStringList{"--module", "2", "--report", "_CENSK", "--pdf", pdf, "--sheet"});
     EXPECT_EQ(missing.code, 1);
     EXPECT_TRUE(missing.err.contains(QStringLiteral("Chybí hodnota volby --sheet.")))

@@ -1,39 +1,15 @@
 // tarvel-cli print: the program's reports of the demonstration firm to PDF, and
 // the failures (missing report file, unknown offer) with exit code 1.
 #include "store/Connection.h"
+#include "tests/support/CliRun.h"
 #include "tests/support/TempFolder.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 
 namespace {
-
-struct Result {
-    int code;
-    QString out;
-    QString err;
-};
-
-// `fileLimit`: files may not grow beyond that many bytes, as on a full disk.
-Result runCli(const QStringList& args, rlim_t fileLimit = 0)
-{
-    QProcess p;
-    if (fileLimit > 0)
-        p.setChildProcessModifier([fileLimit] {
-            ::signal(SIGXFSZ, SIG_IGN);
-            const struct rlimit limit = {fileLimit, fileLimit};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        });
-    p.start(builtProgramFolder() + QStringLiteral("tarvel-cli"), args);
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
 
 } // namespace
 
@@ -72,7 +48,7 @@ TEST(PrintCli, PrintsTheDemoFirmsReportsAndFailsClearly)
     };
     for (const Case& c : cases) {
         const QString pdf = tmp.file(QString::fromLatin1(c.pdf));
-        const Result r = runCli(base + c.args + QStringList{QStringLiteral("--pdf"), pdf});
+        const CliResult r = runCli(base + c.args + QStringList{QStringLiteral("--pdf"), pdf});
         EXPECT_EQ(r.code, 0) << c.pdf << ": " << r.err.toStdString();
         EXPECT_TRUE(r.out.startsWith(QStringLiteral("pages: "))) << r.out.toStdString();
         QFile f(pdf);
@@ -80,8 +56,9 @@ TEST(PrintCli, PrintsTheDemoFirmsReportsAndFailsClearly)
         EXPECT_TRUE(f.read(4) == "%PDF") << c.pdf;
     }
 
-    const Result missing = runCli(base + QStringList{"--module", "4", "--report", "MOJE", "--pdf",
-                                                     tmp.file(QStringLiteral("x.pdf"))});
+    const CliResult missing =
+        runCli(base + QStringList{"--module", "4", "--report", "MOJE", "--pdf",
+                                  tmp.file(QStringLiteral("x.pdf"))});
     EXPECT_EQ(missing.code, 1);
     EXPECT_TRUE(missing.err.contains(QStringLiteral("MOJE.PTS nebyl nalezen !")))
         << missing.err.toStdString();
@@ -89,16 +66,16 @@ TEST(PrintCli, PrintsTheDemoFirmsReportsAndFailsClearly)
 
     // A full disk: no "pages:", no partial PDF, the reason and exit code 1.
     const QString full = tmp.file(QStringLiteral("plny-disk.pdf"));
-    const Result diskFull = runCli(base + QStringList{"--module", "1", "--report", "_NABKSP",
-                                                      "--offer", "NB00001", "--pdf", full},
-                                   8 << 10);
+    const CliResult diskFull = runCli(base + QStringList{"--module", "1", "--report", "_NABKSP",
+                                                         "--offer", "NB00001", "--pdf", full},
+                                      8 << 10);
     EXPECT_EQ(diskFull.code, 1);
     EXPECT_FALSE(diskFull.out.contains(QStringLiteral("pages:"))) << diskFull.out.toStdString();
     EXPECT_TRUE(diskFull.err.contains(QStringLiteral("nelze zapsat")))
         << diskFull.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(full));
 
-    const Result noOffer =
+    const CliResult noOffer =
         runCli(base + QStringList{"--module", "1", "--report", "_NABK", "--offer", "NB09999",
                                   "--pdf", tmp.file(QStringLiteral("y.pdf"))});
     EXPECT_EQ(noOffer.code, 1);

@@ -4,6 +4,7 @@
 #include "printing/MailSettings.h"
 #include "store/Connection.h"
 #include "tests/printing/mail/MimeParts.h"
+#include "tests/support/CliRun.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/SmtpTestServer.h"
 #include "tests/support/TempFolder.h"
@@ -11,26 +12,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QImage>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
-
-struct Result {
-    int code;
-    QString out;
-    QString err;
-};
-
-Result runCli(const QStringList& args)
-{
-    QProcess p;
-    p.start(builtProgramFolder() + QStringLiteral("tarvel-cli"), args);
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
 
 } // namespace
 
@@ -71,7 +55,7 @@ TEST(MailCli, SendsTheOfferAndFailsClearly)
     {
         SmtpTestServer server(SmtpTestServer::Security::Plain);
         setMail(server.port());
-        const Result r = runCli(
+        const CliResult r = runCli(
             base + QStringList{QStringLiteral("--offer"), QStringLiteral("NB99001"),
                                QStringLiteral("--to"), QStringLiteral("nakup@odberatel.cz")});
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
@@ -88,7 +72,7 @@ TEST(MailCli, SendsTheOfferAndFailsClearly)
     {
         SmtpTestServer server(SmtpTestServer::Security::Plain);
         setMail(server.port());
-        const Result r =
+        const CliResult r =
             runCli(base + QStringList{QStringLiteral("--offer"), QStringLiteral("NB99001"),
                                       QStringLiteral("--to"), QStringLiteral("nakup@odberatel.cz"),
                                       QStringLiteral("--pdf")});
@@ -114,7 +98,7 @@ TEST(MailCli, SendsTheOfferAndFailsClearly)
         SCOPED_TRACE(c.message);
         SmtpTestServer server(SmtpTestServer::Security::Plain, c.behaviour);
         setMail(server.port());
-        const Result r =
+        const CliResult r =
             runCli(base + QStringList{QStringLiteral("--offer"), QString::fromUtf8(c.offer),
                                       QStringLiteral("--to"), QString::fromUtf8(c.to)});
         EXPECT_EQ(r.code, 1);
