@@ -1,4 +1,5 @@
 #include "printing/OfferPrintData.h"
+#include "printing/PrintTableFields.h"
 
 #include "offers/IdentifierBreakdown.h"
 #include "pricelist/PriceListColumns.h"
@@ -13,22 +14,8 @@
 
 namespace {
 
-FieldDef text(const char* name, int size)
-{
-    return {QString::fromLatin1(name), FieldType::String, size};
-}
-FieldDef memo(const char* name)
-{
-    return {QString::fromLatin1(name), FieldType::String, 0};
-}
-FieldDef num(const char* name)
-{
-    return {QString::fromLatin1(name), FieldType::Double, 0};
-}
-FieldDef integer(const char* name)
-{
-    return {QString::fromLatin1(name), FieldType::Integer, 0};
-}
+using namespace printfields;
+
 FieldDef date(const char* name)
 {
     return {QString::fromLatin1(name), FieldType::DateTime, 0};

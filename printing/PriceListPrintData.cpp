@@ -1,4 +1,5 @@
 #include "printing/PriceListPrintData.h"
+#include "printing/PrintTableFields.h"
 
 #include "pricelist/NamedSettings.h"
 #include "pricelist/PriceGroupTables.h"
@@ -18,18 +19,7 @@
 
 namespace {
 
-FieldDef text(const char* name, int size)
-{
-    return {QString::fromLatin1(name), FieldType::String, size};
-}
-FieldDef num(const char* name)
-{
-    return {QString::fromLatin1(name), FieldType::Double, 0};
-}
-FieldDef integer(const char* name)
-{
-    return {QString::fromLatin1(name), FieldType::Integer, 0};
-}
+using namespace printfields;
 
 QList<FieldDef> headerFields()
 {
