@@ -50,15 +50,9 @@ int ExportPriceListCommand(QStringList args, const std::function<bool()>& openFi
         return usage();
     const int code = options.view.groupsOn ? 102 : 103;
 
-    const QString extension = printModule(code)->extension;
-    if (report.endsWith(extension, Qt::CaseInsensitive) && report.size() > extension.size())
-        report.chop(extension.size());
     ReportRegistry registry;
     registry.open(code);
-    ReportEntry entry{false, report, report, QString(), 1};
-    for (const ReportEntry& e : registry.visible())
-        if (e.soubor.compare(report, Qt::CaseInsensitive) == 0)
-            entry = e;
+    const ReportEntry entry = registry.entryNamed(report);
     const QString templateFile = registry.fileOf(entry);
     if (!QFileInfo(resolvePathCase(templateFile)).isFile()) {
         QString text = QStringLiteral("Převodní šablona - soubor \"") + templateFile +

@@ -97,16 +97,12 @@ int MailCommand(const QStringList& args, const std::function<bool()>& openFirm)
     ReportRegistry registry;
     registry.open(1, QStringLiteral("TypSest=1"));
     if (report.endsWith(QLatin1String(".PTS"), Qt::CaseInsensitive))
-        report.chop(4);
+        report.chop(4); // the message names the report without its extension
     std::optional<ReportEntry> entry;
     if (const ReportEntry* current = registry.currentEntry())
         entry = *current;
     if (!report.isEmpty()) {
-        entry.reset();
-        const QList<ReportEntry> entries = registry.visible();
-        for (const ReportEntry& e : entries)
-            if (e.soubor.compare(report, Qt::CaseInsensitive) == 0)
-                entry = e;
+        entry = registry.entryOfFile(report);
         if (!entry) {
             fail(QStringLiteral("Sestava ") + report +
                  QStringLiteral(" není tiskovou sestavou nabídky."));

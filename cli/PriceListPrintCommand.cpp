@@ -73,15 +73,9 @@ int PrintPriceListCommand(QStringList args, const std::function<bool()>& openFir
         return 1;
     }
 
-    const QString extension = printModule(code)->extension;
-    if (report.endsWith(extension, Qt::CaseInsensitive) && report.size() > extension.size())
-        report.chop(extension.size());
     ReportRegistry registry;
     registry.open(code);
-    ReportEntry entry{false, report, report, QString(), 1};
-    for (const ReportEntry& e : registry.visible())
-        if (e.soubor.compare(report, Qt::CaseInsensitive) == 0)
-            entry = e;
+    const ReportEntry entry = registry.entryNamed(report);
     const QString file = registry.fileOf(entry);
     if (!QFileInfo(resolvePathCase(file)).isFile()) {
         fail(missingReportMessage(file, entry.soubor.startsWith(QLatin1Char('_'))));

@@ -269,16 +269,9 @@ int commandPrint(const QStringList& args)
 
     // The entry: a program report or a registered user report of the module, named
     // with or without the file's extension ("_NABK" or "_NABK.PTS").
-    const QString extension = printModule(code)->extension;
-    if (report.endsWith(extension, Qt::CaseInsensitive) && report.size() > extension.size())
-        report.chop(extension.size());
     ReportRegistry registry;
     registry.open(code);
-    ReportEntry entry{false, report, report, QString(), 1};
-    const QList<ReportEntry> entries = registry.visible();
-    for (const ReportEntry& e : entries)
-        if (e.soubor.compare(report, Qt::CaseInsensitive) == 0)
-            entry = e;
+    const ReportEntry entry = registry.entryNamed(report);
     const QString file = registry.fileOf(entry);
     if (!QFileInfo(resolvePathCase(file)).isFile()) {
         fail(missingReportMessage(file, entry.soubor.startsWith(QLatin1Char('_'))));

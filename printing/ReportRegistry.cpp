@@ -251,6 +251,32 @@ QString ReportRegistry::fileOf(const ReportEntry& entry) const
     return printFolder() + entry.soubor + (m_module ? m_module->extension : kPts);
 }
 
+// A report's file base name: `name` without the extension when it carries one.
+static QString reportBaseName(const QString& name, const QString& extension)
+{
+    if (name.endsWith(extension, Qt::CaseInsensitive) && name.size() > extension.size())
+        return name.chopped(extension.size());
+    return name;
+}
+
+std::optional<ReportEntry> ReportRegistry::entryOfFile(const QString& name) const
+{
+    const QString base = reportBaseName(name, m_module ? m_module->extension : kPts);
+    std::optional<ReportEntry> found;
+    for (const ReportEntry& e : visible())
+        if (e.soubor.compare(base, Qt::CaseInsensitive) == 0)
+            found = e;
+    return found;
+}
+
+ReportEntry ReportRegistry::entryNamed(const QString& name) const
+{
+    if (std::optional<ReportEntry> listed = entryOfFile(name))
+        return *listed;
+    const QString base = reportBaseName(name, m_module ? m_module->extension : kPts);
+    return ReportEntry{false, base, base, QString(), 1};
+}
+
 QString ReportRegistry::currentFile() const
 {
     const ReportEntry* e = currentEntry();

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The reports of one print function as the print window lists them (mtSestava):
 // the program reports first, then the user reports registered in Sestavy of the
 // global database, the default report and printer of the user, and the changes
@@ -59,6 +61,12 @@ public:
     // The current entry's file: print folder + Soubor + extension.
     QString currentFile() const;
     QString fileOf(const ReportEntry& entry) const;
+    // The visible entry whose file is `name`, given with or without the module's
+    // extension ("_NABK" or "_NABK.PTS"), letter case ignored; none when no entry has it.
+    std::optional<ReportEntry> entryOfFile(const QString& name) const;
+    // The entry `name` names: the listed one, else a user report of that file that
+    // the list does not hold (report type 1).
+    ReportEntry entryNamed(const QString& name) const;
     // Checks the current entry's file; shows the missing-file warning. 0 or -1.
     int checkCurrentFile() const;
 
