@@ -46,6 +46,8 @@ public:
     void openServer(const QString& connectionString);
     void close();
     bool isOpen() const { return m_engine != nullptr; }
+    // True while the connection is open on a server database (openServer).
+    bool isServer() const { return m_engine && m_engine->kind() == Engine::Kind::Server; }
     const QString& path() const { return m_path; }
     // "<folder>/<base>.ldb" for a database path.
     static QString engineLockPath(const QString& databasePath);
