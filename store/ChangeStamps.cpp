@@ -81,8 +81,9 @@ void takeNotifications(Connection& server)
     QStringList tables;
     if (!server.takeNotifications(kChannel, tables)) {
         try {
-            server.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS ZmenyTabulek (Tabulka "
-                                          "TEXT(20) PRIMARY KEY, Znacka DATETIME)"));
+            if (!server.inTransaction())
+                server.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS ZmenyTabulek (Tabulka "
+                                              "TEXT(20) PRIMARY KEY, Znacka DATETIME)"));
         } catch (const DbError&) {
             // Made by another workstation at the same moment.
         }

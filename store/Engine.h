@@ -48,7 +48,8 @@ public:
     // payloads of the notifications on it that arrived since the last call, read
     // from what the connection received without a round trip. False when the
     // session did not listen before this call (what happened earlier is unknown);
-    // a file engine has no notifications and always gives false.
+    // inside a transaction a session that does not listen yet starts only later.
+    // A file engine has no notifications and always gives false.
     virtual bool takeNotifications(const QString& channel, QStringList& payloads)
     {
         (void)channel;

@@ -564,6 +564,10 @@ bool PgEngine::takeNotifications(const QString& channel, QStringList& payloads)
 {
     const QByteArray name = channel.toUtf8();
     const bool listening = m_listening.contains(channel);
+    // LISTEN in a transaction would start only at its commit, and never after a
+    // rollback: the caller asks again after the transaction.
+    if (!listening && inTransaction())
+        return false;
     if (!listening) {
         char* quoted = PQescapeIdentifier(m_conn, name.constData(), size_t(name.size()));
         const QByteArray text = QByteArray("LISTEN ") + (quoted ? quoted : "");
