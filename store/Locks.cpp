@@ -8,7 +8,9 @@
 #include "store/Ui.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QtEndian>
+#include <algorithm>
 #include <map>
 
 const char* const kRecordInUse =
@@ -267,6 +269,52 @@ bool OtherWorkstationRunning()
     const bool inUse = IsDatabaseInUse(global, Connection::engineLockPath(path));
     global.open(path);
     return inUse;
+}
+
+RecordLocksSnapshot::RecordLocksSnapshot(const QString& namePart) : m_namePart(namePart)
+{
+    const QString sample = recordLockPath(namePart, 0);
+    const ServerLock server = serverLockOf(sample);
+    m_server = server.connection != nullptr;
+    if (m_server) {
+        try {
+            const Dataset keys = server.connection->query(QStringLiteral(
+                "SELECT CAST(classid AS bigint) << 32 | CAST(objid AS bigint) AS Klic "
+                "FROM pg_locks WHERE locktype = 'advisory' AND granted AND objsubid = 1 AND "
+                "database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+                "AND pid <> pg_backend_pid()"));
+            for (int row = 0; row < keys.rowCount(); ++row)
+                m_serverKeys.insert(keys.value(row, 0).toLongLong());
+        } catch (const DbError& e) {
+            ui().error(e.message());
+            m_server = false; // every record is tested on its own
+        }
+        return;
+    }
+    const QString prefix = sample.mid(app().lockFolder.size()).chopped(5); // without "0.lck"
+    const QStringList files =
+        QDir(app().lockFolder).entryList({prefix + QStringLiteral("*.lck")}, QDir::Files);
+    for (const QString& file : files) {
+        bool ok = false;
+        const qint64 id = file.mid(prefix.size(), file.size() - prefix.size() - 4).toLongLong(&ok);
+        if (ok)
+            m_withFiles.append(id);
+    }
+    std::sort(m_withFiles.begin(), m_withFiles.end());
+}
+
+bool RecordLocksSnapshot::held(qint64 id) const
+{
+    const QString path = recordLockPath(m_namePart, id);
+    if (m_server) {
+        if (!m_serverKeys.contains(serverLockOf(path).key))
+            return false;
+    } else if (!serverLockOf(path).connection && // else the server could not be read
+
+               !std::binary_search(m_withFiles.begin(), m_withFiles.end(), id)) {
+        return false;
+    }
+    return !isLockHeldHere(path) && TestLock(path);
 }
 
 bool canDeleteRecord(const QString& namePart, qint64 id)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QSet>
 #include <QString>
 
 class Connection;
@@ -86,6 +88,23 @@ bool IsDatabaseInUse(Connection& connection, const QString& ldbPath);
 // stays open and the server's sessions are asked; an error counts as running). The import and
 // the bulk wizards show their network notice for it.
 bool OtherWorkstationRunning();
+
+// The record locks of one name part that other holders keep, read at once for a
+// run over many records: the part's lock files in the lock folder, or on a server
+// the advisory locks of the other sessions (one query). held(id) then tests again
+// only a record that was locked at the read; a lock this process holds is not
+// another's.
+class RecordLocksSnapshot {
+public:
+    explicit RecordLocksSnapshot(const QString& namePart);
+    bool held(qint64 id) const;
+
+private:
+    QString m_namePart;
+    QList<qint64> m_withFiles; // records that had a lock file, sorted
+    QSet<qint64> m_serverKeys; // advisory keys other sessions held (server)
+    bool m_server = false;
+};
 
 // Before a delete: false after the warning when another user edits the record.
 bool canDeleteRecord(const QString& namePart, qint64 id);

@@ -3,6 +3,7 @@
 // server's sessions, the change stamps live in a table and are announced by
 // notifications. The other workstation is this test program run again as a
 // separate process (the disabled test Workstation.DISABLED_Run).
+#include "pricelist/BulkRun.h"
 #include "store/AppState.h"
 #include "store/ChangeStamps.h"
 #include "store/Connection.h"
@@ -197,6 +198,22 @@ TEST_F(ServerFirm, RecordLockOfAnotherWorkstationHoldsUntilItsSessionEndsEvenByA
     EXPECT_EQ(afterCard.answer(), 'T');
 }
 
+// A bulk run leaves the items alone whose cards are open elsewhere: on a server
+// there are no lock files to list.
+TEST_F(ServerFirm, BulkRunSeesItemCardsOpenOnOtherWorkstations)
+{
+    Workstation other(firm, global, QStringLiteral("item"));
+    ASSERT_EQ(other.answer(), 'T');
+    openHere();
+    RecordLock own;
+    ASSERT_EQ(own.open(LockPart::Zasoby, 7), RecordLock::Result::Taken);
+    const ItemLocks locks;
+    EXPECT_TRUE(locks.held(5));
+    EXPECT_FALSE(locks.held(6));
+    EXPECT_FALSE(locks.held(7)); // this process's own card is not another's
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
 TEST_F(ServerFirm, ExclusiveLockAndInUseProbeComeFromTheServersSessions)
 {
     openHere();
@@ -277,8 +294,9 @@ TEST(Workstation, DISABLED_Run)
     const QString action = qEnvironmentVariable(kActionVar);
     char answer = '?';
     RecordLock card;
-    if (action == QLatin1String("card")) {
-        const RecordLock::Result r = card.open(LockPart::Adresar, 5);
+    if (action == QLatin1String("card") || action == QLatin1String("item")) {
+        const RecordLock::Result r =
+            card.open(action == QLatin1String("card") ? LockPart::Adresar : LockPart::Zasoby, 5);
         answer = r == RecordLock::Result::Taken ? 'T' : r == RecordLock::Result::Held ? 'H' : 'F';
     } else if (action == QLatin1String("exclusive")) {
         answer = CreateLockFile(exclusiveLockPath()) && HoldLock(exclusiveLockPath()) ? 'T' : 'F';
