@@ -277,18 +277,13 @@ RecordLocksSnapshot::RecordLocksSnapshot(const QString& namePart) : m_namePart(n
     const ServerLock server = serverLockOf(sample);
     m_server = server.connection != nullptr;
     if (m_server) {
-        try {
-            const Dataset keys = server.connection->query(QStringLiteral(
-                "SELECT CAST(classid AS bigint) << 32 | CAST(objid AS bigint) AS Klic "
-                "FROM pg_locks WHERE locktype = 'advisory' AND granted AND objsubid = 1 AND "
-                "database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
-                "AND pid <> pg_backend_pid()"));
-            for (int row = 0; row < keys.rowCount(); ++row)
-                m_serverKeys.insert(keys.value(row, 0).toLongLong());
-        } catch (const DbError& e) {
-            ui().error(e.message());
-            m_server = false; // every record is tested on its own
-        }
+        const Dataset keys = server.connection->query(QStringLiteral(
+            "SELECT CAST(classid AS bigint) << 32 | CAST(objid AS bigint) AS Klic "
+            "FROM pg_locks WHERE locktype = 'advisory' AND granted AND objsubid = 1 AND "
+            "database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+            "AND pid <> pg_backend_pid()"));
+        for (int row = 0; row < keys.rowCount(); ++row)
+            m_serverKeys.insert(keys.value(row, 0).toLongLong());
         return;
     }
     const QString prefix = sample.mid(app().lockFolder.size()).chopped(5); // without "0.lck"
@@ -306,14 +301,11 @@ RecordLocksSnapshot::RecordLocksSnapshot(const QString& namePart) : m_namePart(n
 bool RecordLocksSnapshot::held(qint64 id) const
 {
     const QString path = recordLockPath(m_namePart, id);
-    if (m_server) {
-        if (!m_serverKeys.contains(serverLockOf(path).key))
-            return false;
-    } else if (!serverLockOf(path).connection && // else the server could not be read
-
-               !std::binary_search(m_withFiles.begin(), m_withFiles.end(), id)) {
+    const bool lockedAtRead = m_server
+                                  ? m_serverKeys.contains(serverLockOf(path).key)
+                                  : std::binary_search(m_withFiles.begin(), m_withFiles.end(), id);
+    if (!lockedAtRead)
         return false;
-    }
     return !isLockHeldHere(path) && TestLock(path);
 }
 

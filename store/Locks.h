@@ -93,7 +93,7 @@ bool OtherWorkstationRunning();
 // run over many records: the part's lock files in the lock folder, or on a server
 // the advisory locks of the other sessions (one query). held(id) then tests again
 // only a record that was locked at the read; a lock this process holds is not
-// another's.
+// another's. Throws DbError when the server cannot be read.
 class RecordLocksSnapshot {
 public:
     explicit RecordLocksSnapshot(const QString& namePart);
