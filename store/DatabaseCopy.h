@@ -1,0 +1,87 @@
+#pragma once
+
+#include "store/DatabaseVersion.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+class Connection;
+struct TableDef;
+
+// Copying a whole database of the program between two connections: a firm or
+// the global database, from a file to a server, from a server to a file, or
+// between two of a kind. A migration, the backup of a server firm and its
+// restore all go through it.
+//
+// What is copied is the schema of this program's version: the tables of the
+// kind (firmTables() or globalTables()) with the columns of that version, by
+// name. Both sides must carry exactly this program's version: an older source
+// is to be opened (and so upgraded) by the program first, a newer one cannot be
+// read; both are refused with a Czech message as a DbError. Columns or tables
+// that are not the schema's (left by someone's own tools) are not copied.
+//
+// A target without the tables gets the schema first (a server database gets
+// the collations, domains and functions of pgDatabaseSetup() when it lacks
+// them). A target with the tables has every row of the schema's tables
+// replaced: whether a target with rows may be overwritten is the caller's
+// question (DatabaseHasRows).
+//
+// Each table goes in `ID` order, in batches of a few thousand rows, with the
+// rows' own keys; on a server target each identity sequence is then moved past
+// the largest key. While it runs, the working window shows which table is
+// copied, with "Zrušit"; a cancel stops after the current batch.
+//
+// Every table's row count and checksum are computed from the values as read,
+// the same way on both engines (a double by its value, a date by its day
+// number, a boolean as 0 or 1, a NULL apart from an empty text, a BLOB by its
+// bytes), on the source while it is copied and on the target by reading it
+// again afterwards, so the result says whether the copy is whole.
+
+// How the copy commits.
+enum class CopyCommit {
+    // Every batch is committed as it is written (a migration: a long copy does
+    // not hold the server's locks for its whole run; a failure leaves what was
+    // written, and the target is not to be used).
+    Batches,
+    // One transaction for everything: the target has its old rows or all the
+    // new ones (a restore).
+    Whole,
+};
+
+struct TableChecksum {
+    QString table;
+    qint64 rows = 0;
+    QByteArray checksum; // 16 hexadecimal digits
+
+    bool operator==(const TableChecksum& other) const = default;
+};
+
+struct TableComparison {
+    TableChecksum source;
+    TableChecksum target;
+    bool equal() const { return source == target; }
+};
+
+struct CopyResult {
+    QList<TableComparison> tables; // in the schema's order; the copied ones
+    bool cancelled = false;
+    // True when the copy ran to the end and every table's count and checksum match.
+    bool complete() const;
+};
+
+// Copies the database on `from` into `to` (see above). Throws DbError for an
+// engine error (with the table and the row key where it happened) or a
+// refused version; with CopyCommit::Whole the target then keeps its old rows.
+CopyResult CopyDatabase(Connection& from, Connection& to, DatabaseKind kind,
+                        CopyCommit commit = CopyCommit::Batches);
+
+// The row count and checksum of one table, computed as CopyDatabase does.
+TableChecksum tableChecksum(Connection& connection, const TableDef& table);
+// All tables of the kind, in the schema's order.
+QList<TableChecksum> databaseChecksums(Connection& connection, DatabaseKind kind);
+
+// True when one of the schema's tables of the kind has a row (the `Verze` row
+// that every database carries does not count). False for a database without
+// the tables.
+bool DatabaseHasRows(Connection& connection, DatabaseKind kind);
