@@ -15,7 +15,12 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <libpq-fe.h>
 #include <limits>
+
+const char* const kCopyTargetBusy =
+    "Do cílové databáze právě kopíruje data jiný převod nebo obnovení firmy. Počkejte na jeho "
+    "dokončení a zkuste to znovu.";
 
 namespace {
 
@@ -312,6 +317,53 @@ void moveSequence(Connection& to, const TableDef& table)
               {{QStringLiteral("Tabulka"), table.name.toLower()}});
 }
 
+// The server session's lock that one copy into a database holds for its run.
+// The pair of 32-bit keys is a key space apart from the single 64-bit keys of
+// the record locks.
+class CopyTargetLock {
+public:
+    explicit CopyTargetLock(Connection& target) : m_target(target)
+    {
+        if (!target.isServer())
+            return;
+        if (!target.scalar(QStringLiteral("SELECT pg_try_advisory_lock(7327, 1)")).toBool())
+            throw DbError(QString::fromUtf8(kCopyTargetBusy));
+        m_held = true;
+    }
+    ~CopyTargetLock()
+    {
+        if (!m_held)
+            return;
+        try {
+            m_target.scalar(QStringLiteral("SELECT pg_advisory_unlock(7327, 1)"));
+        } catch (const DbError&) {
+            // A session that is gone has released it.
+        }
+    }
+    CopyTargetLock(const CopyTargetLock&) = delete;
+    CopyTargetLock& operator=(const CopyTargetLock&) = delete;
+
+private:
+    Connection& m_target;
+    bool m_held = false;
+};
+
+// A value in a libpq connection string: quoted, with \ and \' escaped.
+QString quotedConnectionValue(const QString& value)
+{
+    QString out = value;
+    out.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    out.replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return QLatin1Char('\'') + out + QLatin1Char('\'');
+}
+
+QString quotedIdentifier(const QString& name)
+{
+    QString out = name;
+    out.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + out + QLatin1Char('"');
+}
+
 bool cancelRequested()
 {
     ui().processEvents();
@@ -380,6 +432,7 @@ CopyResult CopyDatabase(Connection& from, Connection& to, DatabaseKind kind, Cop
     for (const TableDef& table : tables)
         requireColumns(from, table, copiedColumns(table), sourceSide);
 
+    const CopyTargetLock targetLock(to);
     if (!hasSchema(to)) {
         // A new target: the schema is built whole or not at all, then filled.
         prepareServerDatabase(to);
@@ -443,4 +496,44 @@ CopyResult CopyDatabase(Connection& from, Connection& to, DatabaseKind kind, Cop
         compared.target = tableChecksum(to, *table);
     }
     return result;
+}
+
+bool EnsureServerDatabase(const QString& connectionString)
+{
+    char* error = nullptr;
+    std::unique_ptr<PQconninfoOption, void (*)(PQconninfoOption*)> options(
+        PQconninfoParse(connectionString.toUtf8().constData(), &error), PQconninfoFree);
+    if (!options) {
+        const QString reason = error ? QString::fromUtf8(error).trimmed() : QString();
+        PQfreemem(error);
+        throw DbError(QStringLiteral("Adresu databáze na serveru nelze přečíst: %1").arg(reason));
+    }
+    QString database;
+    QStringList maintenance;
+    for (const PQconninfoOption* o = options.get(); o->keyword; ++o) {
+        if (!o->val)
+            continue;
+        const QString keyword = QString::fromUtf8(o->keyword);
+        const QString value = QString::fromUtf8(o->val);
+        if (keyword == QLatin1String("dbname"))
+            database = value;
+        else
+            maintenance << keyword + QLatin1Char('=') + quotedConnectionValue(value);
+    }
+    if (database.isEmpty())
+        throw DbError(QStringLiteral("V adrese databáze na serveru chybí název databáze."));
+    maintenance << QStringLiteral("dbname=postgres");
+
+    Connection admin;
+    admin.openServer(maintenance.join(QLatin1Char(' ')));
+    if (admin
+            .scalar(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = :Nazev"),
+                    {{QStringLiteral("Nazev"), database}})
+            .toLongLong() > 0)
+        return false;
+    admin.execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
+                                 "LOCALE_PROVIDER icu ICU_LOCALE 'cs-CZ' LC_COLLATE 'C.UTF-8' "
+                                 "LC_CTYPE 'C.UTF-8'")
+                      .arg(quotedIdentifier(database)));
+    return true;
 }

@@ -49,6 +49,8 @@ enum class CopyCommit {
     Whole,
 };
 
+extern const char* const kCopyTargetBusy;
+
 struct TableChecksum {
     QString table;
     qint64 rows = 0;
@@ -73,6 +75,9 @@ struct CopyResult {
 // Copies the database on `from` into `to` (see above). Throws DbError for an
 // engine error (with the table and the row key where it happened) or a
 // refused version; with CopyCommit::Whole the target then keeps its old rows.
+// Only one copy writes into a server database at a time: the copy holds a lock
+// of the server's session for its run, and a second copy into the same
+// database is refused with kCopyTargetBusy as a DbError.
 CopyResult CopyDatabase(Connection& from, Connection& to, DatabaseKind kind,
                         CopyCommit commit = CopyCommit::Batches);
 
@@ -85,3 +90,10 @@ QList<TableChecksum> databaseChecksums(Connection& connection, DatabaseKind kind
 // that every database carries does not count). False for a database without
 // the tables.
 bool DatabaseHasRows(Connection& connection, DatabaseKind kind);
+
+// Makes sure the server database that a libpq connection string (or a
+// postgresql:// address) names exists: a missing one is created as a firm's
+// database is (UTF-8, Czech ICU locale), through the server's maintenance
+// database "postgres" with the same login. Returns true when it was created.
+// Throws DbError when the string names no database or the server refuses.
+bool EnsureServerDatabase(const QString& connectionString);

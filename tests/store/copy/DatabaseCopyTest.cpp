@@ -13,6 +13,7 @@
 #include <QDate>
 #include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -222,6 +223,48 @@ TEST_F(DatabaseCopyTest, ACancelledCopyIsNotComplete)
         EXPECT_EQ(DatabaseHasRows(target, DatabaseKind::Firm), commit == CopyCommit::Batches);
         EXPECT_TRUE(cancelling.workingTexts.join(' ').contains(QStringLiteral("Kopíruji tabulku")));
     }
+}
+
+// A copy that, while it runs, tries a second one into the same server database.
+struct SecondCopyUi : ScriptedUi {
+    std::function<void()> second;
+    void processEvents() override
+    {
+        if (second)
+            std::exchange(second, nullptr)();
+    }
+};
+
+TEST_F(DatabaseCopyTest, AMissingServerDatabaseIsMadeAndOnlyOneCopyWritesIntoIt)
+{
+    PgTestCluster& cluster = PgTestCluster::shared();
+    ASSERT_TRUE(cluster.isRunning()) << cluster.error().toStdString();
+    // Quotes and Czech letters in the name reach the server as one name.
+    const QString target = cluster.connectionString(QStringLiteral("firma \"nová\" O'Brien"));
+    EXPECT_TRUE(EnsureServerDatabase(target));
+    EXPECT_FALSE(EnsureServerDatabase(target));
+    EXPECT_THROW(EnsureServerDatabase(QStringLiteral("host=/tmp port=1 dbname=''")), DbError);
+
+    fillFirm(file);
+    SecondCopyUi secondUi;
+    QString refused;
+    secondUi.second = [&] {
+        Connection other;
+        other.openServer(target);
+        try {
+            CopyDatabase(file, other, DatabaseKind::Firm);
+        } catch (const DbError& e) {
+            refused = e.message();
+        }
+    };
+    Connection server;
+    server.openServer(target);
+    EXPECT_TRUE(CopyDatabase(file, server, DatabaseKind::Firm).complete());
+    EXPECT_EQ(refused, QString::fromUtf8(kCopyTargetBusy));
+    // The lock went with the copy: the next one runs.
+    Connection again;
+    again.openServer(target);
+    EXPECT_TRUE(CopyDatabase(file, again, DatabaseKind::Firm).complete());
 }
 
 TEST_F(DatabaseCopyTest, TheGlobalDatabaseIsCopiedToo)
