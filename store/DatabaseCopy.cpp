@@ -10,6 +10,7 @@
 #include "store/Ui.h"
 
 #include <QCryptographicHash>
+#include <QRegularExpression>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
@@ -50,7 +51,16 @@ ValueKind kindOf(const QString& type)
 struct CopiedColumn {
     QString name;
     ValueKind kind;
+    int size = 0; // the declared size of a TEXT(n)
 };
+
+int textSize(const QString& type)
+{
+    static const QRegularExpression sized(QStringLiteral("^TEXT\\((\\d+)\\)$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = sized.match(type);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
 
 const QList<TableDef>& tablesOf(DatabaseKind kind)
 {
@@ -67,10 +77,10 @@ QList<CopiedColumn> copiedColumns(const TableDef& table)
 {
     QList<CopiedColumn> out;
     if (table.hasKey)
-        out.append({QStringLiteral("ID"), ValueKind::Integer});
+        out.append({QStringLiteral("ID"), ValueKind::Integer, 0});
     // Both sides carry the program's version, which has every column of the schema.
     for (const ColumnDef& c : table.columns)
-        out.append({c.name, kindOf(c.type)});
+        out.append({c.name, kindOf(c.type), textSize(c.type)});
     return out;
 }
 
@@ -306,6 +316,38 @@ void insertRows(Connection& to, const TableDef& table, const QList<CopiedColumn>
     }
 }
 
+// A database file keeps a text longer than its column's declared size (the
+// windows limit what is typed, imports and older versions did not); a server
+// refuses it. Before a batch goes to a server, a text column whose longest value
+// in it is longer than the column is widened to that length, so that nothing is
+// cut; the widened columns are listed in the result.
+void widenForLongTexts(Connection& to, const TableDef& table, QList<CopiedColumn>& columns,
+                       const Dataset& ds, QStringList& widened)
+{
+    if (!to.isServer())
+        return;
+    for (int c = 0; c < columns.size(); ++c) {
+        CopiedColumn& column = columns[c];
+        if (column.size <= 0)
+            continue;
+        int longest = 0;
+        for (int row = 0; row < ds.storageRowCount(); ++row) {
+            if (ds.isNullAt(row, c))
+                continue;
+            const QString value = cellAt(ds, row, c, column.kind).text;
+            if (value.size() > column.size) // UTF-16 units; the server counts characters
+                longest = qMax(longest, int(value.toUcs4().size()));
+        }
+        if (longest <= column.size)
+            continue;
+        to.execute(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3")
+                       .arg(table.name, column.name,
+                            pgColumnType(QStringLiteral("TEXT(%1)").arg(longest))));
+        column.size = longest;
+        widened << QStringLiteral("%1.%2 (%3)").arg(table.name, column.name).arg(longest);
+    }
+}
+
 // Moves a server table's identity sequence past its largest key.
 void moveSequence(Connection& to, const TableDef& table)
 {
@@ -458,7 +500,7 @@ CopyResult CopyDatabase(Connection& from, Connection& to, DatabaseKind kind, Cop
                                 .arg(table.name)
                                 .arg(index)
                                 .arg(tables.size()));
-            const QList<CopiedColumn> columns = copiedColumns(table);
+            QList<CopiedColumn> columns = copiedColumns(table);
             to.execute(QStringLiteral("DELETE FROM %1").arg(table.name));
             QCryptographicHash hash(QCryptographicHash::Sha256);
             TableComparison compared;
@@ -468,6 +510,7 @@ CopyResult CopyDatabase(Connection& from, Connection& to, DatabaseKind kind, Cop
                     for (int c = 0; c < columns.size(); ++c)
                         addToHash(hash, cellAt(ds, row, c, columns[c].kind), columns[c].kind);
                 }
+                widenForLongTexts(to, table, columns, ds, result.widened);
                 insertRows(to, table, columns, ds);
                 compared.source.rows += ds.storageRowCount();
                 if (commit == CopyCommit::Batches)
@@ -486,14 +529,26 @@ CopyResult CopyDatabase(Connection& from, Connection& to, DatabaseKind kind, Cop
         }
         if (result.cancelled && commit == CopyCommit::Whole)
             return result; // the transaction rolls back: the target keeps its rows
+        const auto check = [&] {
+            working.setText(QStringLiteral("Kontroluji kopii..."));
+            for (TableComparison& compared : result.tables) {
+                const auto table =
+                    std::find_if(tables.begin(), tables.end(), [&](const TableDef& t) {
+                        return t.name == compared.source.table;
+                    });
+                compared.target = tableChecksum(to, *table);
+            }
+        };
+        if (commit == CopyCommit::Whole) {
+            // Checked before it is committed: a copy that differs is not kept.
+            check();
+            if (!result.complete())
+                return result;
+            transaction.commit();
+            return result;
+        }
         transaction.commit();
-    }
-    working.setText(QStringLiteral("Kontroluji kopii..."));
-    for (TableComparison& compared : result.tables) {
-        const auto table = std::find_if(tables.begin(), tables.end(), [&](const TableDef& t) {
-            return t.name == compared.source.table;
-        });
-        compared.target = tableChecksum(to, *table);
+        check();
     }
     return result;
 }

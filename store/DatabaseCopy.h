@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class Connection;
 struct TableDef;
@@ -27,6 +28,10 @@ struct TableDef;
 // replaced: whether a target with rows may be overwritten is the caller's
 // question (DatabaseHasRows).
 //
+// A file keeps texts longer than their column's declared size; a server
+// column is widened to the longest such value before it is written (listed in
+// the result), so that nothing is cut.
+//
 // Each table goes in `ID` order, in batches of a few thousand rows, with the
 // rows' own keys; on a server target each identity sequence is then moved past
 // the largest key. While it runs, the working window shows which table is
@@ -44,8 +49,9 @@ enum class CopyCommit {
     // not hold the server's locks for its whole run; a failure leaves what was
     // written, and the target is not to be used).
     Batches,
-    // One transaction for everything: the target has its old rows or all the
-    // new ones (a restore).
+    // One transaction for everything, checked before it is committed: the
+    // target has its old rows or all the new ones, equal to the source's (a
+    // restore).
     Whole,
 };
 
@@ -68,6 +74,9 @@ struct TableComparison {
 struct CopyResult {
     QList<TableComparison> tables; // in the schema's order; the copied ones
     bool cancelled = false;
+    // Text columns of a server target widened for longer values of the source:
+    // "Tabulka.Sloupec (délka)".
+    QStringList widened;
     // True when the copy ran to the end and every table's count and checksum match.
     bool complete() const;
 };

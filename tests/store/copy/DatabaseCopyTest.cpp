@@ -25,6 +25,8 @@ const QString kInsertItem = QStringLiteral(
     "INSERT INTO Zasoby (ID, Sklad, Popis, Poznamka, NakCena, SDPH, Znacka, CenSkupina, Zaok) "
     "VALUES (:ID, :Sklad, :Popis, :Poznamka, :NakCena, :SDPH, :Znacka, :CenSkupina, :Zaok)");
 
+const QString kLongName = QString(31, QChar(u'ž'));
+
 // A firm database file with rows whose values are easy to lose on the way:
 // quotes and Czech letters, an empty text beside a NULL, negative and tiny
 // doubles, dates, booleans, a BLOB with a zero byte and an empty one, and keys
@@ -52,6 +54,9 @@ void fillFirm(Connection& firm)
     firm.execute(image, {{"I", 3}, {"P", QVariant()}, {"H", QVariant()}});
     firm.execute(QStringLiteral("INSERT INTO Adresar (Nazev, Psc, Znacka) VALUES ('Řezník & "
                                 "syn', '110 00', 45000.75)"));
+    // A file keeps a text longer than its column (TEXT(30)).
+    firm.execute(QStringLiteral("INSERT INTO Kontakty (ID, Prijmeni) VALUES (77, :P)"),
+                 {{"P", kLongName}});
     t.commit();
 }
 
@@ -88,6 +93,7 @@ TEST_F(DatabaseCopyTest, AFirmGoesToAServerAndBackWithEqualCountsAndChecksums)
     openServer(server, false);
     const CopyResult there = CopyDatabase(file, server, DatabaseKind::Firm);
     EXPECT_TRUE(there.complete());
+    EXPECT_EQ(there.widened, QStringList{QStringLiteral("Kontakty.Prijmeni (31)")});
     ASSERT_EQ(there.tables.size(), firmTables().size());
     for (const TableComparison& t : there.tables) {
         EXPECT_EQ(t.source, t.target) << t.source.table.toStdString();
@@ -112,6 +118,8 @@ TEST_F(DatabaseCopyTest, AFirmGoesToAServerAndBackWithEqualCountsAndChecksums)
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT Hodnota FROM ImgData WHERE IDHodnoty = 1"))
                   .toByteArray(),
               QByteArray("\x89PNG\0\x01\xff", 7));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT Prijmeni FROM Kontakty WHERE ID = 77")),
+              kLongName);
     // The keys go on after the largest copied one.
     server.execute(QStringLiteral("INSERT INTO Zasoby (Popis) VALUES ('nová')"));
     EXPECT_EQ(server.lastInsertId(), kItems * 3 + 1);
@@ -172,28 +180,49 @@ TEST_F(DatabaseCopyTest, AnotherVersionOnEitherSideIsRefused)
     EXPECT_FALSE(DatabaseHasRows(target, DatabaseKind::Firm));
 }
 
-// A file keeps a text longer than its column's declared size; the server does
-// not take it. A whole copy that fails keeps the target's old rows.
-TEST_F(DatabaseCopyTest, AWholeCopyThatFailsLeavesTheTargetAsItWas)
+// A whole copy that the server refuses half-way, or whose values do not arrive
+// as they were read, leaves the target as it was.
+TEST_F(DatabaseCopyTest, AWholeCopyThatFailsOrDiffersLeavesTheTargetAsItWas)
 {
-    Connection server;
-    openServer(server);
-    createFirmSchema(server);
-    server.execute(QStringLiteral("INSERT INTO Sklady (Nazev) VALUES ('původní')"));
-    const QList<TableChecksum> before = databaseChecksums(server, DatabaseKind::Firm);
-
     fillFirm(file);
-    file.execute(QStringLiteral("INSERT INTO Kontakty (ID, Prijmeni) VALUES (77, :P)"),
-                 {{"P", QString(31, QChar(u'ž'))}}); // TEXT(30)
-    try {
-        CopyDatabase(file, server, DatabaseKind::Firm, CopyCommit::Whole);
-        ADD_FAILURE() << "an overlong text reached the server";
-    } catch (const DbError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Tabulka Kontakty, řádky od ID 77:")))
-            << e.message().toStdString();
+    const struct {
+        const char* fault;
+        QString sourceRow; // written to the source
+        QString onTarget;  // prepares the target
+        bool throws;
+    } cases[] = {
+        {"a value the target refuses",
+         QStringLiteral("INSERT INTO Kontakty (ID, Prijmeni) VALUES (78, 'Novák'), (79, 'Novák')"),
+         QStringLiteral("CREATE UNIQUE INDEX IX_Jedinecne ON Kontakty (Prijmeni)"), true},
+        // A zero character: a file keeps it, the server's text parameters end at it.
+        {"a value that arrives changed",
+         QStringLiteral("INSERT INTO Kontakty (ID, Prijmeni) VALUES (80, 'a' || char(0) || 'b')"),
+         QString(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        Connection server;
+        openServer(server);
+        createFirmSchema(server);
+        server.execute(QStringLiteral("INSERT INTO Sklady (Nazev) VALUES ('původní')"));
+        if (!c.onTarget.isEmpty())
+            server.execute(c.onTarget);
+        const QList<TableChecksum> before = databaseChecksums(server, DatabaseKind::Firm);
+        Transaction source(file);
+        file.execute(c.sourceRow);
+        try {
+            const CopyResult result =
+                CopyDatabase(file, server, DatabaseKind::Firm, CopyCommit::Whole);
+            EXPECT_FALSE(c.throws);
+            EXPECT_FALSE(result.complete());
+        } catch (const DbError& e) {
+            EXPECT_TRUE(c.throws) << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Tabulka Kontakty, řádky od ID 77:")))
+                << e.message().toStdString();
+        }
+        EXPECT_FALSE(server.inTransaction());
+        EXPECT_EQ(databaseChecksums(server, DatabaseKind::Firm), before);
     }
-    EXPECT_FALSE(server.inTransaction());
-    EXPECT_EQ(databaseChecksums(server, DatabaseKind::Firm), before);
 }
 
 // A Ui whose "Zrušit" is clicked while the copy lets messages through.
