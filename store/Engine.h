@@ -43,4 +43,7 @@ public:
     virtual void backupTo(const QString& path) = 0;
     // How long a statement waits for another connection's lock.
     virtual void setBusyTimeout(int milliseconds) = 0;
+    // True when the engine's link to its database is gone (a server that went
+    // away): nothing more runs on it, and the connection opens a new one.
+    virtual bool connectionLost() const { return false; }
 };

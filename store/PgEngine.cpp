@@ -532,6 +532,11 @@ qint64 PgEngine::lastInsertId() const
     return id;
 }
 
+bool PgEngine::connectionLost() const
+{
+    return PQstatus(m_conn) == CONNECTION_BAD;
+}
+
 bool PgEngine::inTransaction() const
 {
     const PGTransactionStatusType status = PQtransactionStatus(m_conn);

@@ -46,6 +46,7 @@ public:
     void backupTo(const QString& path) override;
     // The server's lock_timeout of this session.
     void setBusyTimeout(int milliseconds) override;
+    bool connectionLost() const override;
 
 private:
     struct Result;
