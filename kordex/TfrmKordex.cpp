@@ -124,8 +124,8 @@ void TfrmKordex::ListDatabases()
             nameItem->setData(Qt::UserRole, names[row]);
         } else {
             const kordex::ServerDatabase& server = m_servers[row - names.size()];
-            nameItem = new QTableWidgetItem(
-                QStringLiteral("%1 (server: %2)").arg(server.name, server.location));
+            nameItem = new QTableWidgetItem(QStringLiteral("%1 (na serveru)").arg(server.name));
+            nameItem->setToolTip(server.location);
             nameItem->setData(kServerRole, int(row - names.size()));
         }
         m_grid->setItem(row, 1, nameItem);
