@@ -177,17 +177,19 @@ bool PgTestCluster::restart()
     if (m_running)
         return true;
     m_error.clear();
-    m_running = startServer();
+    // On its old port, as a real server comes back, so that connections that
+    // remember how they were opened find it again.
+    m_running = startServer(m_port);
     return m_running;
 }
 
-bool PgTestCluster::startServer()
+bool PgTestCluster::startServer(quint16 port)
 {
     const QString data = m_dir.filePath(QStringLiteral("data"));
     // A port that is free now may be taken before the server binds it (tests run
     // in parallel): a failed start tries another one.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        m_port = freePort();
+        m_port = attempt == 0 && port != 0 ? port : freePort();
         if (m_port == 0) {
             m_error += QStringLiteral("no free port\n");
             return false;

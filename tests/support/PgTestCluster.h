@@ -38,7 +38,8 @@ public:
     // Stops the server at once (as a crash would); the folder stays until the
     // object goes. Safe to call twice.
     void stop();
-    // Starts a stopped server again on its data (after stop()); false with error().
+    // Starts a stopped server again on its data and its port (after stop());
+    // false with error().
     bool restart();
 
     // A port of 127.0.0.1 that nobody listens on now.
@@ -50,7 +51,8 @@ public:
 
 private:
     bool start();
-    bool startServer();
+    // On `port` first when it is not 0, else (and on a failed attempt) a free one.
+    bool startServer(quint16 port = 0);
     bool run(const QString& program, const QStringList& arguments, int timeoutMs);
     // The program and its arguments as run: under the server's account when the
     // tests run as root.
