@@ -16,6 +16,7 @@
 #include "store/FirmProfile.h"
 #include "store/Locks.h"
 #include "store/Paths.h"
+#include "store/ServerLogin.h"
 #include "store/Ui.h"
 #include "store/WindowPlacements.h"
 
@@ -67,7 +68,86 @@ bool askForDataFolder()
     return true;
 }
 
+const QString kServerSection = QStringLiteral("SERVER:");
+const QString kGlobalServerSection = QStringLiteral("GLOBALSERVER");
+
+std::optional<ServerLocation> readLocation(const IniFile& ini, const QString& section)
+{
+    ServerLocation l;
+    l.host = ini.value(section, QStringLiteral("Host"));
+    l.port = ini.intValue(section, QStringLiteral("Port"), 5432);
+    l.database = ini.value(section, QStringLiteral("Database"));
+    l.user = ini.value(section, QStringLiteral("User"));
+    l.sslMode = ini.value(section, QStringLiteral("SslMode"));
+    l.sslRootCert = ini.value(section, QStringLiteral("SslRootCert"));
+    if (!l.isValid())
+        return std::nullopt;
+    return l;
+}
+
+void writeLocation(IniFile& ini, const QString& section, const ServerLocation& l)
+{
+    ini.removeSection(section);
+    ini.setValue(section, QStringLiteral("Host"), l.host);
+    ini.setValue(section, QStringLiteral("Port"), QString::number(l.port));
+    ini.setValue(section, QStringLiteral("Database"), l.database);
+    ini.setValue(section, QStringLiteral("User"), l.user);
+    if (!l.sslMode.isEmpty())
+        ini.setValue(section, QStringLiteral("SslMode"), l.sslMode);
+    if (!l.sslRootCert.isEmpty())
+        ini.setValue(section, QStringLiteral("SslRootCert"), l.sslRootCert);
+}
+
 } // namespace
+
+bool isValidFirmName(const QString& firm)
+{
+    if (firm.isEmpty() || firm.size() > 50 ||
+        firm.compare(QLatin1String("GLOBAL"), Qt::CaseInsensitive) == 0)
+        return false;
+    for (const QChar c : firm)
+        if (!c.isLetterOrNumber() && c != QLatin1Char('_') && c != QLatin1Char('-'))
+            return false;
+    return true;
+}
+
+void ReadServerLocations(const IniFile& ini)
+{
+    AppState& s = app();
+    s.serverFirms.clear();
+    for (const QString& section : ini.sections()) {
+        if (!section.startsWith(kServerSection, Qt::CaseInsensitive))
+            continue;
+        const QString firm = section.mid(kServerSection.size()).trimmed();
+        if (!isValidFirmName(firm))
+            continue;
+        if (const std::optional<ServerLocation> l = readLocation(ini, section))
+            s.serverFirms.insert(firm.toUpper(), *l);
+    }
+    s.globalServer = readLocation(ini, kGlobalServerSection);
+}
+
+bool SaveServerFirm(const QString& firm, const ServerLocation& location)
+{
+    IniFile ini;
+    ini.load(runIniPath());
+    writeLocation(ini, kServerSection + firm.toUpper(), location);
+    if (!ini.save(runIniPath()))
+        return false;
+    app().serverFirms.insert(firm.toUpper(), location);
+    return true;
+}
+
+bool RemoveServerFirm(const QString& firm)
+{
+    IniFile ini;
+    ini.load(runIniPath());
+    ini.removeSection(kServerSection + firm.toUpper());
+    if (!ini.save(runIniPath()))
+        return false;
+    app().serverFirms.remove(firm.toUpper());
+    return true;
+}
 
 void SetDataFolder(const QString& folder)
 {
@@ -130,6 +210,7 @@ int LoadConfiguration()
         s.currentFirm = QStringLiteral("DEMO");
     s.firstRun = ini.boolValue(QStringLiteral("CONFIG"), QStringLiteral("RunPrgFirst"), true);
     s.setupPending = ini.boolValue(QStringLiteral("CONFIG"), QStringLiteral("RunPrgSetup"), true);
+    ReadServerLocations(ini);
 
     bool ask = s.dataFolder.isEmpty();
     for (;;) {
@@ -250,8 +331,9 @@ int runStartupSteps()
     // Files of backups and restores that were killed half-way.
     RemoveStaleBackupFiles();
 
-    const QString global = resolvePathCase(s.globalDatabasePath());
-    if (!QFileInfo(global).isFile()) {
+    const DatabaseLocation globalAt = s.globalLocation();
+    if (!globalAt.exists()) {
+        const QString global = resolvePathCase(globalAt.file);
         const QString source = resourcePath(QStringLiteral("0002.res"));
         if (!QFileInfo(source).isFile()) {
             ui().error(QStringLiteral("Nebyl nalezen zdrojový soubor ") + source +
@@ -269,13 +351,17 @@ int runStartupSteps()
     }
 
     try {
-        db().global.open(resolvePathCase(s.globalDatabasePath()));
+        openDatabase(db().global, globalAt);
     } catch (const DbError& e) {
         ui().error(QStringLiteral("Při pokusu o připojení hlavní databáze došlo k následující "
                                   "chybě:\r\r") +
                    e.message() + QStringLiteral("\r\r") +
-                   QStringLiteral("Zkontrolujte, zda je soubor databáze v pořádku a zda máte k "
-                                  "datové složce práva pro čtení i zápis."));
+                   (globalAt.onServer()
+                        ? QStringLiteral("Zkontrolujte, zda je databázový server v provozu a "
+                                         "dostupný a zda jsou údaje o připojení v souboru "
+                                         "Run.ini správné.")
+                        : QStringLiteral("Zkontrolujte, zda je soubor databáze v pořádku a zda "
+                                         "máte k datové složce práva pro čtení i zápis.")));
         return -1;
     }
 
@@ -302,8 +388,7 @@ int runStartupSteps()
         s.firstRun = false;
     }
 
-    const QString firm = resolvePathCase(s.firmDatabasePath());
-    if (!QFileInfo(firm).isFile()) {
+    if (!s.firmLocation().exists()) {
         if (windows().openFirmList() == 1) {
             windows().reloadNotes();
             return 0;
