@@ -14,6 +14,7 @@
 #include "cli/ExportPriceListCommand.h"
 #include "cli/ExportXmlCommand.h"
 #include "cli/MailCommand.h"
+#include "cli/MigrateCommand.h"
 #include "cli/MoveCommand.h"
 #include "cli/PriceListPrintCommand.h"
 #include "cli/RepriceCommand.h"
@@ -111,7 +112,11 @@ int usage()
         "                     nastaví textové údaje na položkách\n"
         "  move-items --items ID,... --sheet ID --group ID\n"
         "  move-groups --groups ID,... --sheet ID\n"
-        "                     přesune položky nebo skupiny"));
+        "                     přesune položky nebo skupiny\n"
+        "  migrate --to postgresql://... [--replace] [--global]\n"
+        "  migrate --to-file NÁZEV.MDB [--from postgresql://...] [--replace]\n"
+        "                     převede firmu (s --global globální databázi) na server nebo\n"
+        "                     ze serveru do souboru a vypíše počty řádků a kontrolní součty"));
     return 2;
 }
 
@@ -657,7 +662,8 @@ int main(int argc, char** argv)
         command == QLatin1String("import") || command == QLatin1String("export-xml") ||
         command == QLatin1String("mail") || command == QLatin1String("reprice") ||
         command == QLatin1String("bulk-text") || command == QLatin1String("move-items") ||
-        command == QLatin1String("move-groups") || command == QLatin1String("export-pricelist");
+        command == QLatin1String("move-groups") || command == QLatin1String("export-pricelist") ||
+        command == QLatin1String("migrate");
     if (!known)
         return usage();
 
@@ -699,6 +705,8 @@ int main(int argc, char** argv)
             rc = orUsage(BulkTextCommand(args, openFirm));
         else if (command == QLatin1String("move-items") || command == QLatin1String("move-groups"))
             rc = orUsage(MoveCommand(command, args, openFirm));
+        else if (command == QLatin1String("migrate"))
+            rc = orUsage(MigrateCommand(args, openFirm));
         else
             return usage();
     } catch (const DbError& e) {
