@@ -6,11 +6,11 @@
 #include "store/AppState.h"
 #include "store/Columns.h"
 #include "store/DataModule.h"
+#include "store/DatabaseVersion.h"
 #include "store/DbError.h"
 #include "store/FileLock.h"
 #include "store/Numbering.h"
 #include "store/Paths.h"
-#include "store/Schema.h"
 #include "store/ServerDatabase.h"
 #include "store/ServerLogin.h"
 #include "store/Ui.h"
@@ -42,12 +42,6 @@ QString storedFirmName(Connection& firm)
 bool hasFirmTables(Connection& database)
 {
     return database.tables().contains(QStringLiteral("Verze"), Qt::CaseInsensitive);
-}
-
-// The contents of a new firm: what the new-firm template holds.
-void fillNewFirm(Connection& firm)
-{
-    createFirmSchema(firm);
 }
 
 // The typed confirmation of a delete; true when the control text was typed.
@@ -286,6 +280,7 @@ int FirmList::addServerFirm(const NewFirmChoice& choice)
     row.server = location;
     row.nova = true;
     bool created = false;
+    bool failed = false; // the message was shown
     QString error;
     {
         const WorkingScope working(QStringLiteral("Vytvářím novou firmu\rprosím čekejte..."));
@@ -305,25 +300,26 @@ int FirmList::addServerFirm(const NewFirmChoice& choice)
                 error = QStringLiteral("Databáze ") + location.database +
                         QStringLiteral(" na serveru ") + location.serverText() +
                         QStringLiteral(" již existuje a neobsahuje data firmy.");
-            } else {
-                setUpServerDatabase(target);
-                fillNewFirm(target);
+            } else if (!FillServerDatabase(target, QStringLiteral("0001.res"),
+                                           DatabaseKind::Firm)) {
+                failed = true;
             }
         } catch (const DbError& e) {
             error = e.message();
-            if (created) {
-                // Nothing half-made stays behind on the server.
-                try {
-                    dropServerDatabase(maintenance, location.database);
-                } catch (const DbError&) {
-                }
+            failed = true;
+        }
+        if (failed && created) {
+            // Nothing half-made stays behind on the server.
+            try {
+                dropServerDatabase(maintenance, location.database);
+            } catch (const DbError&) {
             }
         }
     }
-    if (!error.isEmpty()) {
+    if (!error.isEmpty())
         ui().error(error);
+    if (failed || !error.isEmpty())
         return -1;
-    }
     if (!row.nova && !ui().confirm(QStringLiteral("Databáze ") + location.database +
                                    QStringLiteral(" na serveru ") + location.serverText() +
                                    QStringLiteral(" již obsahuje firmu ") + row.nazev +

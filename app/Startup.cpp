@@ -11,6 +11,7 @@
 #include "store/Columns.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
+#include "store/DatabaseCopy.h"
 #include "store/DatabaseVersion.h"
 #include "store/DbError.h"
 #include "store/FirmProfile.h"
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 const char* const kSharedFolderToken = "%SDILENA_SLOZKA%";
 
@@ -318,6 +320,26 @@ bool copyTemplate(const QString& source, const QString& target)
     return true;
 }
 
+bool FillServerDatabase(Connection& target, const QString& templateName, DatabaseKind kind)
+{
+    // The installed template may be read-only; the file engine wants its lock
+    // file beside the database it opens.
+    QDir().mkpath(app().tempFolder);
+    const QTemporaryDir work(app().tempFolder + QStringLiteral("sablona-XXXXXX"));
+    const QString copy = work.filePath(templateName + QStringLiteral(".MDB"));
+    if (!work.isValid() || !copyTemplate(resourcePath(templateName), copy))
+        return false;
+    Connection source(QStringLiteral("Template"));
+    source.open(copy);
+    const CopyResult result = CopyDatabase(source, target, kind);
+    if (!result.complete()) {
+        ui().error(QStringLiteral("Obsah šablony ") + templateName +
+                   QStringLiteral(" se nepodařilo celý zkopírovat do databáze na serveru."));
+        return false;
+    }
+    return true;
+}
+
 namespace {
 
 int runStartupSteps()
@@ -365,6 +387,19 @@ int runStartupSteps()
         return -1;
     }
 
+    // An empty global database on a server gets the template's contents, as a
+    // missing Global.MDB gets the template's file.
+    if (globalAt.onServer() && db().global.tables().isEmpty()) {
+        bool filled = false;
+        {
+            const WorkingScope working(
+                QStringLiteral("Probíhá dokončení instalace\rprosím čekejte..."));
+            filled =
+                FillServerDatabase(db().global, QStringLiteral("0002.res"), DatabaseKind::Global);
+        }
+        if (!filled)
+            return -1;
+    }
     if (CheckGlobalVersion() != 0)
         return -1;
     if (RunLogin() != 0)

@@ -2,7 +2,9 @@
 
 #include <QString>
 
+class Connection;
 class IniFile;
+enum class DatabaseKind;
 struct ServerLocation;
 
 // Start-up, configuration and the orderly end of the program.
@@ -81,6 +83,13 @@ QString SharedDocumentFolder(int kind, qint64 id);
 // A stored link: "%SDILENA_SLOZKA%" + name stands for a file in that folder.
 QString resolveDocumentLink(const QString& link, int kind, qint64 id);
 extern const char* const kSharedFolderToken; // "%SDILENA_SLOZKA%"
+
+// Fills a new, empty server database with the contents of a template of Res/
+// ("0001.res" a new firm, "0002.res" the global database) through a working copy
+// in TempFolder, copied table by table and checked. False after the program's
+// message (a missing template, a copy that is not whole); engine errors are
+// DbError.
+bool FillServerDatabase(Connection& target, const QString& templateName, DatabaseKind kind);
 
 // The program's resource file, looked up without regard to case ("Res/0002.res").
 QString resourcePath(const QString& relative);

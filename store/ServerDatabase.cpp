@@ -1,7 +1,6 @@
 #include "store/ServerDatabase.h"
 
 #include "store/Connection.h"
-#include "store/PgDialect.h"
 #include "store/ServerLocation.h"
 
 bool serverDatabaseExists(Connection& maintenance, const QString& name)
@@ -14,7 +13,7 @@ bool serverDatabaseExists(Connection& maintenance, const QString& name)
 
 void createServerDatabase(Connection& maintenance, const QString& name)
 {
-    maintenance.execute(QStringLiteral("CREATE DATABASE ") + quotedIdentifier(name) +
+    maintenance.execute(QStringLiteral("CREATE DATABASE ") + quoteIdentifier(name) +
                         QStringLiteral(" TEMPLATE template0 ENCODING 'UTF8' LOCALE_PROVIDER icu "
                                        "ICU_LOCALE 'cs-CZ' LC_COLLATE 'C.UTF-8' "
                                        "LC_CTYPE 'C.UTF-8'"));
@@ -22,15 +21,5 @@ void createServerDatabase(Connection& maintenance, const QString& name)
 
 void dropServerDatabase(Connection& maintenance, const QString& name)
 {
-    maintenance.execute(QStringLiteral("DROP DATABASE ") + quotedIdentifier(name));
-}
-
-void setUpServerDatabase(Connection& database)
-{
-    if (database
-            .scalar(QStringLiteral("SELECT count(*) FROM pg_collation WHERE collname = 'unicase'"))
-            .toInt() > 0)
-        return;
-    for (const QString& statement : pgDatabaseSetup())
-        database.execute(statement);
+    maintenance.execute(QStringLiteral("DROP DATABASE ") + quoteIdentifier(name));
 }

@@ -4,8 +4,8 @@
 
 class Connection;
 
-// Databases of a firm or of the global data on a database server: created,
-// prepared for the program's schema, dropped. `maintenance` is a connection to
+// Databases of a firm or of the global data on a database server: created and
+// dropped (CopyDatabase fills a new one). `maintenance` is a connection to
 // the server's maintenance database ("postgres") as the user who owns the firm's
 // databases (he needs the right to create databases). Names are quoted as
 // identifiers; the caller checks a name the user typed (isValidDatabaseName).
@@ -17,6 +17,3 @@ bool serverDatabaseExists(Connection& maintenance, const QString& name);
 void createServerDatabase(Connection& maintenance, const QString& name);
 // Drops the database. Fails (DbError) while another session has it open.
 void dropServerDatabase(Connection& maintenance, const QString& name);
-// Prepares a new, empty database for the program's schema (collations, domains,
-// functions); a database that has them is left alone.
-void setUpServerDatabase(Connection& database);

@@ -23,7 +23,7 @@ bool ServerLocation::isValid() const
     return true;
 }
 
-QString quotedConnectionValue(const QString& value)
+QString quoteConnectionValue(const QString& value)
 {
     QString out = value;
     out.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
@@ -33,16 +33,16 @@ QString quotedConnectionValue(const QString& value)
 
 QString ServerLocation::connectionString(const QString& password, int connectTimeout) const
 {
-    QString s = QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 connect_timeout=%5")
-                    .arg(quotedConnectionValue(host), QString::number(port),
-                         quotedConnectionValue(database), quotedConnectionValue(user),
-                         QString::number(connectTimeout));
+    QString s =
+        QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 connect_timeout=%5")
+            .arg(quoteConnectionValue(host), QString::number(port), quoteConnectionValue(database),
+                 quoteConnectionValue(user), QString::number(connectTimeout));
     if (!sslMode.isEmpty())
-        s += QStringLiteral(" sslmode=") + quotedConnectionValue(sslMode);
+        s += QStringLiteral(" sslmode=") + quoteConnectionValue(sslMode);
     if (!sslRootCert.isEmpty())
-        s += QStringLiteral(" sslrootcert=") + quotedConnectionValue(sslRootCert);
+        s += QStringLiteral(" sslrootcert=") + quoteConnectionValue(sslRootCert);
     if (!password.isEmpty())
-        s += QStringLiteral(" password=") + quotedConnectionValue(password);
+        s += QStringLiteral(" password=") + quoteConnectionValue(password);
     return s;
 }
 
@@ -68,7 +68,7 @@ bool isValidDatabaseName(const QString& name)
     return true;
 }
 
-QString quotedIdentifier(const QString& name)
+QString quoteIdentifier(const QString& name)
 {
     QString out = name;
     out.replace(QLatin1Char('"'), QLatin1String("\"\""));

@@ -30,9 +30,9 @@ struct ServerLocation {
 };
 
 // A value of a libpq connection string, quoted.
-QString quotedConnectionValue(const QString& value);
+QString quoteConnectionValue(const QString& value);
 // A name the user typed for a new database: letters, digits and underscores, at
 // most 63 bytes in UTF-8, not starting with a digit.
 bool isValidDatabaseName(const QString& name);
 // A name quoted as an SQL identifier ("..." with " doubled).
-QString quotedIdentifier(const QString& name);
+QString quoteIdentifier(const QString& name);

@@ -195,7 +195,7 @@ bool PgTestCluster::addUser(const QString& name, const QString& password)
         Connection admin;
         admin.openServer(connectionString());
         admin.execute(QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB PASSWORD '%2'")
-                          .arg(quotedIdentifier(name), literal));
+                          .arg(quoteIdentifier(name), literal));
     } catch (const DbError& e) {
         m_error = e.message();
         return false;

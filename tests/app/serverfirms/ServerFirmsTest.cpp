@@ -5,6 +5,7 @@
 #include "store/Connection.h"
 #include "store/DataModule.h"
 #include "store/DbError.h"
+#include "store/PgDialect.h"
 #include "store/Schema.h"
 #include "store/ServerDatabase.h"
 #include "store/ServerLogin.h"
@@ -56,7 +57,8 @@ struct ServerFirms : ::testing::Test {
         createServerDatabase(maintenance, database);
         Connection firm;
         firm.openServer(at(database).connectionString());
-        setUpServerDatabase(firm);
+        for (const QString& statement : pgDatabaseSetup())
+            firm.execute(statement);
         createFirmSchema(firm);
         firm.execute("INSERT INTO Nastaveni (IDHodnoty, Hodnota, Popis) VALUES (1, :H, 'Firma')",
                      {{"H", name}});
@@ -88,7 +90,7 @@ TEST(ServerLocations, ConnectionValuesAndPasswordLinesAreQuoted)
         {"účetní", "'účetní'"},
     };
     for (const auto& v : values)
-        EXPECT_EQ(quotedConnectionValue(v.value), v.quoted) << v.value.toStdString();
+        EXPECT_EQ(quoteConnectionValue(v.value), v.quoted) << v.value.toStdString();
 
     ServerLocation l{"h:1", 5433, "db", "us\\er:x", "verify-full", QString()};
     EXPECT_EQ(passwordFileLine(l, "p:a\\ss"), "h\\:1:5433:db:us\\\\er\\:x:p\\:a\\\\ss");
@@ -103,7 +105,7 @@ TEST(ServerLocations, ConnectionValuesAndPasswordLinesAreQuoted)
                  {QString(64, 'a'), false}};
     for (const auto& n : names)
         EXPECT_EQ(isValidDatabaseName(n.name), n.valid) << n.name.toStdString();
-    EXPECT_EQ(quotedIdentifier("a\"b"), "\"a\"\"b\"");
+    EXPECT_EQ(quoteIdentifier("a\"b"), "\"a\"\"b\"");
 }
 
 TEST_F(ServerFirms, RunIniKeepsServerFirmsWithQuotesAndCzechLettersAndNoPassword)
@@ -142,13 +144,20 @@ TEST_F(ServerFirms, RunIniKeepsServerFirmsWithQuotesAndCzechLettersAndNoPassword
     EXPECT_EQ(ini.value("CONFIG", "LastDBName"), QStringLiteral("DEMO"));
 }
 
-TEST_F(ServerFirms, StartUpOpensTheLastServerFirmBesideAFileGlobalDatabase)
+TEST_F(ServerFirms, StartUpOpensTheLastServerFirmAndFillsAnEmptyGlobalDatabase)
 {
     const ServerLocation firm = serverFirm("sklad_start", "Sklad „U Nováků“ s.r.o.");
-    configure("SKLAD", section("SERVER:SKLAD", firm));
+    Connection maintenance;
+    maintenance.openServer(at("postgres").connectionString());
+    createServerDatabase(maintenance, "globalni_start"); // made empty by the administrator
+    configure("SKLAD",
+              section("SERVER:SKLAD", firm) + section("GLOBALSERVER", at("globalni_start")));
     ASSERT_EQ(RunStartup(), 0) << ui.texts().join("\n").toStdString();
     EXPECT_TRUE(db().agenda.isServer());
-    EXPECT_FALSE(db().global.isServer());
+    EXPECT_TRUE(db().global.isServer());
+    EXPECT_FALSE(QFile::exists(prg.dataFolder() + "Global.MDB"));
+    EXPECT_EQ(db().global.scalar("SELECT VerID FROM Verze").toInt(), kGlobalDatabaseVersion);
+    EXPECT_EQ(db().global.scalar("SELECT IDZalohy FROM KonfigTab").toInt(), 1);
     EXPECT_EQ(windows.firmName, QStringLiteral("Sklad „U Nováků“ s.r.o."));
     EXPECT_EQ(db().agenda.scalar("SELECT count(*) FROM Sklady").toInt(), 1); // the first sheet
     EXPECT_EQ(windows.firmListOpened, 0);
