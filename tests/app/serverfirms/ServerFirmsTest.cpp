@@ -50,7 +50,8 @@ struct ServerFirms : ::testing::Test {
     }
     // A firm database on the server with its schema and name, made as the
     // program makes a new one.
-    ServerLocation serverFirm(const QString& database, const QString& name)
+    ServerLocation serverFirm(const QString& database, const QString& name,
+                              int version = kFirmDatabaseVersion)
     {
         Connection maintenance;
         maintenance.openServer(at("postgres").connectionString());
@@ -59,7 +60,8 @@ struct ServerFirms : ::testing::Test {
         firm.openServer(at(database).connectionString());
         for (const QString& statement : pgDatabaseSetup())
             firm.execute(statement);
-        createFirmSchema(firm);
+        createFirmSchema(firm, qMin(version, kFirmDatabaseVersion));
+        firm.execute("UPDATE Verze SET VerID = :V", {{"V", version}});
         firm.execute("INSERT INTO Nastaveni (IDHodnoty, Hodnota, Popis) VALUES (1, :H, 'Firma')",
                      {{"H", name}});
         return at(database);
@@ -166,6 +168,29 @@ TEST_F(ServerFirms, StartUpOpensTheLastServerFirmAndFillsAnEmptyGlobalDatabase)
     ini.load(prg.runIni());
     EXPECT_EQ(ini.value("CONFIG", "LastDBName"), QStringLiteral("SKLAD"));
     EXPECT_EQ(ini.value("SERVER:SKLAD", "Database"), QStringLiteral("sklad_start"));
+}
+
+TEST_F(ServerFirms, AnOlderServerFirmIsUpgradedWhenItOpensAndANewerOneIsRefused)
+{
+    const ServerLocation older = serverFirm("verze_starsi", "Starší", kFirmDatabaseVersion - 1);
+    configure("STARSI", section("SERVER:STARSI", older));
+    ASSERT_EQ(RunStartup(), 0) << ui.texts().join("\n").toStdString();
+    EXPECT_TRUE(db().agenda.isServer());
+    EXPECT_TRUE(db().agenda.hasColumn("Zasoby", "Obrazek"));
+    EXPECT_EQ(db().agenda.scalar("SELECT VerID FROM Verze").toInt(), kFirmDatabaseVersion);
+    EXPECT_TRUE(ui.workingTexts.contains("Probíhá převod databáze\rprosím čekejte..."));
+
+    db().closeAll();
+    const ServerLocation newer = serverFirm("verze_novejsi", "Novější", kFirmDatabaseVersion + 1);
+    configure("NOVEJSI", section("SERVER:NOVEJSI", newer));
+    resetAppState();
+    InitProgramFolders(prg.programFolder());
+    EXPECT_NE(RunStartup(), 0);
+    EXPECT_TRUE(ui.sawContaining(QStringLiteral("Databáze firmy [NOVEJSI] je novější verze než "
+                                                "spouštěný program (IDDB %1, IDPRG %2)")
+                                     .arg(kFirmDatabaseVersion + 1)
+                                     .arg(kFirmDatabaseVersion)))
+        << ui.texts().join("\n").toStdString();
 }
 
 TEST_F(ServerFirms, AServerDownAtStartUpShowsTheEngineErrorAndTheProgramEnds)
