@@ -34,6 +34,7 @@
 #include "store/Locks.h"
 #include "store/Paths.h"
 #include "store/PostalCodes.h"
+#include "store/ServerLogin.h"
 #include "store/Ui.h"
 
 #include <QCoreApplication>
@@ -65,7 +66,8 @@ int usage()
         "         tarvel-cli --version\n"
         "Příkazy:\n"
         "  init               založí datovou složku, Global.MDB a DEMO.MDB\n"
-        "  firms              vypíše firmy (soubor, tabulátor, název)\n"
+        "  firms              vypíše firmy (soubor, tabulátor, název; u firmy na serveru\n"
+        "                     její jméno v Run.ini, název a server)\n"
         "  open               otevře firmu jako program a vypíše verze databází\n"
         "  import-psc SOUBOR  nahradí seznam PSČ seznamem České pošty\n"
         "  print --module K --report SOUBOR [--offer DOKLAD] [--note ID] --pdf VÝSTUP.pdf\n"
@@ -137,6 +139,7 @@ bool settleFolders(const QString& dataOption, const QString& firmOption, bool cr
                                     QStringLiteral("DEMO"));
     if (s.currentFirm.endsWith(QLatin1String(".MDB"), Qt::CaseInsensitive))
         s.currentFirm.chop(4);
+    ReadServerLocations(ini);
     if (create && !QDir().mkpath(s.dataFolder)) {
         fail(QStringLiteral("Chyba : nelze vytvořit adresář ") + s.dataFolder);
         return false;
@@ -151,9 +154,8 @@ bool settleFolders(const QString& dataOption, const QString& firmOption, bool cr
 
 bool openGlobal()
 {
-    const QString path = resolvePathCase(app().globalDatabasePath());
     try {
-        db().global.open(path);
+        openDatabase(db().global, app().globalLocation(), LoginPrompt::Never);
     } catch (const DbError& e) {
         fail(QStringLiteral(
                  "Při pokusu o připojení hlavní databáze došlo k následující chybě:\r\r") +
@@ -184,9 +186,9 @@ int commandInit()
         return 1;
     }
     CopyFilesByMask(s.resFolder + QStringLiteral("*.rpo"), s.dataFolder);
-    const QString global = resolvePathCase(s.globalDatabasePath());
-    if (!QFileInfo(global).isFile() &&
-        !copyTemplate(resourcePath(QStringLiteral("0002.res")), global))
+    const DatabaseLocation global = s.globalLocation();
+    if (!global.exists() &&
+        !copyTemplate(resourcePath(QStringLiteral("0002.res")), resolvePathCase(global.file)))
         return 1;
     const QString demo = resolvePathCase(s.dataFolder + QStringLiteral("DEMO.MDB"));
     if (!QFileInfo(demo).isFile()) {
@@ -204,8 +206,13 @@ int commandFirms()
 {
     FirmList list;
     list.build();
-    for (const FirmList::Row& row : list.rows())
-        out(row.soubor + QLatin1Char('\t') + row.nazev);
+    // A server firm: its name in Run.ini, the firm's name and where it lives.
+    for (const FirmList::Row& row : list.rows()) {
+        if (row.server)
+            out(row.firm + QLatin1Char('\t') + row.nazev + QLatin1Char('\t') + row.locationText());
+        else
+            out(row.soubor + QLatin1Char('\t') + row.nazev);
+    }
     return 0;
 }
 
@@ -213,7 +220,7 @@ int commandOpen()
 {
     if (!openGlobal())
         return 1;
-    if (!QFileInfo(resolvePathCase(app().firmDatabasePath())).isFile()) {
+    if (!app().firmLocation().exists()) {
         fail(QStringLiteral("Databáze firmy ") + app().firmDatabasePath() +
              QStringLiteral(" neexistuje."));
         return 1;
@@ -359,7 +366,7 @@ int commandBackup(QStringList args)
     }
     if (!openGlobal())
         return 1;
-    if (!QFileInfo(resolvePathCase(app().firmDatabasePath())).isFile()) {
+    if (!app().firmLocation().exists()) {
         fail(QStringLiteral("Databáze firmy ") + app().firmDatabasePath() +
              QStringLiteral(" neexistuje."));
         return 1;
@@ -430,7 +437,7 @@ bool openFirm()
 {
     if (!openGlobal())
         return false;
-    if (!QFileInfo(resolvePathCase(app().firmDatabasePath())).isFile()) {
+    if (!app().firmLocation().exists()) {
         fail(QStringLiteral("Databáze firmy ") + app().firmDatabasePath() +
              QStringLiteral(" neexistuje."));
         return false;

@@ -1,5 +1,9 @@
 #include "tests/support/PgTestCluster.h"
 
+#include "store/Connection.h"
+#include "store/DbError.h"
+#include "store/ServerLocation.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -168,8 +172,35 @@ bool PgTestCluster::start()
               QStringLiteral("--locale=C"), QStringLiteral("--no-sync")},
              120000))
         return false;
+    // The tests' own user without a password, everybody else with one.
+    QFile hba(data + QLatin1String("/pg_hba.conf"));
+    if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        m_error = QStringLiteral("cannot write pg_hba.conf");
+        return false;
+    }
+    hba.write("local all tarvel trust\n"
+              "host all tarvel 127.0.0.1/32 trust\n"
+              "local all all scram-sha-256\n"
+              "host all all 127.0.0.1/32 scram-sha-256\n");
+    hba.close();
 
     return startServer();
+}
+
+bool PgTestCluster::addUser(const QString& name, const QString& password)
+{
+    QString literal = password;
+    literal.replace(QLatin1Char('\''), QLatin1String("''"));
+    try {
+        Connection admin;
+        admin.openServer(connectionString());
+        admin.execute(QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB PASSWORD '%2'")
+                          .arg(quoteIdentifier(name), literal));
+    } catch (const DbError& e) {
+        m_error = e.message();
+        return false;
+    }
+    return true;
 }
 
 bool PgTestCluster::restart()
