@@ -455,7 +455,13 @@ int OfferCard::save()
     };
     Connection& firm = db().agenda;
     const QString table = QStringLiteral("Nabidky");
+    // The header, the items and the links are one transaction: a workstation or
+    // server that goes away in the middle leaves the offer whole or absent, never
+    // a header without its items. A step that fails still lets the others run, and
+    // what they wrote is committed, as statement by statement.
+    std::optional<Transaction> saving;
     try {
+        saving.emplace(firm);
         int changed;
         if (existing) {
             changed = firm.execute(QString::fromUtf8(kUpdateOffer) + QString::number(m_id), p);
@@ -487,19 +493,27 @@ int OfferCard::save()
     bool stored = storeItems(existing);
     copyDocumentsToSharedFolder(m_documents, 2, m_id);
     stored = storeDocumentLinks(m_documents, 2, m_id, existing) && stored;
+    try {
+        saving->commit();
+    } catch (const DbError&) {
+        if (stored) // a failed step has reported the save already
+            ui().error(saveFailedMessage(table));
+        return -1;
+    }
     return stored ? 0 : -1;
 }
 
 bool OfferCard::storeItems(bool existing)
 {
     Connection& firm = db().agenda;
-    // One transaction for the whole step: what reaches the database is the same as
-    // statement by statement (a failure ends the step, the rows before it stay),
-    // without a disk flush per item. A commit the engine refuses (another
-    // workstation holds the file past the busy timeout) takes the step back.
+    // Inside the save's transaction (joined), or one of its own: what reaches the
+    // database is the same as statement by statement (a failure ends the step, the
+    // rows before it stay), without a disk flush per item. A commit the engine
+    // refuses (another workstation holds the file past the busy timeout) takes the
+    // step back.
     bool rowsStored = true;
     try {
-        Transaction items(firm);
+        Transaction items = Transaction::joinOrBegin(firm);
         rowsStored = storeItemRows(firm, existing);
         items.commit();
     } catch (const DbError&) {
