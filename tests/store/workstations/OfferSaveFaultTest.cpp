@@ -1,6 +1,7 @@
-// A workstation that is gone in the middle of saving an offer: the process
-// killed, or the server stopped under it. The offer is stored whole or not at
-// all, and a workstation whose server went away shows the save failure message.
+// A workstation that is gone in the middle of saving an offer, new or edited:
+// the process killed, or the server stopped under it. The offer is stored whole
+// or not at all (an edited one stays as it was), and a workstation whose server
+// went away shows the save failure message.
 #include "offers/OfferCard.h"
 #include "store/AppState.h"
 #include "store/Connection.h"
@@ -25,6 +26,14 @@ namespace {
 
 constexpr int kItems = 100;
 constexpr int kStopAtItem = 50; // the fault strikes after this many items are written
+// The texts of the offer before and after the save; its items are "<text> <n>".
+const QString kBefore = QStringLiteral("Původní „Žižkov“ s O'Brienem");
+const QString kAfter = QStringLiteral("Změněná „Žižkov“ s O'Brienem");
+
+QString itemText(const QString& offer, int i)
+{
+    return offer + QStringLiteral(" %1").arg(i + 1);
+}
 
 enum class Fault {
     KillWorkstation, // the saving process is killed (SIGKILL)
@@ -34,11 +43,13 @@ enum class Fault {
 struct Case {
     Engine::Kind engine;
     Fault fault;
+    OfferCard::Mode mode; // New or Edit
 };
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info)
 {
     return std::string(info.param.engine == Engine::Kind::File ? "File" : "Server") +
+           (info.param.mode == OfferCard::Mode::New ? "NewOffer" : "EditedOffer") +
            (info.param.fault == Fault::KillWorkstation ? "WorkstationKilled" : "ServerStopped");
 }
 
@@ -88,6 +99,18 @@ protected:
         }
         createFirmSchema(firm);
         createNumberingSeries(firm);
+        if (GetParam().mode == OfferCard::Mode::Edit) {
+            firm.execute(QStringLiteral("INSERT INTO Nabidky (Doklad, Popis, IDStav, SazDPHZakl, "
+                                        "SazDPHSniz, NabZaok) VALUES ('NB00001', :P, 1, 21, 12, "
+                                        "1)"),
+                         {{"P", kBefore}});
+            const qint64 offer = firm.lastInsertId();
+            for (int i = 0; i < kItems; ++i)
+                firm.execute(QStringLiteral("INSERT INTO NabPolozky (CisloNab, Poradi, Popis, "
+                                            "PocetMJ, NakCena, ProdCena, SazbaDPH) VALUES (:C, "
+                                            ":O, :P, 2, 10, 15, 21)"),
+                             {{"C", offer}, {"O", i + 1}, {"P", itemText(kBefore, i)}});
+        }
         // Nothing of this process's connections may be open when it forks.
     }
     void TearDown() override
@@ -97,9 +120,10 @@ protected:
         resetAppState();
     }
 
-    // The workstation: opens the firm, fills a new offer with 100 items and saves
-    // it; after `kStopAtItem` items are written it tells the parent and waits for
-    // its word (or for its end).
+    // The workstation: opens the firm, fills a new offer with 100 items or changes
+    // the header and every item of the stored one, and saves it; after
+    // `kStopAtItem` items are written it tells the parent and waits for its word
+    // (or for its end).
     [[noreturn]] void saveOfferInChild(int toParent, int fromParent)
     {
         ScriptedUi childUi;
@@ -116,26 +140,32 @@ protected:
             firm.setCompletionHook([&](const QString& sql) {
                 if (stamps)
                     stamps(sql);
-                if (sql.startsWith(QLatin1String("INSERT INTO NabPolozky")) &&
+                if ((sql.startsWith(QLatin1String("INSERT INTO NabPolozky")) ||
+                     sql.startsWith(QLatin1String("UPDATE NabPolozky"))) &&
                     ++written == kStopAtItem) {
                     char c = 'M';
                     (void)!::write(toParent, &c, 1);
                     (void)!::read(fromParent, &c, 1);
                 }
             });
+            Dataset& list = db().adqNabidky;
+            list.setQuery(&firm, QStringLiteral("SELECT * FROM Nabidky"));
+            list.open();
+            list.first();
             OfferCard card;
-            if (card.open(OfferCard::Mode::New) != 0)
+            if (card.open(GetParam().mode) != 0)
                 ::_exit(3);
-            card.header().popis = QStringLiteral("Rozvaděč „Žižkov“ s O'Brienem");
+            card.header().popis = kAfter;
             for (int i = 0; i < kItems; ++i) {
-                OfferItem item;
-                item.popis = QStringLiteral("Jistič č. %1").arg(i + 1);
+                const bool editing = GetParam().mode == OfferCard::Mode::Edit;
+                OfferItem item = editing ? readOfferItem(card.items(), i) : OfferItem{};
+                item.popis = itemText(kAfter, i);
                 item.pocetMJ = 2;
                 item.nakCena = 10 + i;
                 item.prodCena = 15 + i;
                 item.sazbaDPH = 21;
                 item.poradi = i + 1;
-                card.storeItem(-1, item);
+                card.storeItem(editing ? i : -1, item);
             }
             const int saved = card.save();
             report = QString::number(saved) + QLatin1Char('\n') +
@@ -212,19 +242,31 @@ TEST_P(OfferSaveFault, OfferIsWholeOrAbsentAndTheUserIsTold)
     if (GetParam().fault == Fault::StopServer) {
         ASSERT_TRUE(outcome.finished);
         EXPECT_EQ(outcome.result, -1);
-        EXPECT_EQ(outcome.errors.join(QLatin1Char('|')).toStdString(),
-                  saveFailedMessage(QStringLiteral("NabPolozky")).toStdString());
+        // The items' step fails first; an edited offer's links step reports too.
+        ASSERT_FALSE(outcome.errors.isEmpty());
+        EXPECT_EQ(outcome.errors.first(), saveFailedMessage(QStringLiteral("NabPolozky")));
     } else {
         EXPECT_FALSE(outcome.finished); // killed before it could answer
     }
 
     Connection firm;
     openFirm(firm);
-    const Dataset offers = firm.query(QStringLiteral(
-        "SELECT Nabidky.ID, (SELECT count(*) FROM NabPolozky WHERE NabPolozky.CisloNab = "
-        "Nabidky.ID) AS Pocet FROM Nabidky"));
-    for (int r = 0; r < offers.rowCount(); ++r)
-        EXPECT_EQ(offers.integer(r, QStringLiteral("Pocet")), kItems) << "offer stored half";
+    // Each stored offer has its 100 items, all of the same save as its header.
+    const Dataset offers = firm.query(QStringLiteral("SELECT ID, Popis FROM Nabidky"));
+    for (int r = 0; r < offers.rowCount(); ++r) {
+        const QString header = offers.text(r, QStringLiteral("Popis"));
+        const Dataset items = firm.query(
+            QStringLiteral("SELECT Popis FROM NabPolozky WHERE CisloNab = :C ORDER BY Poradi"),
+            {{"C", offers.integer(r, QStringLiteral("ID"))}});
+        QStringList expected, stored;
+        for (int i = 0; i < kItems; ++i)
+            expected << itemText(header, i);
+        for (int i = 0; i < items.rowCount(); ++i)
+            stored << items.text(i, QStringLiteral("Popis"));
+        EXPECT_EQ(stored, expected) << "offer stored half";
+    }
+    if (GetParam().mode == OfferCard::Mode::Edit)
+        EXPECT_EQ(offers.rowCount(), 1);
     EXPECT_EQ(firm.scalar(QStringLiteral("SELECT count(*) FROM NabPolozky WHERE CisloNab NOT IN "
                                          "(SELECT ID FROM Nabidky)"))
                   .toInt(),
@@ -232,10 +274,13 @@ TEST_P(OfferSaveFault, OfferIsWholeOrAbsentAndTheUserIsTold)
     EXPECT_LE(offers.rowCount(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, OfferSaveFault,
-                         ::testing::Values(Case{Engine::Kind::File, Fault::KillWorkstation},
-                                           Case{Engine::Kind::Server, Fault::KillWorkstation},
-                                           Case{Engine::Kind::Server, Fault::StopServer}),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(
+    Faults, OfferSaveFault,
+    ::testing::Values(Case{Engine::Kind::File, Fault::KillWorkstation, OfferCard::Mode::New},
+                      Case{Engine::Kind::File, Fault::KillWorkstation, OfferCard::Mode::Edit},
+                      Case{Engine::Kind::Server, Fault::KillWorkstation, OfferCard::Mode::New},
+                      Case{Engine::Kind::Server, Fault::StopServer, OfferCard::Mode::New},
+                      Case{Engine::Kind::Server, Fault::StopServer, OfferCard::Mode::Edit}),
+    caseName);
 
 } // namespace
