@@ -232,18 +232,12 @@ int OfferCard::open(Mode mode)
     reset();
 
     qint64 sourceId = -1;
-    Dataset row;
-    if (mode != Mode::New) {
+    if (mode != Mode::New)
         sourceId = list.integer(Col::ID);
-        row = db().agenda.query(QStringLiteral("SELECT * FROM Nabidky WHERE ID = ") +
-                                QString::number(sourceId));
-        if (row.isEmpty()) {
-            ui().warning(QString::fromUtf8(kRefreshFailed));
-            restoreList();
-            return -1;
-        }
-    }
 
+    // The lock is decided before the offer is read: a card that takes it reads
+    // what the previous holder saved, and a read-only card shows what was saved
+    // while its user read the message.
     if (mode == Mode::Edit) {
         // Another workstation's lock leaves the card read-only; a lock file that
         // cannot be made keeps the card closed.
@@ -261,6 +255,14 @@ int OfferCard::open(Mode mode)
     }
 
     if (mode != Mode::New) {
+        const Dataset row = db().agenda.query(QStringLiteral("SELECT * FROM Nabidky WHERE ID = ") +
+                                              QString::number(sourceId));
+        if (row.isEmpty()) {
+            ui().warning(QString::fromUtf8(kRefreshFailed));
+            m_id = -1;
+            restoreList(); // releases the lock
+            return -1;
+        }
         loadHeader(row, mode == Mode::Copy);
         loadItems(sourceId, mode == Mode::Copy);
         loadDocumentLinks(m_documents, 2, sourceId, mode == Mode::Copy);
