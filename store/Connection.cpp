@@ -113,6 +113,11 @@ bool Connection::hasColumn(const QString& table, const QString& column)
     return false;
 }
 
+bool Connection::takeNotifications(const QString& channel, QStringList& payloads)
+{
+    return m_engine && m_engine->takeNotifications(channel, payloads);
+}
+
 void Connection::backupTo(const QString& path)
 {
     openEngine(QStringLiteral("backup")).backupTo(path);

@@ -78,6 +78,11 @@ public:
     // Throws DbError; a failed copy leaves whatever was written at `path`.
     void backupTo(const QString& path);
 
+    // The notifications on `channel` that reached a server connection since the
+    // last call (Engine::takeNotifications); false while it was not listening yet
+    // or the connection is closed or on a file.
+    bool takeNotifications(const QString& channel, QStringList& payloads);
+
     void setCompletionHook(CompletionHook hook) { m_hook = std::move(hook); }
     const CompletionHook& completionHook() const { return m_hook; }
     // How long a statement waits for another connection's lock before it fails with

@@ -559,3 +559,30 @@ void PgEngine::setBusyTimeout(int milliseconds)
     const QByteArray text = "SET lock_timeout = " + QByteArray::number(qMax(0, milliseconds));
     PQclear(PQexec(m_conn, text.constData()));
 }
+
+bool PgEngine::takeNotifications(const QString& channel, QStringList& payloads)
+{
+    const QByteArray name = channel.toUtf8();
+    const bool listening = m_listening.contains(channel);
+    // LISTEN in a transaction would start only at its commit, and never after a
+    // rollback: the caller asks again after the transaction.
+    if (!listening && inTransaction())
+        return false;
+    if (!listening) {
+        char* quoted = PQescapeIdentifier(m_conn, name.constData(), size_t(name.size()));
+        const QByteArray text = QByteArray("LISTEN ") + (quoted ? quoted : "");
+        PQfreemem(quoted);
+        const std::unique_ptr<PGresult, void (*)(PGresult*)> r(PQexec(m_conn, text.constData()),
+                                                               PQclear);
+        if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+            throw DbError(serverMessage(r.get(), m_conn), stateCode(r.get()));
+        m_listening << channel;
+    }
+    PQconsumeInput(m_conn); // a broken connection shows in the next statement
+    while (PGnotify* n = PQnotifies(m_conn)) {
+        if (name == n->relname)
+            payloads << QString::fromUtf8(n->extra);
+        PQfreemem(n);
+    }
+    return listening;
+}

@@ -46,6 +46,8 @@ public:
     void backupTo(const QString& path) override;
     // The server's lock_timeout of this session.
     void setBusyTimeout(int milliseconds) override;
+    // LISTEN once, then PQconsumeInput and PQnotifies.
+    bool takeNotifications(const QString& channel, QStringList& payloads) override;
 
 private:
     struct Result;
@@ -69,4 +71,5 @@ private:
     int m_preparedCount = 0; // names of the server's prepared statements
     std::map<std::pair<unsigned int, int>, QString> m_declared; // (table, column) -> type
     bool m_inserted = false; // a key was generated in this session
+    QStringList m_listening; // channels this session listens on
 };
