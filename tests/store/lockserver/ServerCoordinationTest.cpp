@@ -50,6 +50,20 @@ const char kFirmVar[] = "TARVEL_WORKSTATION_FIRM";
 const char kGlobalVar[] = "TARVEL_WORKSTATION_GLOBAL";
 const char kActionVar[] = "TARVEL_WORKSTATION_ACTION";
 const char kAnswerMark[] = "@@workstation ";
+// The firm's name as Run.ini gives it: Czech letters and quotes reach the lock names.
+const QString kFirmName = QStringLiteral("Žluťoučký 'kůň'");
+
+// Whether the advisory lock with `key` is held on the database of `connection`.
+bool advisoryLockHeld(const QString& connection, qint64 key)
+{
+    Connection look;
+    look.openServer(connection);
+    return look.scalar("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND database = "
+                       "(SELECT oid FROM pg_database WHERE datname = current_database()) AND "
+                       "(classid::bigint << 32 | objid::bigint) = :Klic",
+                       {{"Klic", QString::number(key)}})
+               .toInt() == 1;
+}
 
 // Another workstation: a process that opens the firm and the global database on
 // the server, does `action`, answers one letter and keeps everything it took
@@ -117,7 +131,7 @@ struct ServerFirm : ::testing::Test {
     {
         resetAppState();
         rememberedStamps() = RememberedStamps();
-        tmp.useAsDataFolder(QStringLiteral("FIRMA1"));
+        tmp.useAsDataFolder(kFirmName);
         PgTestCluster& cluster = PgTestCluster::shared();
         ASSERT_TRUE(cluster.isRunning()) << cluster.error().toStdString();
         firm = newServerDatabase(cluster);
@@ -157,14 +171,9 @@ TEST_F(ServerFirm, RecordLockOfAnotherWorkstationHoldsUntilItsSessionEndsEvenByA
     // Another record, and the same name on the global database, are free.
     EXPECT_FALSE(TestLock(recordLockPath(LockPart::Adresar, 6)));
     EXPECT_FALSE(TestLock(recordLockPath(LockPart::Poznamky, 5)));
-    // The key every workstation computes: the first 8 bytes of SHA-256 of
-    // "~FIRMA1~Adresar~5.lck", big-endian, as a signed number; no file is made.
-    Connection look;
-    look.openServer(firm);
-    EXPECT_EQ(look.scalar("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND "
-                          "(classid::bigint << 32 | objid::bigint) = -5277844670126684897")
-                  .toInt(),
-              1);
+    // The key every workstation computes: the first 8 bytes of SHA-256 of the
+    // lock file's name "~Žluťoučký 'kůň'~Adresar~5.lck" (UTF-8), big-endian, signed.
+    EXPECT_TRUE(advisoryLockHeld(firm, 4149634254328425837));
     EXPECT_TRUE(lockFolderFiles().isEmpty());
 
     other.kill(); // the crashed workstation's session ends, and its lock with it
@@ -200,6 +209,7 @@ TEST_F(ServerFirm, ExclusiveLockAndInUseProbeComeFromTheServersSessions)
     {
         Workstation backup(firm, global, QStringLiteral("exclusive"));
         ASSERT_EQ(backup.answer(), 'T');
+        EXPECT_TRUE(advisoryLockHeld(global, -7766330279531728507)); // "~program.lck"
         EXPECT_TRUE(exclusiveOperationElsewhere());
         EXPECT_EQ(ui.texts(Ui::MessageKind::Warning),
                   QStringList{"Na některé stanici v síti nyní probíhá operace, která vyžaduje "
@@ -260,7 +270,7 @@ TEST(Workstation, DISABLED_Run)
         GTEST_SKIP() << "started by the ServerFirm tests only";
     resetAppState();
     TempFolder tmp;
-    tmp.useAsDataFolder(QStringLiteral("FIRMA1"));
+    tmp.useAsDataFolder(kFirmName);
     ScriptedUi ui;
     db().agenda.openServer(firm);
     db().global.openServer(qEnvironmentVariable(kGlobalVar));
