@@ -103,10 +103,14 @@ int Connection::execute(const QString& sql, const QVariantMap& params)
         m_rowsAffected = 0;
         return 0;
     }
-    m_rowsAffected = onEngine(sql, [&](Engine& e) { return e.execute(sql, params); });
+    const int changed = onEngine(sql, [&](Engine& e) { return e.execute(sql, params); });
+    m_rowsAffected = changed;
+    // The hook may run statements of its own here (a server firm's change stamps);
+    // the caller gets the count of its statement.
     if (m_hook)
         m_hook(sql);
-    return m_rowsAffected;
+    m_rowsAffected = changed;
+    return changed;
 }
 
 Dataset Connection::query(const QString& sql, const QVariantMap& params)
