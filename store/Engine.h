@@ -56,4 +56,8 @@ public:
         (void)payloads;
         return false;
     }
+
+    // True when the engine's link to its database is gone (a server that went
+    // away): nothing more runs on it, and the connection opens a new one.
+    virtual bool connectionLost() const { return false; }
 };

@@ -293,6 +293,24 @@ PgEngine::Result PgEngine::runServerText(const QByteArray& text,
 
 PgEngine::Result PgEngine::run(const QString& sql, const QVariantMap& params, ResultForm form)
 {
+    try {
+        return runOnServer(sql, params, form);
+    } catch (const DbError& e) {
+        // A statement prepared before its table's columns changed (another
+        // workstation's upgrade, this session's change rolled back) is refused
+        // by the server: what was read and prepared goes, and it runs once more.
+        static const int kPlanChanged = int(std::strtol("0A000", nullptr, 36));
+        if (e.code() != kPlanChanged || PQstatus(m_conn) != CONNECTION_OK)
+            throw;
+        m_declared.clear();
+        forgetStatements();
+        return runOnServer(sql, params, form);
+    }
+}
+
+PgEngine::Result PgEngine::runOnServer(const QString& sql, const QVariantMap& params,
+                                       ResultForm form)
+{
     qint64 rowKey = 0;
     // Held here, the entry outlives a cache emptied meanwhile.
     const std::shared_ptr<Statement> held = statementFor(sql, rowKey);
@@ -512,6 +530,11 @@ qint64 PgEngine::lastInsertId() const
         PQclear(PQexec(m_conn, "RELEASE SAVEPOINT tarvel_klic"));
     }
     return id;
+}
+
+bool PgEngine::connectionLost() const
+{
+    return PQstatus(m_conn) == CONNECTION_BAD;
 }
 
 bool PgEngine::inTransaction() const

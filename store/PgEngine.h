@@ -48,6 +48,7 @@ public:
     void setBusyTimeout(int milliseconds) override;
     // LISTEN once, then PQconsumeInput and PQnotifies.
     bool takeNotifications(const QString& channel, QStringList& payloads) override;
+    bool connectionLost() const override;
 
 private:
     struct Result;
@@ -56,6 +57,7 @@ private:
     // Results come as text, or in the server's binary form for a dataset's read.
     enum class ResultForm { Text = 0, Binary = 1 };
     Result run(const QString& sql, const QVariantMap& params, ResultForm form = ResultForm::Text);
+    Result runOnServer(const QString& sql, const QVariantMap& params, ResultForm form);
     Result runServerText(const QByteArray& text, const std::vector<const char*>& values,
                          const QString& programSql, ResultForm form = ResultForm::Text);
     struct Statement;
