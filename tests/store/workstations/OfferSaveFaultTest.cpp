@@ -217,9 +217,10 @@ protected:
             lines.removeAll(QString());
             outcome.errors = lines;
         }
-        if (GetParam().fault == Fault::StopServer)
+        if (GetParam().fault == Fault::StopServer) {
             EXPECT_TRUE(PgTestCluster::shared().restart())
                 << PgTestCluster::shared().error().toStdString();
+        }
         return outcome;
     }
 
@@ -265,8 +266,9 @@ TEST_P(OfferSaveFault, OfferIsWholeOrAbsentAndTheUserIsTold)
             stored << items.text(i, QStringLiteral("Popis"));
         EXPECT_EQ(stored, expected) << "offer stored half";
     }
-    if (GetParam().mode == OfferCard::Mode::Edit)
+    if (GetParam().mode == OfferCard::Mode::Edit) {
         EXPECT_EQ(offers.rowCount(), 1);
+    }
     EXPECT_EQ(firm.scalar(QStringLiteral("SELECT count(*) FROM NabPolozky WHERE CisloNab NOT IN "
                                          "(SELECT ID FROM Nabidky)"))
                   .toInt(),
