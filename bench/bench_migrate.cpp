@@ -47,7 +47,8 @@ private:
         bench::fillGeneratedPriceList(file, kPriceListItems);
         for (const TableChecksum& t : databaseChecksums(file, DatabaseKind::Firm))
             rows += t.rows;
-        if (!m_cluster.isRunning()) {
+        // The server commits as durably as the file engine does.
+        if (!m_cluster.isRunning() || !m_cluster.makeDurable()) {
             std::fprintf(stderr, "%s\n", qPrintable(m_cluster.error()));
             std::abort();
         }

@@ -510,7 +510,8 @@ private:
             firm.open(file.firm, Connection::OpenMode::Create);
             fillFirm(firm);
         }
-        if (!cluster.isRunning()) {
+        // The server commits as durably as the file engine does.
+        if (!cluster.isRunning() || !cluster.makeDurable()) {
             std::fprintf(stderr, "%s\n", qPrintable(cluster.error()));
             std::abort();
         }

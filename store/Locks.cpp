@@ -199,19 +199,24 @@ bool TestLock(const QString& path)
     }
 }
 
-bool CreateLockFile(const QString& path)
+bool TryCreateLockFile(const QString& path)
 {
     if (heldLocks().count(path))
-        return cannotCreate(path);
+        return false;
     const ServerLock server = serverLockOf(path);
     if (server.connection)
-        return takeServerLock(path, server) || cannotCreate(path);
+        return takeServerLock(path, server);
     // A stale file is simply taken over: locking it proves nobody holds it.
     HeldLock held;
     if (!takeLock(path, true, held.file))
-        return cannotCreate(path);
+        return false;
     heldLocks().emplace(path, std::move(held));
     return true;
+}
+
+bool CreateLockFile(const QString& path)
+{
+    return TryCreateLockFile(path) || cannotCreate(path);
 }
 
 bool HoldLock(const QString& path)

@@ -66,6 +66,8 @@ bool TestLock(const QString& path);
 // other gets "Nelze vytvořit pomocný soubor " + path (error) and false. The file
 // stays held until ReleaseLock.
 bool CreateLockFile(const QString& path);
+// CreateLockFile without the error: false when the lock cannot be taken.
+bool TryCreateLockFile(const QString& path);
 // Keeps the lock file created by CreateLockFile held by this process (takes it
 // when it is not yet held here). False when it cannot be held.
 bool HoldLock(const QString& path);

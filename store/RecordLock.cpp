@@ -11,8 +11,18 @@ RecordLock::Result RecordLock::open(const QString& namePart, qint64 id)
         ui().information(QString::fromUtf8(kRecordInUse));
         return Result::Held;
     }
-    // CreateLockFile takes the file already held, so HoldLock cannot fail here.
-    if (!CreateLockFile(path) || !HoldLock(path))
+    // Another workstation may take the record between the test and the take: it
+    // then holds it, and this card opens read-only as if the test had seen it.
+    if (!TryCreateLockFile(path)) {
+        if (TestLock(path)) {
+            ui().information(QString::fromUtf8(kRecordInUse));
+            return Result::Held;
+        }
+        if (!CreateLockFile(path))
+            return Result::Failed;
+    }
+    // The lock is taken and held now, so HoldLock cannot fail here.
+    if (!HoldLock(path))
         return Result::Failed;
     m_path = path;
     return Result::Taken;

@@ -273,3 +273,18 @@ void PgTestCluster::stop()
          QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")},
         60000);
 }
+
+bool PgTestCluster::makeDurable()
+{
+    try {
+        Connection admin;
+        admin.openServer(connectionString());
+        for (const char* setting : {"fsync", "full_page_writes", "synchronous_commit"})
+            admin.execute(QStringLiteral("ALTER SYSTEM SET %1 = on").arg(QLatin1String(setting)));
+        admin.scalar(QStringLiteral("SELECT pg_reload_conf()"));
+        return true;
+    } catch (const DbError& e) {
+        m_error = e.message();
+        return false;
+    }
+}

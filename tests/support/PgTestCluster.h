@@ -55,6 +55,11 @@ public:
     // the program ends.
     static PgTestCluster& shared();
 
+    // Turns the durability that a throwaway cluster goes without back on (fsync,
+    // full pages, synchronous commits), as on a real server: benchmarks that
+    // compare writes with a database file call it. False with error().
+    bool makeDurable();
+
 private:
     bool start();
     // On `port` first when it is not 0, else (and on a failed attempt) a free one.
