@@ -141,13 +141,9 @@ int AddressCard::open(Mode mode, qint64 id)
         ui().warning(msg(kRefreshFailed));
         return -1;
     }
-    const Dataset row =
-        db().agenda.query(QStringLiteral("SELECT * FROM Adresar WHERE ID = :ID"), {{Col::ID, id}});
-    if (row.isEmpty()) {
-        ui().warning(msg(kRefreshFailed));
-        return -1;
-    }
-
+    // The lock is decided before the record is read: a card that takes it reads
+    // what the previous holder saved, and a read-only card shows what was saved
+    // while its user read the message.
     if (mode != Mode::Copy) {
         switch (m_lock.open(QString::fromLatin1(LockPart::Adresar), id)) {
         case RecordLock::Result::Failed:
@@ -162,6 +158,14 @@ int AddressCard::open(Mode mode, qint64 id)
     }
     if (mode == Mode::View)
         m_canSave = false;
+    const Dataset row =
+        db().agenda.query(QStringLiteral("SELECT * FROM Adresar WHERE ID = :ID"), {{Col::ID, id}});
+    if (row.isEmpty()) {
+        m_lock.release();
+        m_id = -1;
+        ui().warning(msg(kRefreshFailed));
+        return -1;
+    }
 
     for (const AddressField& f : addressFields())
         setValue(QLatin1String(f.column), row.text(0, QLatin1String(f.column)));

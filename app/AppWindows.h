@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/ServerLocation.h"
+
 #include <QString>
 
 // The windows that the start-up and the firm routines open. The windowed program
@@ -10,6 +12,14 @@ struct DataFolderChoice {
     QString folder;       // the chosen network folder (normalised by the caller)
 };
 
+// Where a new firm will live ("Přidat novou firmu").
+struct NewFirmChoice {
+    bool server = false;        // on a database server; else a file of the data folder
+    ServerLocation location;    // host, port, database, user, TLS mode
+    QString password;           // typed in the dialog (may be empty: the password file)
+    bool storePassword = false; // keep it in the user's password file
+};
+
 class AppWindows {
 public:
     virtual ~AppWindows() = default;
@@ -17,6 +27,9 @@ public:
     virtual bool askDataFolder(DataFolderChoice& choice) = 0;
     // The login dialog TfrmPrihlaseni; false when the user chose "Konec".
     virtual bool askPassword(QString& password) = 0;
+    // The new-firm dialog TfrmNovaFirma: a file or a server database; false when
+    // cancelled.
+    virtual bool askNewFirm(NewFirmChoice& choice) = 0;
     // The list of firms (OpenFirmList); 1 when a firm was opened there.
     virtual int openFirmList() = 0;
     // The main window's status bar: firm name and logged-in user.
@@ -39,6 +52,7 @@ class HeadlessWindows : public AppWindows {
 public:
     bool askDataFolder(DataFolderChoice&) override { return false; }
     bool askPassword(QString&) override { return false; }
+    bool askNewFirm(NewFirmChoice&) override { return false; }
     int openFirmList() override { return 0; }
     void showFirmName(const QString& name) override { firmName = name; }
     void showUserName(const QString& name) override { userName = name; }

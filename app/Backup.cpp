@@ -6,6 +6,7 @@
 #include "store/AppState.h"
 #include "store/Connection.h"
 #include "store/DataModule.h"
+#include "store/DatabaseCopy.h"
 #include "store/DatabaseVersion.h"
 #include "store/DbError.h"
 #include "store/FileLock.h"
@@ -318,6 +319,27 @@ QString copyDatabase(const QString& source, const QString& target)
     return QString();
 }
 
+// The open firm on a server copied into a new database file `target`, which the
+// archive then stores as the firm's file: an archive of either kind of firm
+// restores into either kind. Empty text on success.
+QString copyServerFirm(const QString& target)
+{
+    try {
+        Connection file;
+        file.open(target, Connection::OpenMode::Create);
+        const CopyResult copy = CopyDatabase(db().agenda, file, DatabaseKind::Firm);
+        if (copy.cancelled)
+            return QStringLiteral("Vytváření zálohy bylo zrušeno.");
+        if (!copy.complete())
+            return QStringLiteral("Kopie databáze firmy ze serveru se liší od původní, záloha "
+                                  "nebyla vytvořena.");
+    } catch (const DbError& e) {
+        return QStringLiteral("Databázi firmy na serveru nelze zkopírovat pro zálohu: ") +
+               e.message();
+    }
+    return QString();
+}
+
 } // namespace
 
 void RemoveStaleBackupFiles(const QStringList& extraFolders)
@@ -442,16 +464,21 @@ int Backup::CreateBackup()
         // copies made by the engine, never as the raw files.
         QList<ArchiveEntry> entries;
         entries << ArchiveEntry{kInfoIni, QString(), ini.data()};
-        QStringList databases{resolvePathCase(s.firmDatabasePath())};
+        // A firm on a server is copied through its open connection.
+        const bool serverFirm = db().agenda.isServer();
+        QStringList databases{serverFirm ? s.firmDatabasePath()
+                                         : resolvePathCase(s.firmDatabasePath())};
         if (sharedData)
             databases << resolvePathCase(s.globalDatabasePath());
         QDir().mkpath(s.tempFolder);
         for (const QString& database : std::as_const(databases)) {
             const QString name = QFileInfo(database).fileName();
             const QString copy = scratch.file(s.tempFolder, name);
+            const bool fromServer = serverFirm && database == databases.first();
             error = copy.isEmpty() ? QStringLiteral("Chyba : nelze vytvořit TEMP soubor ") +
                                          s.tempFolder + name
-                                   : copyDatabase(database, copy);
+                    : fromServer ? copyServerFirm(copy)
+                                 : copyDatabase(database, copy);
             if (!error.isEmpty())
                 break;
             entries << ArchiveEntry{name, copy, {}};
@@ -715,6 +742,30 @@ QString replaceDatabase(const QString& replacement, const QString& target, Scrat
 
 // Holds a database's engine lock file exclusively while a restore replaces it:
 // no process can have the database open meanwhile. The file goes at the end.
+// The rows of the checked database file `source` copied into the open firm on a
+// server, in place of its own, in one transaction: whole or not at all. Empty
+// text on success.
+QString restoreServerFirm(const QString& source)
+{
+    try {
+        Connection file;
+        file.open(source);
+        const CopyResult copy =
+            CopyDatabase(file, db().agenda, DatabaseKind::Firm, CopyCommit::Whole);
+        if (copy.cancelled)
+            return QStringLiteral("Obnovení databáze firmy na serveru bylo zrušeno, data firmy "
+                                  "zůstala beze změny.");
+        if (!copy.complete())
+            return QStringLiteral("Data obnovená na server se liší od zálohy, data firmy "
+                                  "zůstala beze změny.");
+    } catch (const DbError& e) {
+        return QStringLiteral("Databázi firmy na serveru nelze obnovit, data firmy zůstala beze "
+                              "změny: ") +
+               e.message();
+    }
+    return QString();
+}
+
 struct HeldDatabase {
     FileLock lock;
     bool take(const QString& database)
@@ -738,6 +789,9 @@ int Backup::restoreArchive(const Archive& archive, const RestoreChoice& choice)
     const QString firmTarget = resolvePathCase(s.firmDatabasePath());
     const QString globalTarget = resolvePathCase(s.globalDatabasePath());
     const QString restoreInUse = QString::fromUtf8(kRestoreInUse);
+    // A firm on a server gets the archive's rows copied into its database; there
+    // is no file of it to replace.
+    const bool serverFirm = choice.firm && db().agenda.isServer();
 
     // The exclusive-operation lock for the whole restore: no workstation starts
     // and no process opens a firm meanwhile. The window and the command line
@@ -765,7 +819,7 @@ int Backup::restoreArchive(const Archive& archive, const RestoreChoice& choice)
     // A process that opened a database since the window opened (the maintenance
     // tool, the command line) keeps it; otherwise nobody can open it until the end.
     HeldDatabase heldFirm, heldGlobal;
-    if ((choice.firm && !heldFirm.take(firmTarget)) ||
+    if ((choice.firm && !serverFirm && !heldFirm.take(firmTarget)) ||
         (choice.global && !heldGlobal.take(globalTarget))) {
         ui().warning(restoreInUse);
         return -1;
@@ -881,8 +935,10 @@ int Backup::restoreArchive(const Archive& archive, const RestoreChoice& choice)
                         QString::fromUtf8(d.step) + QStringLiteral("]\rprosím čekejte..."));
         RestoreEntry& entry = d.entries->first();
         entry.target = d.target;
-        entry.temp = scratch.file(QFileInfo(d.target).absolutePath() + QLatin1Char('/'),
-                                  QFileInfo(d.target).fileName());
+        const QString folder = serverFirm && d.kind == DatabaseKind::Firm
+                                   ? s.tempFolder
+                                   : QFileInfo(d.target).absolutePath() + QLatin1Char('/');
+        entry.temp = scratch.file(folder, QFileInfo(d.target).fileName());
         if (entry.temp.isEmpty())
             return finish(-1);
         const QString error = extractEntry(zip.zip, path, entry, state, total, done);
@@ -921,7 +977,9 @@ int Backup::restoreArchive(const Archive& archive, const RestoreChoice& choice)
         if (list->isEmpty())
             continue;
         const RestoreEntry& entry = list->first();
-        const QString error = replaceDatabase(entry.temp, entry.target, scratch);
+        const QString error = serverFirm && list == &firm
+                                  ? restoreServerFirm(entry.temp)
+                                  : replaceDatabase(entry.temp, entry.target, scratch);
         if (!error.isEmpty()) {
             // What was replaced already does not match the open program any more.
             ui().error(replaced ? QStringLiteral("Fatální chyba: ") + error : error);
@@ -963,7 +1021,7 @@ void ReconnectDatabases()
 {
     db().global.open(resolvePathCase(app().globalDatabasePath()));
     const QString firm = resolvePathCase(app().firmDatabasePath());
-    if (!app().currentFirm.isEmpty() && QFileInfo(firm).isFile())
+    if (!db().agenda.isServer() && !app().currentFirm.isEmpty() && QFileInfo(firm).isFile())
         db().agenda.open(firm);
 }
 
@@ -971,12 +1029,19 @@ int BeginExclusiveOperation(const char* inUseMessage)
 {
     AppState& s = app();
     s.cancelRequested = false;
-    db().closeAll();
+    // A firm on a server stays connected: it has no file to probe, and its
+    // backup and restore copy through this connection.
+    const bool serverFirm = db().agenda.isServer();
+    db().global.close();
+    db().import.close();
+    if (!serverFirm)
+        db().agenda.close();
     // Another workstation running the program has the global database open; a
     // process working on this firm alone (the maintenance tool) has its file open.
     const bool inUse =
         IsDatabaseInUse(db().global, Connection::engineLockPath(s.globalDatabasePath())) ||
-        IsDatabaseInUse(db().agenda, Connection::engineLockPath(s.firmDatabasePath()));
+        (!serverFirm &&
+         IsDatabaseInUse(db().agenda, Connection::engineLockPath(s.firmDatabasePath())));
     if (inUse) {
         ReconnectDatabases();
         ui().warning(QString::fromUtf8(inUseMessage));

@@ -111,13 +111,14 @@ int OpenBackupDialog(Backup::Page page,
                      const std::function<int(Backup&, Backup::Page)>& showWindow);
 
 // The steps before the window, shared with the command line: all connections
-// closed, the in-use probe, the exclusive-operation lock. 0 when the data folder
+// closed (a firm on a server stays connected: its backup and restore copy
+// through that connection), the in-use probe, the exclusive-operation lock. 0 when the data folder
 // is ours (the lock is held); otherwise `inUseMessage` (or the lock routine's
 // error) was shown and the connections are open again.
 int BeginExclusiveOperation(const char* inUseMessage = kBackupInUse);
 // Releases the exclusive-operation lock.
 void EndExclusiveOperation();
-// Opens the global and the firm connections again.
+// Opens the global and the firm connections again (a server firm's stays).
 void ReconnectDatabases();
 
 // Removes the temporary files that killed backups and restores left in the

@@ -15,6 +15,7 @@
 #include "store/FirmSettings.h"
 #include "store/Locks.h"
 #include "store/Paths.h"
+#include "store/ServerLogin.h"
 #include "store/Ui.h"
 
 #include <QFileInfo>
@@ -53,12 +54,13 @@ int OpenFirmDatabase()
     try {
         WorkingScope working(kOpening);
         s.stampsSuspended = false;
-        const QString path = resolvePathCase(s.firmDatabasePath());
-        // Nobody else has the firm open: the old stamps mean nothing any more.
-        if (FileLock::removeIfFree(Connection::engineLockPath(path)))
+        const DatabaseLocation location = s.firmLocation();
+        // Nobody else has a firm file open: the old stamps mean nothing any more.
+        if (!location.onServer() &&
+            FileLock::removeIfFree(Connection::engineLockPath(resolvePathCase(location.file))))
             ResetChangeStamps();
         db().agenda.close();
-        db().agenda.open(path);
+        openDatabase(db().agenda, location);
         // Checked with the connection open: a restore that starts later sees it.
         if (exclusiveOperationElsewhere() || CheckFirmVersion() != 0) {
             db().agenda.close();

@@ -6,10 +6,13 @@
 #include "store/AppState.h"
 #include "store/Columns.h"
 #include "store/DataModule.h"
+#include "store/DatabaseVersion.h"
 #include "store/DbError.h"
 #include "store/FileLock.h"
 #include "store/Numbering.h"
 #include "store/Paths.h"
+#include "store/ServerDatabase.h"
+#include "store/ServerLogin.h"
 #include "store/Ui.h"
 
 #include <QCollator>
@@ -21,7 +24,54 @@
 namespace {
 const QString kDemoFile = QStringLiteral("DEMO.MDB");
 const QString kDeleteCheck = QStringLiteral("CHCI NENÁVRATNĚ SMAZAT FIRMU");
+const QString kMaintenanceDatabase = QStringLiteral("postgres");
+const QString kNotDeleted =
+    QStringLiteral("Firmu se nepodařilo smazat, je pravděpodobně používána jiným uživatelem.");
+
+// The server's code for "the database is in use by other sessions" (SQLSTATE
+// 55006), as DbError carries it.
+const int kObjectInUse = QStringLiteral("55006").toInt(nullptr, 36);
+
+// The firm's name (setting 1) of an open firm database; empty without one.
+QString storedFirmName(Connection& firm)
+{
+    const Dataset name = firm.query(QStringLiteral("SELECT * FROM Nastaveni WHERE IDHodnoty = 1"));
+    return name.isEmpty() ? QString() : name.text(0, Col::Hodnota);
+}
+
+bool hasFirmTables(Connection& database)
+{
+    return database.tables().contains(QStringLiteral("Verze"), Qt::CaseInsensitive);
+}
+
+// The typed confirmation of a delete; true when the control text was typed.
+bool deleteConfirmed()
+{
+    QString answer;
+    if (!ui().inputText(QStringLiteral("Potvrzení"),
+                        QStringLiteral("Pokud chcete opravdu smazat vybranou firmu, napište do "
+                                       "políčka tento kontrolní řetězec:\r\r") +
+                            kDeleteCheck,
+                        answer) ||
+        answer.isEmpty())
+        return false;
+    if (answer.toUpper() != kDeleteCheck) {
+        ui().warning(
+            QStringLiteral("Kontrolní řetězec nebyl správně zadán, firma nebude smazána."));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
+
+QString FirmList::Row::locationText() const
+{
+    if (!server)
+        return QStringLiteral("datová složka");
+    return QStringLiteral("server ") + server->serverText() +
+           (unreachable ? QStringLiteral(" (nelze připojit)") : QString());
+}
 
 void FirmList::sortRows()
 {
@@ -47,14 +97,15 @@ void FirmList::build()
             continue;
         Row row;
         row.soubor = file;
+        row.firm = file.left(file.size() - 4);
+        if (app().serverFirms.contains(row.firm))
+            continue; // the firm lives on a server now
         if (file == openFile && db().agenda.isOpen()) {
             row.nazev = app().firmName;
         } else {
             try {
                 db().import.open(f.filePath());
-                const Dataset name = db().import.query(
-                    QStringLiteral("SELECT * FROM Nastaveni WHERE IDHodnoty = 1"));
-                row.nazev = name.isEmpty() ? QString() : name.text(0, Col::Hodnota);
+                row.nazev = storedFirmName(db().import);
             } catch (const DbError&) {
                 db().import.close();
                 continue; // not a firm database of ours: left out
@@ -64,15 +115,34 @@ void FirmList::build()
             m_demoPresent = true;
         m_rows.append(row);
     }
+    // Server firms stay in the list when their server cannot be reached now:
+    // Run.ini names them, and opening one says why it cannot be opened.
+    for (auto it = app().serverFirms.cbegin(); it != app().serverFirms.cend(); ++it) {
+        Row row;
+        row.firm = it.key();
+        row.soubor = it->database;
+        row.server = *it;
+        if (row.firm.compare(app().currentFirm, Qt::CaseInsensitive) == 0 && db().agenda.isOpen()) {
+            row.nazev = app().firmName;
+        } else {
+            try {
+                openServerDatabase(db().import, *it, LoginPrompt::Never);
+                row.nazev = storedFirmName(db().import);
+            } catch (const DbError&) {
+                row.unreachable = true;
+            }
+            db().import.close();
+        }
+        m_rows.append(row);
+    }
     db().import.close();
     sortRows();
 }
 
 int FirmList::openFirmRow() const
 {
-    const QString openFile = (app().currentFirm + QStringLiteral(".MDB")).toUpper();
     for (int i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i].soubor == openFile)
+        if (m_rows[i].firm.compare(app().currentFirm, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
@@ -82,7 +152,7 @@ int FirmList::open(int row)
     if (row < 0 || row >= m_rows.size())
         return -1;
     const Row chosen = m_rows[row];
-    app().currentFirm = chosen.soubor.left(chosen.soubor.size() - 4);
+    app().currentFirm = chosen.firm;
     if (OpenFirmDatabase() != 0) {
         ui().error(QStringLiteral("Při otevření firmy došlo k chybě, program bude ukončen."));
         return -1;
@@ -120,7 +190,8 @@ QString FirmList::newFirmFileName()
 {
     for (int n = 1; n <= 10000; ++n) {
         const QString name = QStringLiteral("Firma") + QString::number(n) + QStringLiteral(".MDB");
-        if (!existsNoCase(app().dataFolder + name))
+        if (!existsNoCase(app().dataFolder + name) &&
+            !app().serverFirms.contains(QStringLiteral("FIRMA") + QString::number(n)))
             return name;
     }
     return QString();
@@ -130,6 +201,11 @@ int FirmList::addNewFirm()
 {
     if (!ui().confirm(QStringLiteral("Tato funkce přidá novou firmu. Chcete pokračovat ?")))
         return -1;
+    NewFirmChoice choice;
+    if (!windows().askNewFirm(choice))
+        return -1;
+    if (choice.server)
+        return addServerFirm(choice);
     QString file;
     QString error;
     bool copied = false;
@@ -152,7 +228,108 @@ int FirmList::addNewFirm()
     }
     if (!copied)
         return -1;
-    m_rows.append({QString(), file.toUpper(), true});
+    Row row;
+    row.soubor = file.toUpper();
+    row.firm = row.soubor.left(row.soubor.size() - 4);
+    row.nova = true;
+    m_rows.append(row);
+    return int(m_rows.size()) - 1;
+}
+
+QString FirmList::checkNewServerFirm(const NewFirmChoice& choice)
+{
+    const ServerLocation& l = choice.location;
+    if (l.host.trimmed().isEmpty())
+        return QStringLiteral("Zadejte databázový server.");
+    if (l.port < 1 || l.port > 65535)
+        return QStringLiteral("Port musí být číslo od 1 do 65535.");
+    if (!isValidDatabaseName(l.database))
+        return QStringLiteral("Název databáze smí obsahovat jen písmena, číslice a podtržítko "
+                              "(nejvýše 63 bajtů) a nesmí začínat číslicí.");
+    if (l.user.isEmpty())
+        return QStringLiteral("Zadejte uživatele databázového serveru.");
+    if (!l.isValid())
+        return QStringLiteral("Údaje o připojení nesmějí obsahovat řídicí znaky.");
+    return QString();
+}
+
+int FirmList::addServerFirm(const NewFirmChoice& choice)
+{
+    const QString problem = checkNewServerFirm(choice);
+    if (!problem.isEmpty()) {
+        ui().warning(problem);
+        return -1;
+    }
+    const ServerLocation& location = choice.location;
+    const QString file = newFirmFileName();
+    if (file.isEmpty()) {
+        ui().error(QStringLiteral("Není k dispozici volný název pro novou firmu "
+                                  "(Firma1 až Firma10000 již existují)."));
+        return -1;
+    }
+    const QString firm = file.left(file.size() - 4).toUpper();
+    rememberPassword(location, choice.password);
+    if (choice.storePassword && !choice.password.isEmpty() &&
+        !storePassword(location, choice.password))
+        ui().error(QStringLiteral("Heslo se nepodařilo uložit do souboru ") + passwordFilePath() +
+                   QLatin1Char('.'));
+
+    Row row;
+    row.firm = firm;
+    row.soubor = location.database;
+    row.server = location;
+    row.nova = true;
+    bool created = false;
+    bool failed = false; // the message was shown
+    QString error;
+    {
+        const WorkingScope working(QStringLiteral("Vytvářím novou firmu\rprosím čekejte..."));
+        Connection maintenance(QStringLiteral("ServerMaintenance"));
+        try {
+            openServerDatabase(maintenance, location.withDatabase(kMaintenanceDatabase));
+            if (!serverDatabaseExists(maintenance, location.database)) {
+                createServerDatabase(maintenance, location.database);
+                created = true;
+            }
+            Connection target(QStringLiteral("NewServerFirm"));
+            openServerDatabase(target, location);
+            if (!created && hasFirmTables(target)) {
+                row.nazev = storedFirmName(target);
+                row.nova = false;
+            } else if (!created && !target.tables().isEmpty()) {
+                error = QStringLiteral("Databáze ") + location.database +
+                        QStringLiteral(" na serveru ") + location.serverText() +
+                        QStringLiteral(" již existuje a neobsahuje data firmy.");
+            } else if (!FillServerDatabase(target, QStringLiteral("0001.res"),
+                                           DatabaseKind::Firm)) {
+                failed = true;
+            }
+        } catch (const DbError& e) {
+            error = e.message();
+            failed = true;
+        }
+        if (failed && created) {
+            // Nothing half-made stays behind on the server.
+            try {
+                dropServerDatabase(maintenance, location.database);
+            } catch (const DbError&) {
+            }
+        }
+    }
+    if (!error.isEmpty())
+        ui().error(error);
+    if (failed || !error.isEmpty())
+        return -1;
+    if (!row.nova && !ui().confirm(QStringLiteral("Databáze ") + location.database +
+                                   QStringLiteral(" na serveru ") + location.serverText() +
+                                   QStringLiteral(" již obsahuje firmu ") + row.nazev +
+                                   QStringLiteral(". Chcete ji přidat do seznamu firem?")))
+        return -1;
+    if (!SaveServerFirm(firm, location)) {
+        ui().error(QStringLiteral("Nelze zapsat do souboru ") + runIniPath() + QLatin1Char('.'));
+        return -1;
+    }
+    m_rows.append(row);
     return int(m_rows.size()) - 1;
 }
 
@@ -167,7 +344,11 @@ int FirmList::addDemo()
     if (!copied)
         return -1;
     installDemoPictures();
-    m_rows.append({QStringLiteral("DEMO - fiktivní firma"), kDemoFile, false});
+    Row row;
+    row.nazev = QStringLiteral("DEMO - fiktivní firma");
+    row.soubor = kDemoFile;
+    row.firm = QStringLiteral("DEMO");
+    m_rows.append(row);
     m_demoPresent = true;
     return int(m_rows.size()) - 1;
 }
@@ -180,24 +361,15 @@ bool FirmList::deleteFirm(int row)
         ui().information(QStringLiteral("Aktivní firmu nelze mazat."));
         return false;
     }
+    if (m_rows[row].server)
+        return deleteServerFirm(row);
     if (!ui().confirm(QStringLiteral(
             "Tato funkce nenávratně smaže vybranou firmu z disku! Před smazáním proto doporučujeme "
             "zálohu dat: stiskněte NE, otevřete firmu (kterou chcete smazat) a zvolte "
             "Ostatní/Zálohování/Vytvoření zálohy.\r\rOpravdu chcete pokračovat ?")))
         return false;
-    QString answer;
-    if (!ui().inputText(QStringLiteral("Potvrzení"),
-                        QStringLiteral("Pokud chcete opravdu smazat vybranou firmu, napište do "
-                                       "políčka tento kontrolní řetězec:\r\r") +
-                            kDeleteCheck,
-                        answer) ||
-        answer.isEmpty())
+    if (!deleteConfirmed())
         return false;
-    if (answer.toUpper() != kDeleteCheck) {
-        ui().warning(
-            QStringLiteral("Kontrolní řetězec nebyl správně zadán, firma nebude smazána."));
-        return false;
-    }
     const QString path = resolvePathCase(app().dataFolder + m_rows[row].soubor);
     // A firm open on another workstation holds its engine lock file: not deleted.
     const QString ldb = Connection::engineLockPath(path);
@@ -205,8 +377,40 @@ bool FirmList::deleteFirm(int row)
     if (!inUse)
         QFile::remove(path);
     if (QFileInfo::exists(path)) {
-        ui().error(QStringLiteral(
-            "Firmu se nepodařilo smazat, je pravděpodobně používána jiným uživatelem."));
+        ui().error(kNotDeleted);
+        return false;
+    }
+    m_rows.removeAt(row);
+    return true;
+}
+
+bool FirmList::deleteServerFirm(int row)
+{
+    const Row& chosen = m_rows[row];
+    const ServerLocation& location = *chosen.server;
+    if (!ui().confirm(QStringLiteral(
+            "Tato funkce odebere vybranou firmu ze seznamu firem. Před případným smazáním její "
+            "databáze doporučujeme zálohu dat: stiskněte NE, otevřete firmu (kterou chcete "
+            "smazat) a zvolte Ostatní/Zálohování/Vytvoření zálohy.\r\rOpravdu chcete "
+            "pokračovat ?")))
+        return false;
+    if (ui().confirm(QStringLiteral("Chcete zároveň nenávratně smazat databázi firmy ") +
+                     location.database + QStringLiteral(" na serveru ") + location.serverText() +
+                     QStringLiteral("?\r\rVolba Ne databázi na serveru ponechá, firmu lze "
+                                    "později znovu přidat tlačítkem Přidat novou firmu."))) {
+        if (!deleteConfirmed())
+            return false;
+        try {
+            Connection maintenance(QStringLiteral("ServerMaintenance"));
+            openServerDatabase(maintenance, location.withDatabase(kMaintenanceDatabase));
+            dropServerDatabase(maintenance, location.database);
+        } catch (const DbError& e) {
+            ui().error(e.code() == kObjectInUse ? kNotDeleted : e.message());
+            return false;
+        }
+    }
+    if (!RemoveServerFirm(chosen.firm)) {
+        ui().error(QStringLiteral("Nelze zapsat do souboru ") + runIniPath() + QLatin1Char('.'));
         return false;
     }
     m_rows.removeAt(row);

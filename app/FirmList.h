@@ -1,17 +1,30 @@
 #pragma once
 
+#include "store/ServerLocation.h"
+
 #include <QList>
 #include <QString>
+#include <optional>
 
-// The list of firms: the ".MDB" files of the data folder apart from Global.MDB.
+struct NewFirmChoice;
+
+// The list of firms: the ".MDB" files of the data folder apart from Global.MDB,
+// and the firms that Run.ini names on a database server (a file whose name
+// stands for a server firm is left out: that firm lives on the server now).
 // This is the logic behind the window TfrmSeznamFirem; the window shows rows(),
 // and calls these routines from its buttons.
 class FirmList {
 public:
     struct Row {
         QString nazev;  // the firm's name (setting 1)
-        QString soubor; // file name, upper case
+        QString soubor; // file name, upper case; the database's name for a server firm
         bool nova = false;
+        QString firm; // what stands for the firm (CurrentFirm): the file's base name
+        std::optional<ServerLocation> server; // where a server firm lives
+        bool unreachable = false;             // a server firm whose name could not be read
+
+        // "datová složka", or the server ("server db.firma.cz:5432").
+        QString locationText() const;
     };
 
     // Builds the list (working window "Načítám seznam firem..."): sorted by name.
@@ -25,13 +38,21 @@ public:
     // numbering series and name, notes). 0 on success; non-zero after
     // "Při otevření firmy došlo k chybě, program bude ukončen." — the program ends.
     int open(int row);
-    // "Přidat novou firmu": the question, the copy of Res/0001.res to FirmaN.MDB.
-    // Returns the new row (the window then opens it as if "Otevřít" was pressed)
-    // or -1 when nothing was added.
+    // "Přidat novou firmu": the question, the new-firm dialog, then either the
+    // copy of Res/0001.res to FirmaN.MDB or a new database on a server
+    // (addServerFirm). Returns the new row (the window then opens it as if
+    // "Otevřít" was pressed) or -1 when nothing was added.
     int addNewFirm();
+    // A firm on a database server, named FirmaN in Run.ini: a new database made
+    // for the firm's schema and filled as the new-firm template is, or an empty
+    // one the administrator made; an existing firm database is added to the list
+    // after a question. Returns the new row or -1 after the message.
+    int addServerFirm(const NewFirmChoice& choice);
     // "DEMO": copies Res/0003.res to DEMO.MDB; returns the new row or -1.
     int addDemo();
     // "Vyjmout": the questions, the typed confirmation, the delete. True when deleted.
+    // A server firm leaves the list (Run.ini); its database is dropped only when
+    // the user asks for it too, with the same typed confirmation.
     bool deleteFirm(int row);
     // The data folder button: question, dialog, Run.ini. True when the program
     // must now end (without EndProgram).
@@ -40,13 +61,18 @@ public:
     // program must now end through EndProgram.
     bool startMaintenanceTool();
 
-    // "Firma" + n + ".MDB" with the smallest free n from 1 to 10000, or empty.
+    // "Firma" + n + ".MDB" with the smallest free n from 1 to 10000, or empty; a
+    // number that a server firm's name takes is not free either.
     static QString newFirmFileName();
+    // Why the values of a server firm cannot be used (the dialog's check), or
+    // empty when they can.
+    static QString checkNewServerFirm(const NewFirmChoice& choice);
 
 private:
     QList<Row> m_rows;
     bool m_demoPresent = false;
     void sortRows();
+    bool deleteServerFirm(int row);
 };
 
 // The whole list of firms: build, show (windows().openFirmList), open.

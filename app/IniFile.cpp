@@ -169,3 +169,13 @@ QStringList IniFile::keys(const QString& section) const
                 out << e.key;
     return out;
 }
+
+void IniFile::removeSection(const QString& section)
+{
+    for (qsizetype i = 0; i < m_sections.size(); ++i) {
+        if (m_sections[i].name.compare(section, Qt::CaseInsensitive) == 0) {
+            m_sections.removeAt(i);
+            return;
+        }
+    }
+}

@@ -31,6 +31,8 @@ public:
         setValue(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
     }
     QStringList sections() const;
+    // Removes a section with all its keys (no-op when missing).
+    void removeSection(const QString& section);
     QStringList keys(const QString& section) const;
 
 private:

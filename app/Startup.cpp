@@ -11,11 +11,13 @@
 #include "store/Columns.h"
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
+#include "store/DatabaseCopy.h"
 #include "store/DatabaseVersion.h"
 #include "store/DbError.h"
 #include "store/FirmProfile.h"
 #include "store/Locks.h"
 #include "store/Paths.h"
+#include "store/ServerLogin.h"
 #include "store/Ui.h"
 #include "store/WindowPlacements.h"
 
@@ -23,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 const char* const kSharedFolderToken = "%SDILENA_SLOZKA%";
 
@@ -67,7 +70,86 @@ bool askForDataFolder()
     return true;
 }
 
+const QString kServerSection = QStringLiteral("SERVER:");
+const QString kGlobalServerSection = QStringLiteral("GLOBALSERVER");
+
+std::optional<ServerLocation> readLocation(const IniFile& ini, const QString& section)
+{
+    ServerLocation l;
+    l.host = ini.value(section, QStringLiteral("Host"));
+    l.port = ini.intValue(section, QStringLiteral("Port"), 5432);
+    l.database = ini.value(section, QStringLiteral("Database"));
+    l.user = ini.value(section, QStringLiteral("User"));
+    l.sslMode = ini.value(section, QStringLiteral("SslMode"));
+    l.sslRootCert = ini.value(section, QStringLiteral("SslRootCert"));
+    if (!l.isValid())
+        return std::nullopt;
+    return l;
+}
+
+void writeLocation(IniFile& ini, const QString& section, const ServerLocation& l)
+{
+    ini.removeSection(section);
+    ini.setValue(section, QStringLiteral("Host"), l.host);
+    ini.setValue(section, QStringLiteral("Port"), QString::number(l.port));
+    ini.setValue(section, QStringLiteral("Database"), l.database);
+    ini.setValue(section, QStringLiteral("User"), l.user);
+    if (!l.sslMode.isEmpty())
+        ini.setValue(section, QStringLiteral("SslMode"), l.sslMode);
+    if (!l.sslRootCert.isEmpty())
+        ini.setValue(section, QStringLiteral("SslRootCert"), l.sslRootCert);
+}
+
 } // namespace
+
+bool isValidFirmName(const QString& firm)
+{
+    if (firm.isEmpty() || firm.size() > 50 ||
+        firm.compare(QLatin1String("GLOBAL"), Qt::CaseInsensitive) == 0)
+        return false;
+    for (const QChar c : firm)
+        if (!c.isLetterOrNumber() && c != QLatin1Char('_') && c != QLatin1Char('-'))
+            return false;
+    return true;
+}
+
+void ReadServerLocations(const IniFile& ini)
+{
+    AppState& s = app();
+    s.serverFirms.clear();
+    for (const QString& section : ini.sections()) {
+        if (!section.startsWith(kServerSection, Qt::CaseInsensitive))
+            continue;
+        const QString firm = section.mid(kServerSection.size()).trimmed();
+        if (!isValidFirmName(firm))
+            continue;
+        if (const std::optional<ServerLocation> l = readLocation(ini, section))
+            s.serverFirms.insert(firm.toUpper(), *l);
+    }
+    s.globalServer = readLocation(ini, kGlobalServerSection);
+}
+
+bool SaveServerFirm(const QString& firm, const ServerLocation& location)
+{
+    IniFile ini;
+    ini.load(runIniPath());
+    writeLocation(ini, kServerSection + firm.toUpper(), location);
+    if (!ini.save(runIniPath()))
+        return false;
+    app().serverFirms.insert(firm.toUpper(), location);
+    return true;
+}
+
+bool RemoveServerFirm(const QString& firm)
+{
+    IniFile ini;
+    ini.load(runIniPath());
+    ini.removeSection(kServerSection + firm.toUpper());
+    if (!ini.save(runIniPath()))
+        return false;
+    app().serverFirms.remove(firm.toUpper());
+    return true;
+}
 
 void SetDataFolder(const QString& folder)
 {
@@ -130,6 +212,7 @@ int LoadConfiguration()
         s.currentFirm = QStringLiteral("DEMO");
     s.firstRun = ini.boolValue(QStringLiteral("CONFIG"), QStringLiteral("RunPrgFirst"), true);
     s.setupPending = ini.boolValue(QStringLiteral("CONFIG"), QStringLiteral("RunPrgSetup"), true);
+    ReadServerLocations(ini);
 
     bool ask = s.dataFolder.isEmpty();
     for (;;) {
@@ -237,6 +320,26 @@ bool copyTemplate(const QString& source, const QString& target)
     return true;
 }
 
+bool FillServerDatabase(Connection& target, const QString& templateName, DatabaseKind kind)
+{
+    // The installed template may be read-only; the file engine wants its lock
+    // file beside the database it opens.
+    QDir().mkpath(app().tempFolder);
+    const QTemporaryDir work(app().tempFolder + QStringLiteral("sablona-XXXXXX"));
+    const QString copy = work.filePath(templateName + QStringLiteral(".MDB"));
+    if (!work.isValid() || !copyTemplate(resourcePath(templateName), copy))
+        return false;
+    Connection source(QStringLiteral("Template"));
+    source.open(copy);
+    const CopyResult result = CopyDatabase(source, target, kind);
+    if (!result.complete()) {
+        ui().error(QStringLiteral("Obsah šablony ") + templateName +
+                   QStringLiteral(" se nepodařilo celý zkopírovat do databáze na serveru."));
+        return false;
+    }
+    return true;
+}
+
 namespace {
 
 int runStartupSteps()
@@ -250,8 +353,9 @@ int runStartupSteps()
     // Files of backups and restores that were killed half-way.
     RemoveStaleBackupFiles();
 
-    const QString global = resolvePathCase(s.globalDatabasePath());
-    if (!QFileInfo(global).isFile()) {
+    const DatabaseLocation globalAt = s.globalLocation();
+    if (!globalAt.exists()) {
+        const QString global = resolvePathCase(globalAt.file);
         const QString source = resourcePath(QStringLiteral("0002.res"));
         if (!QFileInfo(source).isFile()) {
             ui().error(QStringLiteral("Nebyl nalezen zdrojový soubor ") + source +
@@ -269,16 +373,33 @@ int runStartupSteps()
     }
 
     try {
-        db().global.open(resolvePathCase(s.globalDatabasePath()));
+        openDatabase(db().global, globalAt);
     } catch (const DbError& e) {
         ui().error(QStringLiteral("Při pokusu o připojení hlavní databáze došlo k následující "
                                   "chybě:\r\r") +
                    e.message() + QStringLiteral("\r\r") +
-                   QStringLiteral("Zkontrolujte, zda je soubor databáze v pořádku a zda máte k "
-                                  "datové složce práva pro čtení i zápis."));
+                   (globalAt.onServer()
+                        ? QStringLiteral("Zkontrolujte, zda je databázový server v provozu a "
+                                         "dostupný a zda jsou údaje o připojení v souboru "
+                                         "Run.ini správné.")
+                        : QStringLiteral("Zkontrolujte, zda je soubor databáze v pořádku a zda "
+                                         "máte k datové složce práva pro čtení i zápis.")));
         return -1;
     }
 
+    // An empty global database on a server gets the template's contents, as a
+    // missing Global.MDB gets the template's file.
+    if (globalAt.onServer() && db().global.tables().isEmpty()) {
+        bool filled = false;
+        {
+            const WorkingScope working(
+                QStringLiteral("Probíhá dokončení instalace\rprosím čekejte..."));
+            filled =
+                FillServerDatabase(db().global, QStringLiteral("0002.res"), DatabaseKind::Global);
+        }
+        if (!filled)
+            return -1;
+    }
     if (CheckGlobalVersion() != 0)
         return -1;
     if (RunLogin() != 0)
@@ -302,8 +423,7 @@ int runStartupSteps()
         s.firstRun = false;
     }
 
-    const QString firm = resolvePathCase(s.firmDatabasePath());
-    if (!QFileInfo(firm).isFile()) {
+    if (!s.firmLocation().exists()) {
         if (windows().openFirmList() == 1) {
             windows().reloadNotes();
             return 0;

@@ -2,6 +2,11 @@
 
 #include <QString>
 
+class Connection;
+class IniFile;
+enum class DatabaseKind;
+struct ServerLocation;
+
 // Start-up, configuration and the orderly end of the program.
 
 // Program folder (of the executable), its resources and where the program writes.
@@ -24,6 +29,29 @@ void SaveConfiguration();
 // Writes only [PATH] DataPath (redirecting the data folder).
 bool SaveDataPathOnly(const QString& dataFolder);
 QString runIniPath();
+
+// Firms and the global database on a database server, as Run.ini names them:
+//
+//   [SERVER:FIRMA4]          one section per server firm; FIRMA4 stands for the
+//   Host=db.firma.cz         firm as a file's base name does (CurrentFirm,
+//   Port=5432                LastDBName, the documents folder)
+//   Database=tarvel_firma4
+//   User=novak
+//   SslMode=verify-full      optional: libpq's sslmode
+//   SslRootCert=/etc/...     optional: the certificate authority's file
+//
+//   [GLOBALSERVER]           the global database on a server (the same keys)
+//
+// Never a password. A section with a missing or unusable value, or a firm name
+// that could not be a folder's name, is left out.
+void ReadServerLocations(const IniFile& ini);
+// Writes a server firm's section into Run.ini at once, or removes it; false when
+// Run.ini cannot be written. app().serverFirms follows.
+bool SaveServerFirm(const QString& firm, const ServerLocation& location);
+bool RemoveServerFirm(const QString& firm);
+// A name that can stand for a firm: letters, digits, "_" and "-", at most 50
+// characters, and not GLOBAL.
+bool isValidFirmName(const QString& firm);
 
 // The whole start-up sequence after the windows exist; 0 = the program may run.
 int RunStartup();
@@ -55,6 +83,13 @@ QString SharedDocumentFolder(int kind, qint64 id);
 // A stored link: "%SDILENA_SLOZKA%" + name stands for a file in that folder.
 QString resolveDocumentLink(const QString& link, int kind, qint64 id);
 extern const char* const kSharedFolderToken; // "%SDILENA_SLOZKA%"
+
+// Fills a new, empty server database with the contents of a template of Res/
+// ("0001.res" a new firm, "0002.res" the global database) through a working copy
+// in TempFolder, copied table by table and checked. False after the program's
+// message (a missing template, a copy that is not whole); engine errors are
+// DbError.
+bool FillServerDatabase(Connection& target, const QString& templateName, DatabaseKind kind);
 
 // The program's resource file, looked up without regard to case ("Res/0002.res").
 QString resourcePath(const QString& relative);

@@ -110,8 +110,8 @@ inline void fillGeneratedPriceList(Connection& firm, int kItems)
     for (const char* code : {"VO", "PARTNER", "AKCE", "SERVIS"})
         firm.execute(QStringLiteral("INSERT INTO CenHlad (Zkratka, Popis, Hodnota, SDPH, "
                                     "Prepocitat, Zaok, TypHodnoty, VychCena) VALUES (:Z, :Z, 0, "
-                                    "0, -1, 0, 0, 0)"),
-                     {{"Z", QString::fromLatin1(code)}});
+                                    ":SDPH, :Prepocitat, 0, 0, 0)"),
+                     {{"Z", QString::fromLatin1(code)}, {"SDPH", false}, {"Prepocitat", true}});
     for (const GroupShape& g : groupShapes()) {
         firm.execute(QStringLiteral("INSERT INTO CenSkup (Zkratka, Popis, Vlastni, SDPH, Zaok, "
                                     "Prepocitat, TypHodnoty, Marze, Rabat) VALUES (:Zkratka, "

@@ -14,6 +14,7 @@
 #include "cli/ExportPriceListCommand.h"
 #include "cli/ExportXmlCommand.h"
 #include "cli/MailCommand.h"
+#include "cli/MigrateCommand.h"
 #include "cli/MoveCommand.h"
 #include "cli/PriceListPrintCommand.h"
 #include "cli/RepriceCommand.h"
@@ -33,6 +34,7 @@
 #include "store/Locks.h"
 #include "store/Paths.h"
 #include "store/PostalCodes.h"
+#include "store/ServerLogin.h"
 #include "store/Ui.h"
 
 #include <QCoreApplication>
@@ -64,7 +66,8 @@ int usage()
         "         tarvel-cli --version\n"
         "Příkazy:\n"
         "  init               založí datovou složku, Global.MDB a DEMO.MDB\n"
-        "  firms              vypíše firmy (soubor, tabulátor, název)\n"
+        "  firms              vypíše firmy (soubor, tabulátor, název; u firmy na serveru\n"
+        "                     její jméno v Run.ini, název a server)\n"
         "  open               otevře firmu jako program a vypíše verze databází\n"
         "  import-psc SOUBOR  nahradí seznam PSČ seznamem České pošty\n"
         "  print --module K --report SOUBOR [--offer DOKLAD] [--note ID] --pdf VÝSTUP.pdf\n"
@@ -109,7 +112,11 @@ int usage()
         "                     nastaví textové údaje na položkách\n"
         "  move-items --items ID,... --sheet ID --group ID\n"
         "  move-groups --groups ID,... --sheet ID\n"
-        "                     přesune položky nebo skupiny"));
+        "                     přesune položky nebo skupiny\n"
+        "  migrate --to postgresql://... [--replace] [--global]\n"
+        "  migrate --to-file NÁZEV.MDB [--from postgresql://...] [--replace]\n"
+        "                     převede firmu (s --global globální databázi) na server nebo\n"
+        "                     ze serveru do souboru a vypíše počty řádků a kontrolní součty"));
     return 2;
 }
 
@@ -132,6 +139,7 @@ bool settleFolders(const QString& dataOption, const QString& firmOption, bool cr
                                     QStringLiteral("DEMO"));
     if (s.currentFirm.endsWith(QLatin1String(".MDB"), Qt::CaseInsensitive))
         s.currentFirm.chop(4);
+    ReadServerLocations(ini);
     if (create && !QDir().mkpath(s.dataFolder)) {
         fail(QStringLiteral("Chyba : nelze vytvořit adresář ") + s.dataFolder);
         return false;
@@ -146,9 +154,8 @@ bool settleFolders(const QString& dataOption, const QString& firmOption, bool cr
 
 bool openGlobal()
 {
-    const QString path = resolvePathCase(app().globalDatabasePath());
     try {
-        db().global.open(path);
+        openDatabase(db().global, app().globalLocation(), LoginPrompt::Never);
     } catch (const DbError& e) {
         fail(QStringLiteral(
                  "Při pokusu o připojení hlavní databáze došlo k následující chybě:\r\r") +
@@ -179,9 +186,9 @@ int commandInit()
         return 1;
     }
     CopyFilesByMask(s.resFolder + QStringLiteral("*.rpo"), s.dataFolder);
-    const QString global = resolvePathCase(s.globalDatabasePath());
-    if (!QFileInfo(global).isFile() &&
-        !copyTemplate(resourcePath(QStringLiteral("0002.res")), global))
+    const DatabaseLocation global = s.globalLocation();
+    if (!global.exists() &&
+        !copyTemplate(resourcePath(QStringLiteral("0002.res")), resolvePathCase(global.file)))
         return 1;
     const QString demo = resolvePathCase(s.dataFolder + QStringLiteral("DEMO.MDB"));
     if (!QFileInfo(demo).isFile()) {
@@ -199,8 +206,13 @@ int commandFirms()
 {
     FirmList list;
     list.build();
-    for (const FirmList::Row& row : list.rows())
-        out(row.soubor + QLatin1Char('\t') + row.nazev);
+    // A server firm: its name in Run.ini, the firm's name and where it lives.
+    for (const FirmList::Row& row : list.rows()) {
+        if (row.server)
+            out(row.firm + QLatin1Char('\t') + row.nazev + QLatin1Char('\t') + row.locationText());
+        else
+            out(row.soubor + QLatin1Char('\t') + row.nazev);
+    }
     return 0;
 }
 
@@ -208,7 +220,7 @@ int commandOpen()
 {
     if (!openGlobal())
         return 1;
-    if (!QFileInfo(resolvePathCase(app().firmDatabasePath())).isFile()) {
+    if (!app().firmLocation().exists()) {
         fail(QStringLiteral("Databáze firmy ") + app().firmDatabasePath() +
              QStringLiteral(" neexistuje."));
         return 1;
@@ -354,7 +366,7 @@ int commandBackup(QStringList args)
     }
     if (!openGlobal())
         return 1;
-    if (!QFileInfo(resolvePathCase(app().firmDatabasePath())).isFile()) {
+    if (!app().firmLocation().exists()) {
         fail(QStringLiteral("Databáze firmy ") + app().firmDatabasePath() +
              QStringLiteral(" neexistuje."));
         return 1;
@@ -425,7 +437,7 @@ bool openFirm()
 {
     if (!openGlobal())
         return false;
-    if (!QFileInfo(resolvePathCase(app().firmDatabasePath())).isFile()) {
+    if (!app().firmLocation().exists()) {
         fail(QStringLiteral("Databáze firmy ") + app().firmDatabasePath() +
              QStringLiteral(" neexistuje."));
         return false;
@@ -650,7 +662,8 @@ int main(int argc, char** argv)
         command == QLatin1String("import") || command == QLatin1String("export-xml") ||
         command == QLatin1String("mail") || command == QLatin1String("reprice") ||
         command == QLatin1String("bulk-text") || command == QLatin1String("move-items") ||
-        command == QLatin1String("move-groups") || command == QLatin1String("export-pricelist");
+        command == QLatin1String("move-groups") || command == QLatin1String("export-pricelist") ||
+        command == QLatin1String("migrate");
     if (!known)
         return usage();
 
@@ -692,6 +705,8 @@ int main(int argc, char** argv)
             rc = orUsage(BulkTextCommand(args, openFirm));
         else if (command == QLatin1String("move-items") || command == QLatin1String("move-groups"))
             rc = orUsage(MoveCommand(command, args, openFirm));
+        else if (command == QLatin1String("migrate"))
+            rc = orUsage(MigrateCommand(args, openFirm));
         else
             return usage();
     } catch (const DbError& e) {

@@ -290,7 +290,7 @@ QString normalizeFolder(const QString& text)
     return t;
 }
 
-QString readDataPath(const QString& iniPath)
+QString readIniText(const QString& iniPath)
 {
     QFile file(iniPath);
     if (!file.open(QIODevice::ReadOnly))
@@ -302,6 +302,12 @@ QString readDataPath(const QString& iniPath)
         QStringDecoder cp1250("windows-1250");
         text = cp1250.isValid() ? QString(cp1250.decode(bytes)) : QString::fromLatin1(bytes);
     }
+    return text;
+}
+
+QString readDataPath(const QString& iniPath)
+{
+    const QString text = readIniText(iniPath);
     bool inPath = false;
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (const QString& line : lines) {

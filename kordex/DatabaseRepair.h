@@ -32,6 +32,9 @@ QString temporaryPath(const QString& databasePath);
 
 // Trimmed, with one trailing "/"; empty stays empty.
 QString normalizeFolder(const QString& text);
+// The text of an INI file (UTF-8, else Windows-1250 as older versions wrote it);
+// empty when it cannot be read.
+QString readIniText(const QString& iniPath);
 // DataPath of section PATH of Run.ini at iniPath; empty when missing.
 QString readDataPath(const QString& iniPath);
 // The folder of the main program's resources: Res/ beside the program, else the

@@ -23,6 +23,9 @@
 
 namespace {
 
+// The index of a server database in a row's name item.
+constexpr int kServerRole = Qt::UserRole + 1;
+
 QString lines(QString text)
 {
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -109,17 +112,25 @@ void TfrmKordex::ListDatabases()
         m_working->showText(QStringLiteral("Načítám seznam databází\rprosím čekejte..."));
     m_grid->setRowCount(0);
     const QStringList names = kordex::listDatabases(m_folder);
-    m_grid->setRowCount(int(names.size()));
-    for (int row = 0; row < names.size(); ++row) {
+    m_grid->setRowCount(int(names.size() + m_servers.size()));
+    for (int row = 0; row < m_grid->rowCount(); ++row) {
         auto* stateItem = new QTableWidgetItem(QString());
         stateItem->setTextAlignment(Qt::AlignCenter);
         m_grid->setItem(row, 0, stateItem);
-        // Shown upper-case; the real name is kept for the path (names are case-sensitive here).
-        auto* nameItem = new QTableWidgetItem(names[row].toUpper());
-        nameItem->setData(Qt::UserRole, names[row]);
+        QTableWidgetItem* nameItem;
+        if (row < names.size()) {
+            // Shown upper-case; the real name is kept for the path (names are case-sensitive).
+            nameItem = new QTableWidgetItem(names[row].toUpper());
+            nameItem->setData(Qt::UserRole, names[row]);
+        } else {
+            const kordex::ServerDatabase& server = m_servers[row - names.size()];
+            nameItem = new QTableWidgetItem(QStringLiteral("%1 (na serveru)").arg(server.name));
+            nameItem->setToolTip(server.location);
+            nameItem->setData(kServerRole, int(row - names.size()));
+        }
         m_grid->setItem(row, 1, nameItem);
     }
-    if (!names.isEmpty())
+    if (m_grid->rowCount() > 0)
         m_grid->selectRow(0);
     m_working->hide();
     updateButtons();
@@ -152,12 +163,16 @@ void TfrmKordex::setState(int row, const QString& state)
 bool TfrmKordex::repairRow(int row)
 {
     setState(row, QStringLiteral("?"));
+    const QVariant server = m_grid->item(row, 1)->data(kServerRole);
     const QString path = m_folder + m_grid->item(row, 1)->data(Qt::UserRole).toString();
     if (isVisible())
         m_working->showText(
-            QStringLiteral("Probíhá oprava a komprimace databáze...\rprosím čekejte..."));
+            server.isValid()
+                ? QStringLiteral("Probíhá údržba databáze na serveru...\rprosím čekejte...")
+                : QStringLiteral("Probíhá oprava a komprimace databáze...\rprosím čekejte..."));
     const kordex::RepairResult result =
-        kordex::RepairDatabase(path, [] { WorkingWindow::keepPainting(); });
+        server.isValid() ? kordex::MaintainServerDatabase(m_servers[server.toInt()])
+                         : kordex::RepairDatabase(path, [] { WorkingWindow::keepPainting(); });
     m_working->hide();
     if (!result.ok()) {
         setState(row, QStringLiteral("!"));

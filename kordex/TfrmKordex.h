@@ -1,5 +1,8 @@
 #pragma once
 
+#include "kordex/ServerMaintenance.h"
+
+#include <QList>
 #include <QWidget>
 #include <functional>
 
@@ -9,12 +12,18 @@ class QTableWidget;
 class WorkingWindow;
 
 // The main window of the maintenance tool: the ".MDB" files of the data folder, each
-// repaired on its own or all in a row.
+// repaired on its own or all in a row, and after them the databases that Run.ini
+// places on a server, which are maintained (VACUUM ANALYZE) instead.
 class TfrmKordex : public QWidget {
     Q_OBJECT
 public:
     TfrmKordex(const QString& programFolder, const QString& dataFolder, QWidget* parent = nullptr);
 
+    // The databases on a server listed after the files (from Run.ini).
+    void setServerDatabases(const QList<kordex::ServerDatabase>& databases)
+    {
+        m_servers = databases;
+    }
     // Reads the list of databases of the folder in the folder field.
     void ListDatabases();
     // Repairs the selected row; false when it failed.
@@ -50,4 +59,5 @@ private:
     QPushButton* m_repairOne;
     WorkingWindow* m_working;
     Notifier m_notify;
+    QList<kordex::ServerDatabase> m_servers;
 };

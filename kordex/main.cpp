@@ -1,4 +1,5 @@
 #include "kordex/DatabaseRepair.h"
+#include "kordex/ServerMaintenance.h"
 #include "kordex/TfrmKordex.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@ int main(int argc, char* argv[])
     if (dataFolder.isEmpty())
         dataFolder = kordex::normalizeFolder(QFileInfo(runIni).path());
     TfrmKordex window(programFolder, dataFolder);
+    window.setServerDatabases(kordex::readServerDatabases(runIni));
     window.show();
     return application.exec();
 }

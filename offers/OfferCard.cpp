@@ -232,18 +232,12 @@ int OfferCard::open(Mode mode)
     reset();
 
     qint64 sourceId = -1;
-    Dataset row;
-    if (mode != Mode::New) {
+    if (mode != Mode::New)
         sourceId = list.integer(Col::ID);
-        row = db().agenda.query(QStringLiteral("SELECT * FROM Nabidky WHERE ID = ") +
-                                QString::number(sourceId));
-        if (row.isEmpty()) {
-            ui().warning(QString::fromUtf8(kRefreshFailed));
-            restoreList();
-            return -1;
-        }
-    }
 
+    // The lock is decided before the offer is read: a card that takes it reads
+    // what the previous holder saved, and a read-only card shows what was saved
+    // while its user read the message.
     if (mode == Mode::Edit) {
         // Another workstation's lock leaves the card read-only; a lock file that
         // cannot be made keeps the card closed.
@@ -261,6 +255,14 @@ int OfferCard::open(Mode mode)
     }
 
     if (mode != Mode::New) {
+        const Dataset row = db().agenda.query(QStringLiteral("SELECT * FROM Nabidky WHERE ID = ") +
+                                              QString::number(sourceId));
+        if (row.isEmpty()) {
+            ui().warning(QString::fromUtf8(kRefreshFailed));
+            m_id = -1;
+            restoreList(); // releases the lock
+            return -1;
+        }
         loadHeader(row, mode == Mode::Copy);
         loadItems(sourceId, mode == Mode::Copy);
         loadDocumentLinks(m_documents, 2, sourceId, mode == Mode::Copy);
@@ -455,7 +457,13 @@ int OfferCard::save()
     };
     Connection& firm = db().agenda;
     const QString table = QStringLiteral("Nabidky");
+    // The header, the items and the links are one transaction: a workstation or
+    // server that goes away in the middle leaves the offer whole or absent, never
+    // a header without its items. A step that fails still lets the others run, and
+    // what they wrote is committed, as statement by statement.
+    std::optional<Transaction> saving;
     try {
+        saving.emplace(firm);
         int changed;
         if (existing) {
             changed = firm.execute(QString::fromUtf8(kUpdateOffer) + QString::number(m_id), p);
@@ -487,19 +495,27 @@ int OfferCard::save()
     bool stored = storeItems(existing);
     copyDocumentsToSharedFolder(m_documents, 2, m_id);
     stored = storeDocumentLinks(m_documents, 2, m_id, existing) && stored;
+    try {
+        saving->commit();
+    } catch (const DbError&) {
+        if (stored) // a failed step has reported the save already
+            ui().error(saveFailedMessage(table));
+        return -1;
+    }
     return stored ? 0 : -1;
 }
 
 bool OfferCard::storeItems(bool existing)
 {
     Connection& firm = db().agenda;
-    // One transaction for the whole step: what reaches the database is the same as
-    // statement by statement (a failure ends the step, the rows before it stay),
-    // without a disk flush per item. A commit the engine refuses (another
-    // workstation holds the file past the busy timeout) takes the step back.
+    // Inside the save's transaction (joined), or one of its own: what reaches the
+    // database is the same as statement by statement (a failure ends the step, the
+    // rows before it stay), without a disk flush per item. A commit the engine
+    // refuses (another workstation holds the file past the busy timeout) takes the
+    // step back.
     bool rowsStored = true;
     try {
-        Transaction items(firm);
+        Transaction items = Transaction::joinOrBegin(firm);
         rowsStored = storeItemRows(firm, existing);
         items.commit();
     } catch (const DbError&) {

@@ -105,26 +105,11 @@ int RecalculateMarkedItems(double T, BulkProgress& progress, const QString& canc
     return 0;
 }
 
-ItemLocks::ItemLocks()
-{
-    const QString prefix = QLatin1Char('~') + app().currentFirm + QLatin1String(LockPart::Zasoby);
-    const QStringList files =
-        QDir(app().lockFolder).entryList({prefix + QStringLiteral("*.lck")}, QDir::Files);
-    for (const QString& file : files) {
-        bool ok = false;
-        const qint64 id = file.mid(prefix.size(), file.size() - prefix.size() - 4).toLongLong(&ok);
-        if (ok)
-            m_withFiles.append(id);
-    }
-    std::sort(m_withFiles.begin(), m_withFiles.end());
-}
+ItemLocks::ItemLocks() : m_locks(QString::fromLatin1(LockPart::Zasoby)) {}
 
 bool ItemLocks::held(qint64 itemId) const
 {
-    if (!std::binary_search(m_withFiles.begin(), m_withFiles.end(), itemId))
-        return false;
-    const QString path = recordLockPath(QString::fromLatin1(LockPart::Zasoby), itemId);
-    return !isLockHeldHere(path) && TestLock(path);
+    return m_locks.held(itemId);
 }
 
 QString lockedItemLine(const QString& popis)

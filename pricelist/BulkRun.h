@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/Dataset.h"
+#include "store/Locks.h"
 #include "store/Transaction.h"
 
 #include <QList>
@@ -109,15 +110,15 @@ int RecalculateMarkedItems(double T, BulkProgress& progress, const QString& canc
 
 // Items whose record lock another workstation holds: their cards would write the
 // loaded values back over what a run writes, so the runs leave them alone and list
-// them. Reads the lock folder once; `held(id)` then tests the lock of an item that
-// had a lock file.
+// them. Reads the locks once (RecordLocksSnapshot); `held(id)` then tests the lock
+// of an item that was locked at the read.
 class ItemLocks {
 public:
     ItemLocks();
     bool held(qint64 itemId) const;
 
 private:
-    QList<qint64> m_withFiles; // sorted
+    RecordLocksSnapshot m_locks;
 };
 // "• Položka "X": záznam je právě používán jiným uživatelem, položka nebyla změněna"
 QString lockedItemLine(const QString& popis);

@@ -1,8 +1,24 @@
 #pragma once
 
+#include "store/ServerLocation.h"
 #include "store/Version.h"
 
+#include <QMap>
 #include <QString>
+#include <optional>
+
+// Where a database lives: a file of the data folder, or a database on a server.
+struct DatabaseLocation {
+    QString file;                         // the database file (when not on a server)
+    std::optional<ServerLocation> server; // the server database, when it lives on one
+
+    bool onServer() const { return server.has_value(); }
+    // A file that exists (looked up without regard to case), or a server database
+    // named in Run.ini (whether the server has it shows when it is opened).
+    bool exists() const;
+    // The database file, or "database on host:port" for a message.
+    QString displayName() const;
+};
 
 // The run-time values the whole program reads: folders, the open firm, the
 // logged-in user and the process-wide flags. One instance per process.
@@ -41,6 +57,17 @@ struct AppState {
     QString postalCodeSortField = QStringLiteral("PSC");
     bool showFinishedNotes = false;
     QString lastPdfFolder; // where the print window last saved a PDF
+
+    // Firms that live on a database server, by the name that stands for the firm
+    // (CurrentFirm), upper-cased, from Run.ini's [SERVER:<name>] sections; every
+    // other firm is a file of the data folder.
+    QMap<QString, ServerLocation> serverFirms;
+    // The global database on a server (Run.ini's [GLOBALSERVER]); else Global.MDB.
+    std::optional<ServerLocation> globalServer;
+
+    // Where the open firm (CurrentFirm) and the global database live.
+    DatabaseLocation firmLocation() const;
+    DatabaseLocation globalLocation() const;
 
     // Path of the open firm database.
     QString firmDatabasePath() const { return dataFolder + currentFirm + QStringLiteral(".MDB"); }

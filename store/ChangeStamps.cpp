@@ -1,15 +1,28 @@
 #include "store/ChangeStamps.h"
 
 #include "store/AppState.h"
+#include "store/Connection.h"
+#include "store/DataModule.h"
+#include "store/DbError.h"
 #include "store/OleDate.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QSet>
 #include <QtEndian>
 #include <cstring>
 
 namespace {
 
 RememberedStamps g_stamps;
+
+// A server firm keeps its stamps in a table of its database and announces each
+// write on a notification channel, which the firm connection listens on.
+const QString kChannel = QStringLiteral("tarvel_zmeny");
+// Tables whose notification came and whose stamp is not read since.
+QSet<QString> g_notified;
+// The server's clock as a day number (UTC, so that it never steps back an hour).
+const char kServerNow[] = "EXTRACT(EPOCH FROM clock_timestamp()) / 86400.0 + 25569";
 
 QString codeOf(const QString& table)
 {
@@ -33,6 +46,71 @@ double* rememberedOf(const QString& table)
     if (code == QLatin1String("03"))
         return &g_stamps.group;
     return nullptr;
+}
+
+// The table's name as the stamp table and the notifications carry it.
+QString stampedNameOf(const QString& table)
+{
+    const QString code = codeOf(table);
+    if (code == QLatin1String("01"))
+        return QStringLiteral("Adresar");
+    if (code == QLatin1String("02"))
+        return QStringLiteral("Zasoby");
+    if (code == QLatin1String("03"))
+        return QStringLiteral("Skupiny");
+    return QString();
+}
+
+// The firm connection when it is open on a server.
+Connection* stampServer()
+{
+    Connection& agenda = db().agenda;
+    return agenda.isServer() ? &agenda : nullptr;
+}
+
+double utcNow()
+{
+    return double(QDateTime::currentMSecsSinceEpoch()) / 86400000.0 + 25569.0;
+}
+
+// Moves the notifications that arrived into g_notified. A session that was not
+// listening yet makes the stamp table when it is missing, and every stamp counts
+// as notified, since changes before it went unannounced.
+void takeNotifications(Connection& server)
+{
+    QStringList tables;
+    if (!server.takeNotifications(kChannel, tables)) {
+        try {
+            if (!server.inTransaction())
+                server.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS ZmenyTabulek (Tabulka "
+                                              "TEXT(20) PRIMARY KEY, Znacka DATETIME)"));
+        } catch (const DbError&) {
+            // Made by another workstation at the same moment.
+        }
+        tables = QStringList{QStringLiteral("Adresar"), QStringLiteral("Zasoby"),
+                             QStringLiteral("Skupiny")};
+    }
+    for (const QString& table : tables)
+        g_notified.insert(stampedNameOf(table));
+}
+
+// The stamp in the table; a missing one is made with the server's time. An
+// unreadable one yields the current time.
+double readServerStamp(Connection& server, const QString& name)
+{
+    try {
+        const QVariant value = server.scalar(
+            QStringLiteral("WITH neu AS (INSERT INTO ZmenyTabulek (Tabulka, Znacka) VALUES "
+                           "(:Tabulka, %1) ON CONFLICT (Tabulka) DO NOTHING RETURNING Znacka) "
+                           "SELECT Znacka FROM neu UNION ALL SELECT Znacka FROM ZmenyTabulek "
+                           "WHERE Tabulka = :Tabulka")
+                .arg(QLatin1String(kServerNow)),
+            {{QStringLiteral("Tabulka"), name}});
+        if (value.isValid())
+            return value.toDouble();
+    } catch (const DbError&) {
+    }
+    return utcNow();
 }
 
 bool writeStampFile(const QString& path, double value)
@@ -65,6 +143,29 @@ void WriteChangeStamp(const QString& table)
 {
     if (app().stampsSuspended)
         return;
+    if (Connection* server = stampServer()) {
+        const QString name = stampedNameOf(table);
+        if (name.isEmpty())
+            return;
+        // The stamp and its notification in one statement; inside a transaction the
+        // server sends the notification when it commits.
+        try {
+            takeNotifications(*server);
+            const QVariant value = server->scalar(
+                QStringLiteral("WITH neu AS (INSERT INTO ZmenyTabulek (Tabulka, Znacka) VALUES "
+                               "(:Tabulka, %1) ON CONFLICT (Tabulka) DO UPDATE SET Znacka = "
+                               "EXCLUDED.Znacka RETURNING Znacka) SELECT Znacka, "
+                               "pg_notify(:Kanal, :Zprava) FROM neu")
+                    .arg(QLatin1String(kServerNow)),
+                {{QStringLiteral("Tabulka"), name},
+                 {QStringLiteral("Kanal"), kChannel},
+                 {QStringLiteral("Zprava"), name}});
+            *rememberedOf(table) = value.toDouble();
+        } catch (const DbError&) {
+            // A stamp that cannot be written is ignored, as a file's is.
+        }
+        return;
+    }
     const QString path = changeStampPath(table);
     if (path.isEmpty())
         return;
@@ -75,6 +176,17 @@ void WriteChangeStamp(const QString& table)
 
 double ReadChangeStamp(const QString& table)
 {
+    if (Connection* server = stampServer()) {
+        const QString name = stampedNameOf(table);
+        if (name.isEmpty())
+            return utcNow();
+        try {
+            takeNotifications(*server);
+        } catch (const DbError&) {
+        }
+        g_notified.remove(name); // what they announced is in the value read now
+        return readServerStamp(*server, name);
+    }
     const QString path = changeStampPath(table);
     const double now = oleNow();
     if (path.isEmpty())
@@ -99,6 +211,14 @@ double ReadChangeStamp(const QString& table)
 
 void ResetChangeStamps()
 {
+    if (Connection* server = stampServer()) {
+        try {
+            server->execute(QStringLiteral("DELETE FROM ZmenyTabulek"));
+        } catch (const DbError&) {
+            // No stamp table yet.
+        }
+        return;
+    }
     for (const char* table : {"ADRESAR", "ZASOBY", "SKUPINY"})
         QFile::remove(changeStampPath(QString::fromLatin1(table)));
 }
@@ -108,6 +228,22 @@ bool stampIsNewer(const QString& table)
     double* remembered = rememberedOf(table);
     if (!remembered)
         return false;
+    if (Connection* server = stampServer()) {
+        // Without a notification nothing changed: no round trip to the server.
+        const QString name = stampedNameOf(table);
+        try {
+            takeNotifications(*server);
+        } catch (const DbError&) {
+            return false;
+        }
+        if (!g_notified.remove(name))
+            return false;
+        const double stamp = readServerStamp(*server, name);
+        if (stamp == *remembered) // this workstation's own write
+            return false;
+        *remembered = stamp;
+        return true;
+    }
     const double onDisk = ReadChangeStamp(table);
     if (onDisk > *remembered) {
         *remembered = onDisk;

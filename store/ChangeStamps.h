@@ -6,6 +6,13 @@
 // Table change stamps: "<LockFolder><code><CurrentFirm>.tsf", 8 bytes, one
 // Date/Time as a little-endian IEEE double, the local time of the table's last
 // change. Codes: Adresar "01", Zasoby "02", Skupiny "03"; other tables have none.
+//
+// A server firm (db().agenda on a server) keeps them in its table
+// ZmenyTabulek (Tabulka, Znacka) instead, with the server's clock as a day number
+// (UTC), made on first use. Each write also sends the notification
+// "tarvel_zmeny" with the table's name, in the same statement (inside a
+// transaction the server sends it at commit); the firm connection listens, and
+// stampIsNewer reads the table only after a notification for it arrived.
 
 // The remembered stamps of this workstation (read when a list was loaded).
 struct RememberedStamps {
@@ -23,10 +30,12 @@ void WriteChangeStamp(const QString& table);
 // The stamp on disk; a missing file is created with the current time; an
 // unreadable one yields the current time without writing.
 double ReadChangeStamp(const QString& table);
-// Deletes the three stamp files of the current firm.
+// Deletes the three stamp files of the current firm (the rows of a server firm).
 void ResetChangeStamps();
 // Reads the stamp and compares it with the remembered one: true (and the new
 // value remembered) when the stamp on disk is later, so the list must be re-read.
+// On a server: true once after another workstation's write was announced and its
+// stamp differs from the remembered one; no statement runs when none was.
 bool stampIsNewer(const QString& table);
 
 // A bulk run's stamps: the stamps of the tables are written when the scope starts,

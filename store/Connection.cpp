@@ -38,12 +38,50 @@ void Connection::openServer(const QString& connectionString)
 {
     close();
     m_engine = std::make_unique<PgEngine>(connectionString);
+    m_serverConnection = connectionString;
 }
 
 void Connection::close()
 {
     m_engine.reset();
     m_path.clear();
+    m_serverConnection.clear();
+    m_busyTimeout = -1;
+    m_lostTransaction = false;
+}
+
+namespace {
+
+bool isStatement(const QString& sql, const char* word)
+{
+    return sql.trimmed().compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+template <typename Run> auto Connection::onEngine(const QString& sql, Run&& run)
+{
+    Engine* engine = &openEngine(sql);
+    if (engine->connectionLost()) {
+        if (m_lostTransaction)
+            throw DbError(QStringLiteral("Spojení s databázovým serverem bylo přerušeno, "
+                                         "rozpracovaná transakce nebyla uložena.\r") +
+                          sql);
+        // The next command after the link broke opens it again.
+        auto reopened = std::make_unique<PgEngine>(m_serverConnection);
+        if (m_busyTimeout >= 0)
+            reopened->setBusyTimeout(m_busyTimeout);
+        m_engine = std::move(reopened);
+        engine = m_engine.get();
+    }
+    const bool inTransaction = engine->inTransaction();
+    try {
+        return run(*engine);
+    } catch (const DbError&) {
+        if (inTransaction && engine->connectionLost())
+            m_lostTransaction = true;
+        throw;
+    }
 }
 
 Engine& Connection::openEngine(const QString& sql) const
@@ -59,10 +97,20 @@ Engine& Connection::openEngine(const QString& sql) const
 
 int Connection::execute(const QString& sql, const QVariantMap& params)
 {
-    m_rowsAffected = openEngine(sql).execute(sql, params);
+    if (m_lostTransaction && isStatement(sql, "ROLLBACK")) {
+        // The server rolled the lost transaction back itself.
+        m_lostTransaction = false;
+        m_rowsAffected = 0;
+        return 0;
+    }
+    const int changed = onEngine(sql, [&](Engine& e) { return e.execute(sql, params); });
+    m_rowsAffected = changed;
+    // The hook may run statements of its own here (a server firm's change stamps);
+    // the caller gets the count of its statement.
     if (m_hook)
         m_hook(sql);
-    return m_rowsAffected;
+    m_rowsAffected = changed;
+    return changed;
 }
 
 Dataset Connection::query(const QString& sql, const QVariantMap& params)
@@ -75,12 +123,12 @@ Dataset Connection::query(const QString& sql, const QVariantMap& params)
 
 QVariant Connection::scalar(const QString& sql, const QVariantMap& params)
 {
-    return openEngine(sql).scalar(sql, params);
+    return onEngine(sql, [&](Engine& e) { return e.scalar(sql, params); });
 }
 
 void Connection::read(const QString& sql, const QVariantMap& params, DatasetFill& fill)
 {
-    openEngine(sql).read(sql, params, fill);
+    onEngine(sql, [&](Engine& e) { e.read(sql, params, fill); });
 }
 
 qint64 Connection::lastInsertId() const
@@ -90,17 +138,17 @@ qint64 Connection::lastInsertId() const
 
 bool Connection::inTransaction() const
 {
-    return m_engine && m_engine->inTransaction();
+    return m_lostTransaction || (m_engine && m_engine->inTransaction());
 }
 
 QStringList Connection::tables()
 {
-    return openEngine(QString()).tables();
+    return onEngine(QString(), [](Engine& e) { return e.tables(); });
 }
 
 QStringList Connection::columns(const QString& table)
 {
-    return openEngine(QString()).columns(table);
+    return onEngine(QString(), [&](Engine& e) { return e.columns(table); });
 }
 
 bool Connection::hasColumn(const QString& table, const QString& column)
@@ -113,6 +161,11 @@ bool Connection::hasColumn(const QString& table, const QString& column)
     return false;
 }
 
+bool Connection::takeNotifications(const QString& channel, QStringList& payloads)
+{
+    return m_engine && m_engine->takeNotifications(channel, payloads);
+}
+
 void Connection::backupTo(const QString& path)
 {
     openEngine(QStringLiteral("backup")).backupTo(path);
@@ -120,6 +173,7 @@ void Connection::backupTo(const QString& path)
 
 void Connection::setBusyTimeout(int milliseconds)
 {
+    m_busyTimeout = milliseconds;
     if (m_engine)
         m_engine->setBusyTimeout(milliseconds);
 }

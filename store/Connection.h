@@ -43,6 +43,14 @@ public:
     // Opens a database on a PostgreSQL server (a libpq connection string, built
     // by the program from separate values). Throws DbError when the server cannot
     // be reached or refuses the login. path() stays empty.
+    //
+    // When the server goes away, the statement that finds it gone fails with a
+    // DbError carrying libpq's text; the next command opens the connection again
+    // the same way (a failed reopening is a DbError too, and the one after tries
+    // again). A transaction open when the link broke is lost with it: until
+    // the Transaction ends, inTransaction() stays true and every statement but
+    // ROLLBACK fails, so that nothing of it is written in a new session as if
+    // on its own; its COMMIT fails.
     void openServer(const QString& connectionString);
     void close();
     bool isOpen() const { return m_engine != nullptr; }
@@ -78,6 +86,11 @@ public:
     // Throws DbError; a failed copy leaves whatever was written at `path`.
     void backupTo(const QString& path);
 
+    // The notifications on `channel` that reached a server connection since the
+    // last call (Engine::takeNotifications); false while it was not listening yet
+    // or the connection is closed or on a file.
+    bool takeNotifications(const QString& channel, QStringList& payloads);
+
     void setCompletionHook(CompletionHook hook) { m_hook = std::move(hook); }
     const CompletionHook& completionHook() const { return m_hook; }
     // How long a statement waits for another connection's lock before it fails with
@@ -89,12 +102,18 @@ private:
     // Reads a select into a dataset (Dataset::open).
     void read(const QString& sql, const QVariantMap& params, DatasetFill& fill);
     Engine& openEngine(const QString& sql) const;
+    // The engine for a statement, reopened when its server link was lost; runs
+    // `run` on it and notes a transaction lost with the link.
+    template <typename Run> auto onEngine(const QString& sql, Run&& run);
 
     QString m_name;
     QString m_path;
     std::unique_ptr<Engine> m_engine;
     CompletionHook m_hook;
     int m_rowsAffected = 0;
+    QString m_serverConnection; // how a server connection was opened, for reopening
+    int m_busyTimeout = -1;     // set by setBusyTimeout, applied again after reopening
+    bool m_lostTransaction = false;
 };
 
 // Translates the few Jet-only pieces of statement text the program uses to

@@ -72,6 +72,7 @@ int checkVersion(Connection& connection, DatabaseKind kind, int expected, const 
         return 0;
 
     const QString path = connection.path();
+    const bool server = connection.isServer(); // the probe keeps a server connection open
     if (IsDatabaseInUse(connection, Connection::engineLockPath(path))) {
         ui().warning(QStringLiteral(
             "Program nyní potřebuje upravit strukturu databáze na novější verzi, na některé "
@@ -79,7 +80,8 @@ int checkVersion(Connection& connection, DatabaseKind kind, int expected, const 
             "program a zkuste to znovu."));
         return -1;
     }
-    connection.open(path);
+    if (!server)
+        connection.open(path);
     {
         const WorkingScope working(QStringLiteral("Probíhá převod databáze\rprosím čekejte..."));
         for (const UpgradeStep& step : steps) {

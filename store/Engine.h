@@ -43,4 +43,21 @@ public:
     virtual void backupTo(const QString& path) = 0;
     // How long a statement waits for another connection's lock.
     virtual void setBusyTimeout(int milliseconds) = 0;
+
+    // Server only: listens on `channel` from the first call on, and appends the
+    // payloads of the notifications on it that arrived since the last call, read
+    // from what the connection received without a round trip. False when the
+    // session did not listen before this call (what happened earlier is unknown);
+    // inside a transaction a session that does not listen yet starts only later.
+    // A file engine has no notifications and always gives false.
+    virtual bool takeNotifications(const QString& channel, QStringList& payloads)
+    {
+        (void)channel;
+        (void)payloads;
+        return false;
+    }
+
+    // True when the engine's link to its database is gone (a server that went
+    // away): nothing more runs on it, and the connection opens a new one.
+    virtual bool connectionLost() const { return false; }
 };

@@ -3,9 +3,14 @@
 #include "store/AppState.h"
 #include "store/Connection.h"
 #include "store/DataModule.h"
+#include "store/DbError.h"
 #include "store/FileLock.h"
 #include "store/Ui.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QtEndian>
+#include <algorithm>
 #include <map>
 
 const char* const kRecordInUse =
@@ -15,11 +20,119 @@ const char* const kRecordInUseNoDelete =
 
 namespace {
 
-// The lock files this process holds, by path. The GUI thread is the only user.
-std::map<QString, FileLock>& heldLocks()
+// A lock this process holds: a lock file, or an advisory lock of a server session.
+struct HeldLock {
+    FileLock file;
+    Connection* server = nullptr; // the session holding the advisory lock
+    qint64 key = 0;
+};
+
+// The locks this process holds, by path. The GUI thread is the only user.
+std::map<QString, HeldLock>& heldLocks()
 {
-    static std::map<QString, FileLock> locks;
+    static std::map<QString, HeldLock> locks;
     return locks;
+}
+
+// An advisory lock on a server: the session that holds it and its key.
+struct ServerLock {
+    Connection* connection = nullptr;
+    qint64 key = 0;
+};
+
+// Where the lock at `path` lives: on the server of the global database (the
+// exclusive-operation lock and the "~Global~" parts) or of the firm, when that
+// connection is open on a server; otherwise a file (connection null). The key is
+// the first 8 bytes of SHA-256 of the lock file's name, so that every workstation
+// computes the same one whatever its lock folder is called.
+ServerLock serverLockOf(const QString& path)
+{
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const bool global = name == QLatin1String("~program.lck") ||
+                        name.startsWith(QLatin1String("~Global~"), Qt::CaseInsensitive);
+    Connection& connection = global ? db().global : db().agenda;
+    if (!connection.isServer())
+        return {};
+    const QByteArray hash = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256);
+    return {&connection, qFromBigEndian<qint64>(hash.constData())};
+}
+
+// True when another session keeps the advisory lock (the server stores a bigint
+// key as its high and low halves in classid and objid).
+bool heldByOtherSession(const ServerLock& lock)
+{
+    const quint64 key = quint64(lock.key);
+    return lock.connection
+               ->scalar(QStringLiteral(
+                            "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted "
+                            "AND database = (SELECT oid FROM pg_database WHERE datname = "
+                            "current_database()) AND classid = CAST(:Hi AS oid) AND objid = "
+                            "CAST(:Lo AS oid) AND objsubid = 1 AND pid <> pg_backend_pid()"),
+                        {{QStringLiteral("Hi"), QString::number(key >> 32)},
+                         {QStringLiteral("Lo"), QString::number(key & 0xffffffffu)}})
+               .toLongLong() > 0;
+}
+
+bool tryServerLock(const ServerLock& lock)
+{
+    return lock.connection
+        ->scalar(QStringLiteral("SELECT pg_try_advisory_lock(CAST(:Klic AS bigint))"),
+                 {{QStringLiteral("Klic"), QString::number(lock.key)}})
+        .toBool();
+}
+
+void unlockServerLock(const HeldLock& held)
+{
+    try {
+        if (held.server && held.server->isOpen())
+            held.server->scalar(QStringLiteral("SELECT pg_advisory_unlock(CAST(:Klic AS bigint))"),
+                                {{QStringLiteral("Klic"), QString::number(held.key)}});
+    } catch (const DbError&) {
+        // The session is gone, and its locks went with it.
+    }
+}
+
+// Takes the advisory lock for `path` into the held set; false when another
+// session has it or the server cannot be asked (the error is shown).
+bool takeServerLock(const QString& path, const ServerLock& lock)
+{
+    try {
+        if (!tryServerLock(lock))
+            return false;
+    } catch (const DbError& e) {
+        ui().error(e.message());
+        return false;
+    }
+    HeldLock held;
+    held.server = lock.connection;
+    held.key = lock.key;
+    heldLocks().emplace(path, std::move(held));
+    return true;
+}
+
+// The server sessions of this process (the firm, the global database, the import
+// source), which the in-use probe does not count.
+QString ownSessions()
+{
+    QStringList pids;
+    for (Connection* c : {&db().agenda, &db().global, &db().import}) {
+        if (c->isServer())
+            pids << c->scalar(QStringLiteral("SELECT pg_backend_pid()")).toString();
+    }
+    return QLatin1Char('{') + pids.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+// True when a session of another process is open on the server database of
+// `connection` (the server's own background workers do not count).
+bool serverDatabaseInUse(Connection& connection)
+{
+    return connection
+               .scalar(QStringLiteral(
+                           "SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                           "current_database() AND backend_type = 'client backend' AND pid <> "
+                           "pg_backend_pid() AND pid <> ALL (CAST(:Vlastni AS integer[]))"),
+                       {{QStringLiteral("Vlastni"), ownSessions()}})
+               .toLongLong() > 0;
 }
 
 bool cannotCreate(const QString& path)
@@ -71,16 +184,33 @@ bool exclusiveOperationElsewhere()
 
 bool TestLock(const QString& path)
 {
-    return !FileLock::removeIfFree(path);
+    const ServerLock lock = serverLockOf(path);
+    if (!lock.connection)
+        return !FileLock::removeIfFree(path);
+    // A lock held by this process counts as held, as a lock file does: a second
+    // card of the same record is another user.
+    if (isLockHeldHere(path))
+        return true;
+    try {
+        return heldByOtherSession(lock);
+    } catch (const DbError& e) {
+        ui().error(e.message());
+        return true; // unknown: nothing is saved over a lock that may be held
+    }
 }
 
 bool CreateLockFile(const QString& path)
 {
-    // A stale file is simply taken over: locking it proves nobody holds it.
-    FileLock lock;
-    if (heldLocks().count(path) || !takeLock(path, true, lock))
+    if (heldLocks().count(path))
         return cannotCreate(path);
-    heldLocks().emplace(path, std::move(lock));
+    const ServerLock server = serverLockOf(path);
+    if (server.connection)
+        return takeServerLock(path, server) || cannotCreate(path);
+    // A stale file is simply taken over: locking it proves nobody holds it.
+    HeldLock held;
+    if (!takeLock(path, true, held.file))
+        return cannotCreate(path);
+    heldLocks().emplace(path, std::move(held));
     return true;
 }
 
@@ -88,17 +218,26 @@ bool HoldLock(const QString& path)
 {
     if (heldLocks().count(path))
         return true;
-    FileLock lock;
-    if (!takeLock(path, false, lock))
+    const ServerLock server = serverLockOf(path);
+    if (server.connection)
+        return takeServerLock(path, server);
+    HeldLock held;
+    if (!takeLock(path, false, held.file))
         return false;
-    heldLocks().emplace(path, std::move(lock));
+    heldLocks().emplace(path, std::move(held));
     return true;
 }
 
 void ReleaseLock(const QString& path)
 {
-    heldLocks().erase(path); // closing the descriptor drops the lock
-    TestLock(path);
+    const auto it = heldLocks().find(path);
+    const bool server = it != heldLocks().end() && it->second.server;
+    if (server)
+        unlockServerLock(it->second);
+    if (it != heldLocks().end())
+        heldLocks().erase(it); // closing the descriptor drops a file lock
+    if (!server && !serverLockOf(path).connection)
+        TestLock(path); // deletes the file nobody holds now
 }
 
 bool isLockHeldHere(const QString& path)
@@ -108,6 +247,8 @@ bool isLockHeldHere(const QString& path)
 
 bool IsDatabaseInUse(Connection& connection, const QString& ldbPath)
 {
+    if (connection.isServer())
+        return serverDatabaseInUse(connection);
     connection.close();
     return !FileLock::removeIfFree(ldbPath);
 }
@@ -117,10 +258,55 @@ bool OtherWorkstationRunning()
     Connection& global = db().global;
     if (!global.isOpen())
         return false;
+    if (global.isServer()) {
+        try {
+            return IsDatabaseInUse(global, QString());
+        } catch (const DbError&) {
+            return true; // the notice about other workstations is the safe side
+        }
+    }
     const QString path = global.path();
     const bool inUse = IsDatabaseInUse(global, Connection::engineLockPath(path));
     global.open(path);
     return inUse;
+}
+
+RecordLocksSnapshot::RecordLocksSnapshot(const QString& namePart) : m_namePart(namePart)
+{
+    const QString sample = recordLockPath(namePart, 0);
+    const ServerLock server = serverLockOf(sample);
+    m_server = server.connection != nullptr;
+    if (m_server) {
+        const Dataset keys = server.connection->query(QStringLiteral(
+            "SELECT CAST(classid AS bigint) << 32 | CAST(objid AS bigint) AS Klic "
+            "FROM pg_locks WHERE locktype = 'advisory' AND granted AND objsubid = 1 AND "
+            "database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+            "AND pid <> pg_backend_pid()"));
+        for (int row = 0; row < keys.rowCount(); ++row)
+            m_serverKeys.insert(keys.value(row, 0).toLongLong());
+        return;
+    }
+    const QString prefix = sample.mid(app().lockFolder.size()).chopped(5); // without "0.lck"
+    const QStringList files =
+        QDir(app().lockFolder).entryList({prefix + QStringLiteral("*.lck")}, QDir::Files);
+    for (const QString& file : files) {
+        bool ok = false;
+        const qint64 id = file.mid(prefix.size(), file.size() - prefix.size() - 4).toLongLong(&ok);
+        if (ok)
+            m_withFiles.append(id);
+    }
+    std::sort(m_withFiles.begin(), m_withFiles.end());
+}
+
+bool RecordLocksSnapshot::held(qint64 id) const
+{
+    const QString path = recordLockPath(m_namePart, id);
+    const bool lockedAtRead = m_server
+                                  ? m_serverKeys.contains(serverLockOf(path).key)
+                                  : std::binary_search(m_withFiles.begin(), m_withFiles.end(), id);
+    if (!lockedAtRead)
+        return false;
+    return !isLockHeldHere(path) && TestLock(path);
 }
 
 bool canDeleteRecord(const QString& namePart, qint64 id)

@@ -293,6 +293,24 @@ PgEngine::Result PgEngine::runServerText(const QByteArray& text,
 
 PgEngine::Result PgEngine::run(const QString& sql, const QVariantMap& params, ResultForm form)
 {
+    try {
+        return runOnServer(sql, params, form);
+    } catch (const DbError& e) {
+        // A statement prepared before its table's columns changed (another
+        // workstation's upgrade, this session's change rolled back) is refused
+        // by the server: what was read and prepared goes, and it runs once more.
+        static const int kPlanChanged = int(std::strtol("0A000", nullptr, 36));
+        if (e.code() != kPlanChanged || PQstatus(m_conn) != CONNECTION_OK)
+            throw;
+        m_declared.clear();
+        forgetStatements();
+        return runOnServer(sql, params, form);
+    }
+}
+
+PgEngine::Result PgEngine::runOnServer(const QString& sql, const QVariantMap& params,
+                                       ResultForm form)
+{
     qint64 rowKey = 0;
     // Held here, the entry outlives a cache emptied meanwhile.
     const std::shared_ptr<Statement> held = statementFor(sql, rowKey);
@@ -576,6 +594,11 @@ qint64 PgEngine::lastInsertId() const
     return id;
 }
 
+bool PgEngine::connectionLost() const
+{
+    return PQstatus(m_conn) == CONNECTION_BAD;
+}
+
 bool PgEngine::inTransaction() const
 {
     const PGTransactionStatusType status = PQtransactionStatus(m_conn);
@@ -620,4 +643,31 @@ void PgEngine::setBusyTimeout(int milliseconds)
 {
     const QByteArray text = "SET lock_timeout = " + QByteArray::number(qMax(0, milliseconds));
     PQclear(PQexec(m_conn, text.constData()));
+}
+
+bool PgEngine::takeNotifications(const QString& channel, QStringList& payloads)
+{
+    const QByteArray name = channel.toUtf8();
+    const bool listening = m_listening.contains(channel);
+    // LISTEN in a transaction would start only at its commit, and never after a
+    // rollback: the caller asks again after the transaction.
+    if (!listening && inTransaction())
+        return false;
+    if (!listening) {
+        char* quoted = PQescapeIdentifier(m_conn, name.constData(), size_t(name.size()));
+        const QByteArray text = QByteArray("LISTEN ") + (quoted ? quoted : "");
+        PQfreemem(quoted);
+        const std::unique_ptr<PGresult, void (*)(PGresult*)> r(PQexec(m_conn, text.constData()),
+                                                               PQclear);
+        if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+            throw DbError(serverMessage(r.get(), m_conn), stateCode(r.get()));
+        m_listening << channel;
+    }
+    PQconsumeInput(m_conn); // a broken connection shows in the next statement
+    while (PGnotify* n = PQnotifies(m_conn)) {
+        if (name == n->relname)
+            payloads << QString::fromUtf8(n->extra);
+        PQfreemem(n);
+    }
+    return listening;
 }

@@ -46,6 +46,9 @@ public:
     void backupTo(const QString& path) override;
     // The server's lock_timeout of this session.
     void setBusyTimeout(int milliseconds) override;
+    // LISTEN once, then PQconsumeInput and PQnotifies.
+    bool takeNotifications(const QString& channel, QStringList& payloads) override;
+    bool connectionLost() const override;
 
 private:
     struct Result;
@@ -54,6 +57,7 @@ private:
     // Results come as text, or in the server's binary form for a dataset's read.
     enum class ResultForm { Text = 0, Binary = 1 };
     Result run(const QString& sql, const QVariantMap& params, ResultForm form = ResultForm::Text);
+    Result runOnServer(const QString& sql, const QVariantMap& params, ResultForm form);
     Result runServerText(const QByteArray& text, const std::vector<const char*>& values,
                          const QString& programSql, ResultForm form = ResultForm::Text);
     struct Statement;
@@ -69,4 +73,5 @@ private:
     int m_preparedCount = 0; // names of the server's prepared statements
     std::map<std::pair<unsigned int, int>, QString> m_declared; // (table, column) -> type
     bool m_inserted = false; // a key was generated in this session
+    QStringList m_listening; // channels this session listens on
 };

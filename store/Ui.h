@@ -26,6 +26,15 @@ public:
     virtual bool confirm(const QString& text) = 0;
     // Input box; false when cancelled. `value` holds the start value and the answer.
     virtual bool inputText(const QString& caption, const QString& prompt, QString& value) = 0;
+    // A password box: what is typed is not shown. False when cancelled; a port
+    // without one (the command line) cancels.
+    virtual bool inputPassword(const QString& caption, const QString& prompt, QString& value)
+    {
+        Q_UNUSED(caption);
+        Q_UNUSED(prompt);
+        Q_UNUSED(value);
+        return false;
+    }
 
     // ---- the working window ("Pracuji...")
     virtual void showWorking(bool show, const QString& text = QString(),

@@ -74,6 +74,16 @@ bool GuiUi::inputText(const QString& caption, const QString& prompt, QString& va
     return ok;
 }
 
+bool GuiUi::inputPassword(const QString& caption, const QString& prompt, QString& value)
+{
+    bool ok = false;
+    const QString answer = QInputDialog::getText(parentWidget(), caption, displayText(prompt),
+                                                 QLineEdit::Password, QString(), &ok);
+    if (ok)
+        value = answer;
+    return ok;
+}
+
 void GuiUi::showWorking(bool show, const QString& text, bool withCancel)
 {
     processEvents();

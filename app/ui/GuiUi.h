@@ -22,6 +22,7 @@ public:
     void error(const QString& text) override;
     bool confirm(const QString& text) override;
     bool inputText(const QString& caption, const QString& prompt, QString& value) override;
+    bool inputPassword(const QString& caption, const QString& prompt, QString& value) override;
     void showWorking(bool show, const QString& text, bool withCancel) override;
     void processEvents() override;
     QString chooseFolder(const QString& caption, const QString& start) override;

@@ -5,6 +5,7 @@
 #include "app/Startup.h"
 #include "app/ui/TfrmMain.h"
 #include "app/ui/TfrmNastaveni.h"
+#include "app/ui/TfrmNovaFirma.h"
 #include "app/ui/TfrmPrihlaseni.h"
 #include "app/ui/TfrmSeznamFirem.h"
 #include "app/ui/TfrmVyberLocNet.h"
@@ -70,6 +71,16 @@ bool MainWindows::askPassword(QString& password)
     if (ui().exec(dialog) != QDialog::Accepted)
         return false;
     password = dialog.password();
+    return true;
+}
+
+bool MainWindows::askNewFirm(NewFirmChoice& choice)
+{
+    TfrmNovaFirma dialog(m_main);
+    dialog.setChoice(choice);
+    if (ui().exec(dialog) != QDialog::Accepted)
+        return false;
+    choice = dialog.choice();
     return true;
 }
 

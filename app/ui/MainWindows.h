@@ -13,6 +13,7 @@ public:
 
     bool askDataFolder(DataFolderChoice& choice) override;
     bool askPassword(QString& password) override;
+    bool askNewFirm(NewFirmChoice& choice) override;
     int openFirmList() override;
     void showFirmName(const QString& name) override;
     void showUserName(const QString& name) override;

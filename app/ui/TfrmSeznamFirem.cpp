@@ -21,18 +21,20 @@ TfrmSeznamFirem::TfrmSeznamFirem(FirmList& list, QWidget* parent) : QDialog(pare
     setObjectName(QStringLiteral("frmSeznamFirem"));
     setWindowTitle(QStringLiteral("Seznam firem"));
 
-    m_grid = new QTableWidget(0, 2, this);
+    m_grid = new QTableWidget(0, 3, this);
     m_grid->setObjectName(QStringLiteral("grFirmy"));
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("Název firmy"), QStringLiteral("Databáze")});
+    m_grid->setHorizontalHeaderLabels(
+        {QStringLiteral("Název firmy"), QStringLiteral("Databáze"), QStringLiteral("Umístění")});
     m_grid->setColumnWidth(0, 325);
     m_grid->setColumnWidth(1, 165);
+    m_grid->setColumnWidth(2, 200);
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->verticalHeader()->hide();
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setAlternatingRowColors(true);
-    m_grid->setMinimumSize(325 + 165 + 4, 240);
+    m_grid->setMinimumSize(325 + 165 + 200 + 4, 240);
 
     auto* slozkaLabel = new QLabel(QStringLiteral("Datová složka:"), this);
     m_slozka = new QLineEdit(this);
@@ -109,7 +111,7 @@ TfrmSeznamFirem::TfrmSeznamFirem(FirmList& list, QWidget* parent) : QDialog(pare
     layout->addSpacing(6);
     layout->addLayout(side);
 
-    resize(720, 400);
+    resize(920, 400);
     reload();
 }
 
@@ -126,6 +128,7 @@ void TfrmSeznamFirem::reload(int row)
     for (int i = 0; i < rows.size(); ++i) {
         m_grid->setItem(i, 0, new QTableWidgetItem(rows[i].nazev));
         m_grid->setItem(i, 1, new QTableWidgetItem(rows[i].soubor));
+        m_grid->setItem(i, 2, new QTableWidgetItem(rows[i].locationText()));
     }
     if (row < 0 || row >= rows.size())
         row = m_list.openFirmRow();

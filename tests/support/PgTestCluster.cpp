@@ -1,5 +1,9 @@
 #include "tests/support/PgTestCluster.h"
 
+#include "store/Connection.h"
+#include "store/DbError.h"
+#include "store/ServerLocation.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -168,8 +172,35 @@ bool PgTestCluster::start()
               QStringLiteral("--locale=C"), QStringLiteral("--no-sync")},
              120000))
         return false;
+    // The tests' own user without a password, everybody else with one.
+    QFile hba(data + QLatin1String("/pg_hba.conf"));
+    if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        m_error = QStringLiteral("cannot write pg_hba.conf");
+        return false;
+    }
+    hba.write("local all tarvel trust\n"
+              "host all tarvel 127.0.0.1/32 trust\n"
+              "local all all scram-sha-256\n"
+              "host all all 127.0.0.1/32 scram-sha-256\n");
+    hba.close();
 
     return startServer();
+}
+
+bool PgTestCluster::addUser(const QString& name, const QString& password)
+{
+    QString literal = password;
+    literal.replace(QLatin1Char('\''), QLatin1String("''"));
+    try {
+        Connection admin;
+        admin.openServer(connectionString());
+        admin.execute(QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB PASSWORD '%2'")
+                          .arg(quoteIdentifier(name), literal));
+    } catch (const DbError& e) {
+        m_error = e.message();
+        return false;
+    }
+    return true;
 }
 
 bool PgTestCluster::restart()
@@ -177,17 +208,19 @@ bool PgTestCluster::restart()
     if (m_running)
         return true;
     m_error.clear();
-    m_running = startServer();
+    // On its old port, as a real server comes back, so that connections that
+    // remember how they were opened find it again.
+    m_running = startServer(m_port);
     return m_running;
 }
 
-bool PgTestCluster::startServer()
+bool PgTestCluster::startServer(quint16 port)
 {
     const QString data = m_dir.filePath(QStringLiteral("data"));
     // A port that is free now may be taken before the server binds it (tests run
     // in parallel): a failed start tries another one.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        m_port = freePort();
+        m_port = attempt == 0 && port != 0 ? port : freePort();
         if (m_port == 0) {
             m_error += QStringLiteral("no free port\n");
             return false;

@@ -5,7 +5,9 @@
 
 // A throwaway PostgreSQL 15 server of the tests' own: a cluster made by initdb in
 // a temporary folder and started by pg_ctl on a free port of 127.0.0.1, with its
-// unix socket in that folder and trust authentication for the one user "tarvel".
+// unix socket in that folder. The user "tarvel" (a superuser) logs in without a
+// password; every other user with his password (scram-sha-256), so that a
+// missing or wrong password can be tested (addUser).
 // The server is stopped and the folder removed when the object goes.
 //
 // The server refuses to run as root, so when the tests run as root the cluster
@@ -35,10 +37,15 @@ public:
     // A libpq connection string for `database` over the unix socket.
     QString connectionString(const QString& database = QStringLiteral("postgres")) const;
 
+    // Adds a user who logs in with `password`, allowed to create databases; false
+    // with error() when the server refuses.
+    bool addUser(const QString& name, const QString& password);
+
     // Stops the server at once (as a crash would); the folder stays until the
     // object goes. Safe to call twice.
     void stop();
-    // Starts a stopped server again on its data (after stop()); false with error().
+    // Starts a stopped server again on its data and its port (after stop());
+    // false with error().
     bool restart();
 
     // A port of 127.0.0.1 that nobody listens on now.
@@ -50,7 +57,8 @@ public:
 
 private:
     bool start();
-    bool startServer();
+    // On `port` first when it is not 0, else (and on a failed attempt) a free one.
+    bool startServer(quint16 port = 0);
     bool run(const QString& program, const QStringList& arguments, int timeoutMs);
     // The program and its arguments as run: under the server's account when the
     // tests run as root.

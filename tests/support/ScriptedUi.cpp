@@ -85,6 +85,18 @@ bool ScriptedUi::inputText(const QString&, const QString& prompt, QString& value
     return true;
 }
 
+bool ScriptedUi::inputPassword(const QString&, const QString& prompt, QString& value)
+{
+    passwordPrompts.append(prompt);
+    if (passwordAnswers.isEmpty())
+        return false;
+    const QString answer = passwordAnswers.dequeue();
+    if (answer.isNull())
+        return false;
+    value = answer;
+    return true;
+}
+
 void ScriptedUi::showWorking(bool show, const QString& text, bool)
 {
     workingVisible = show;

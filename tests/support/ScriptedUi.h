@@ -23,7 +23,9 @@ public:
 
     QList<Message> messages;
     QQueue<bool> confirmAnswers;
-    QQueue<QString> inputAnswers; // a null QString answers Cancel
+    QQueue<QString> inputAnswers;    // a null QString answers Cancel
+    QQueue<QString> passwordAnswers; // password boxes; a null QString answers Cancel
+    QStringList passwordPrompts;     // the prompt of each password box asked
     QQueue<QString> folderAnswers;
     QQueue<QString> fileAnswers;
     QStringList fileDialogStarts; // the folder (or proposed file) of each file dialog
@@ -49,6 +51,7 @@ public:
     void error(const QString& text) override;
     bool confirm(const QString& text) override;
     bool inputText(const QString& caption, const QString& prompt, QString& value) override;
+    bool inputPassword(const QString& caption, const QString& prompt, QString& value) override;
     void showWorking(bool show, const QString& text, bool withCancel) override;
     void processEvents() override {}
     QString chooseFolder(const QString& caption, const QString& start) override;

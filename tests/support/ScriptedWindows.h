@@ -14,10 +14,13 @@ public:
 
     QQueue<DataFolderChoice> dataFolderAnswers;
     QQueue<QString> passwordAnswers;
+    // The new-firm dialog; an empty queue accepts its default, a file firm.
+    QQueue<NewFirmChoice> newFirmAnswers;
     std::function<int()> firmList; // run by openFirmList(); 0 when unset
 
     int dataFolderAsked = 0;
     int passwordAsked = 0;
+    int newFirmAsked = 0;
     int firmListOpened = 0;
     int settingsOpened = 0;
     int notesReloaded = 0;
@@ -39,6 +42,12 @@ public:
         if (passwordAnswers.isEmpty())
             return false;
         password = passwordAnswers.dequeue();
+        return true;
+    }
+    bool askNewFirm(NewFirmChoice& choice) override
+    {
+        ++newFirmAsked;
+        choice = newFirmAnswers.isEmpty() ? NewFirmChoice() : newFirmAnswers.dequeue();
         return true;
     }
     int openFirmList() override

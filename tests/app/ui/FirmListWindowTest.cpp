@@ -2,6 +2,7 @@
 #include "app/Startup.h"
 #include "app/ui/MainWindows.h"
 #include "app/ui/TfrmMain.h"
+#include "app/ui/TfrmNovaFirma.h"
 #include "app/ui/TfrmSeznamFirem.h"
 #include "app/ui/TfrmVyberLocNet.h"
 #include "store/AppState.h"
@@ -12,6 +13,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -78,11 +81,41 @@ TEST_F(FirmListWindow, NewFirmOpensAtOnceAndShowsItsProvisionalName)
         child<QPushButton>(d, "btnPridat")->click();               // closes the list as "Otevřít"
         return d.result();
     };
+    ui.dialogs << [](QDialog& d) { // the new-firm dialog: a file firm by default
+        EXPECT_NE(qobject_cast<TfrmNovaFirma*>(&d), nullptr);
+        EXPECT_TRUE(child<QRadioButton>(d, "rbSoubor")->isChecked());
+        EXPECT_FALSE(child<QLineEdit>(d, "edtDatabaze")->isEnabled());
+        child<QPushButton>(d, "btnOK")->click();
+        return d.result();
+    };
     ui.confirmAnswers << true;
     EXPECT_EQ(OpenFirmList(), 1);
     EXPECT_EQ(dataFolderShown, prg.dataFolder());
     EXPECT_EQ(app().currentFirm, "FIRMA1");
     EXPECT_EQ(main.firmName(), "<bez názvu>");
+}
+
+TEST_F(FirmListWindow, NewFirmDialogChecksTheServerValuesBeforeItCloses)
+{
+    TfrmNovaFirma dialog;
+    child<QRadioButton>(dialog, "rbServer")->click();
+    EXPECT_TRUE(child<QLineEdit>(dialog, "edtDatabaze")->isEnabled());
+    EXPECT_EQ(child<QLineEdit>(dialog, "edtHeslo")->echoMode(), QLineEdit::Password);
+    child<QLineEdit>(dialog, "edtServer")->setText("db.firma.cz");
+    child<QLineEdit>(dialog, "edtDatabaze")->setText("firma-2");
+    child<QLineEdit>(dialog, "edtUzivatel")->setText("novák");
+    child<QPushButton>(dialog, "btnOK")->click();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected); // stays open with the warning
+    EXPECT_TRUE(ui.sawContaining("Název databáze smí obsahovat jen písmena"));
+    child<QLineEdit>(dialog, "edtDatabaze")->setText("firma_2");
+    child<QLineEdit>(dialog, "edtHeslo")->setText("tajné");
+    child<QPushButton>(dialog, "btnOK")->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const NewFirmChoice c = dialog.choice();
+    EXPECT_TRUE(c.server);
+    EXPECT_EQ(c.location, (ServerLocation{"db.firma.cz", 5432, "firma_2", "novák", "", ""}));
+    EXPECT_EQ(c.password, QStringLiteral("tajné"));
+    EXPECT_FALSE(c.storePassword);
 }
 
 TEST_F(FirmListWindow, RedirectedDataFolderEndsTheProgramWithoutTheOrderlyEnd)

@@ -538,15 +538,17 @@ TEST_F(OfferCardFixture, AFailedCommitOfTheItemsIsRolledBackAndLaterWritesStay)
     });
     EXPECT_EQ(card.save(), -1);
     firm().setCompletionHook(stamps);
-    EXPECT_TRUE(ui.saw("Při ukládání záznamu do \"NabPolozky\" došlo k chybě: metoda "
-                       "\"Execute\" selhala."));
+    EXPECT_EQ(ui.texts(Ui::MessageKind::Error),
+              QStringList{"Při ukládání záznamu do \"Nabidky\" došlo k chybě: metoda "
+                          "\"Execute\" selhala."});
     EXPECT_FALSE(ui.workingVisible);
     ASSERT_TRUE(reading);
     reading->commit();
 
     // The firm connection left the failed transaction: what is written next reaches the
-    // file for everybody, and the items of the failed commit are not there.
-    firm().execute("UPDATE Nabidky SET Popis = 'Později'");
+    // file for everybody, and neither the header nor the items of the failed commit are
+    // there.
+    firm().execute("INSERT INTO Nabidky (Popis) VALUES ('Později')");
     QString seen;
     try {
         seen = other
