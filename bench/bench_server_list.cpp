@@ -1,11 +1,13 @@
-// The price list of 100 000 items read whole through the file engine and through
-// the server engine, side by side in one run. The server is a throwaway
+// The price list of 100 000 items read whole, and 5 000 of its items updated in
+// one transaction, through the file engine and through the server engine, side
+// by side in one run. The server is a throwaway
 // PostgreSQL cluster on this machine that the benchmark starts itself (the
 // tests' own), so the numbers show the engines, not a network.
 #include "bench/PriceListItems.h"
 #include "store/Connection.h"
 #include "store/Dataset.h"
 #include "store/PgDialect.h"
+#include "store/Transaction.h"
 #include "tests/support/PgTestCluster.h"
 
 #include <QCoreApplication>
@@ -76,6 +78,35 @@ void BM_ReadWholeList_Server(benchmark::State& state)
     readWholeList(state, Lists::instance().server);
 }
 BENCHMARK(BM_ReadWholeList_Server)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// 5 000 single-row updates inside one transaction, as the bulk price changes run
+// them: on the server each statement runs under its own savepoint.
+void updateInOneTransaction(benchmark::State& state, Connection& conn)
+{
+    constexpr int kUpdates = 5000;
+    double price = 1.0;
+    for (auto _ : state) {
+        price += 1.0;
+        Transaction t(conn);
+        for (int id = 1; id <= kUpdates; ++id)
+            conn.execute(QStringLiteral("UPDATE Zasoby SET NakCena = :N WHERE ID = %1").arg(id),
+                         {{QStringLiteral("N"), price}});
+        t.commit();
+    }
+    state.counters["rows"] = kUpdates;
+}
+
+void BM_UpdateInTransaction_File(benchmark::State& state)
+{
+    updateInOneTransaction(state, Lists::instance().file);
+}
+BENCHMARK(BM_UpdateInTransaction_File)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+void BM_UpdateInTransaction_Server(benchmark::State& state)
+{
+    updateInOneTransaction(state, Lists::instance().server);
+}
+BENCHMARK(BM_UpdateInTransaction_Server)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 } // namespace
 

@@ -504,7 +504,10 @@ void RemoveUnrecalculatedItems(double T, ImportProtocol& protocol)
                      kUndoTable + QLatin1Char(')'),
                  {{QStringLiteral("CasZnacka"), T}});
     protocol.setProgress(1);
-    firm.execute(QStringLiteral("INSERT OR REPLACE INTO Zasoby SELECT * FROM ") + kUndoTable);
+    // The kept rows replace the updated ones with their own IDs.
+    firm.execute(QStringLiteral("DELETE FROM Zasoby WHERE ID IN (SELECT ID FROM ") + kUndoTable +
+                 QLatin1Char(')'));
+    firm.execute(QStringLiteral("INSERT INTO Zasoby SELECT * FROM ") + kUndoTable);
     protocol.setProgress(2);
     tx.commit();
 }
@@ -671,7 +674,7 @@ int ImportPriceList(const ImportDefinitionSettings& s, ImportProtocol& protocol,
         // What an update keeps in its first form, so that a cancel can put it back.
         dropUndoTable();
         firm.execute(QStringLiteral("CREATE TEMP TABLE ") + kUndoTable +
-                     QStringLiteral(" AS SELECT * FROM Zasoby WHERE 0"));
+                     QStringLiteral(" AS SELECT * FROM Zasoby WHERE 1 = 0"));
         const QString keep = QStringLiteral("INSERT INTO ") + kUndoTable +
                              QStringLiteral(" SELECT * FROM Zasoby WHERE ID = :ID");
         QSet<qint64> kept;

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -166,10 +167,22 @@ PgStatement toPgStatement(const QString& sql)
     bool expectName = false;
     bool expectType = false;
     bool asSelect = false; // CREATE TABLE ... AS SELECT: no column definitions
+    // In "VALUES (...)" or between "SET" and "WHERE": a whole number standing as a
+    // value of its own goes as a quoted literal, which the server reads as the
+    // column's type, so a BIT column takes the 0 and 1 that the file stores.
+    bool inValues = false;
+    bool inSet = false;
+    size_t previous = tokens.size(); // the last token that is not a space
+    const auto solidBefore = [&](size_t i) -> const Token* {
+        return i < tokens.size() ? &tokens[i] : nullptr;
+    };
     QString text;
     text.reserve(sql.size() + 16);
     for (size_t i = 0; i < tokens.size(); ++i) {
         const Token& t = tokens[i];
+        const size_t before = previous;
+        if (t.kind != Kind::Space)
+            previous = i;
         switch (t.kind) {
         case Kind::Parameter: {
             qsizetype index = -1;
@@ -186,7 +199,27 @@ PgStatement toPgStatement(const QString& sql)
             text += QLatin1Char('$') + QString::number(index + 1);
             continue;
         }
-        case Kind::Other:
+        case Kind::Other: {
+            const bool number =
+                std::all_of(t.text.cbegin(), t.text.cend(), [](QChar c) { return c.isDigit(); });
+            if (number && (inValues || inSet)) {
+                const Token* left = solidBefore(before);
+                const size_t next = nextSolid(tokens, i + 1);
+                const Token* right = solidBefore(next);
+                const auto isText = [](const Token* token, const char* what) {
+                    return token && token->kind == Kind::Other &&
+                           token->text == QLatin1String(what);
+                };
+                const bool valueAlone =
+                    inValues ? (isText(left, "(") || isText(left, ",")) &&
+                                   (isText(right, ",") || isText(right, ")"))
+                             : depth == 0 && isText(left, "=") &&
+                                   (!right || isText(right, ",") || is(*right, "WHERE"));
+                if (valueAlone) {
+                    text += QLatin1Char('\'') + t.text + QLatin1Char('\'');
+                    continue;
+                }
+            }
             if (t.text == QLatin1String("(")) {
                 ++depth;
                 if (ddl == Ddl::CreateTable && depth == 1 && !asSelect)
@@ -199,13 +232,21 @@ PgStatement toPgStatement(const QString& sql)
             }
             text += t.text;
             continue;
+        }
         case Kind::Space:
         case Kind::Quoted:
             text += t.text;
             continue;
-        case Kind::Word:
+        case Kind::Word: {
             out.words << t.text;
+            if (depth == 0 && is(t, "VALUES"))
+                inValues = true;
+            else if (depth == 0 && is(t, "SET"))
+                inSet = true;
+            else if (depth == 0 && is(t, "WHERE"))
+                inSet = false;
             break;
+        }
         }
         if (ddl != Ddl::None && is(t, "WITH") && wordsFollow(tokens, i + 1, {"COMPRESSION"})) {
             while (text.endsWith(QLatin1Char(' ')))
@@ -289,6 +330,15 @@ QStringList pgDatabaseSetup()
         QStringLiteral("CREATE DOMAIN blob AS bytea"),
         QStringLiteral("CREATE FUNCTION ucase(text) RETURNS text LANGUAGE sql IMMUTABLE "
                        "PARALLEL SAFE RETURN upper($1)"),
+        // A BIT column compared with a number, as the file engine compares its 0 and 1.
+        QStringLiteral("CREATE FUNCTION bit_eq_number(boolean, integer) RETURNS boolean "
+                       "LANGUAGE sql IMMUTABLE PARALLEL SAFE RETURN $1::integer = $2"),
+        QStringLiteral("CREATE FUNCTION bit_ne_number(boolean, integer) RETURNS boolean "
+                       "LANGUAGE sql IMMUTABLE PARALLEL SAFE RETURN $1::integer <> $2"),
+        QStringLiteral("CREATE OPERATOR = (LEFTARG = boolean, RIGHTARG = integer, "
+                       "FUNCTION = bit_eq_number, NEGATOR = <>)"),
+        QStringLiteral("CREATE OPERATOR <> (LEFTARG = boolean, RIGHTARG = integer, "
+                       "FUNCTION = bit_ne_number, NEGATOR = =)"),
     };
 }
 

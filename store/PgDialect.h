@@ -41,7 +41,8 @@ QString pgColumnType(const QString& jetType);
 
 // Statements that prepare a new server database for the program's schema: the
 // collations unicase (codes equal regardless of case) and czech, the domains
-// datetime and blob, and the function ucase.
+// datetime and blob, the function ucase, and the comparison of a boolean
+// with a number (= and <>, 0 and 1 as the file engine stores them).
 QStringList pgDatabaseSetup();
 
 // A parameter value as the server reads it in text form, with the type left to

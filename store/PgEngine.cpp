@@ -343,28 +343,28 @@ PgEngine::Result PgEngine::runOnServer(const QString& sql, const QVariantMap& pa
     for (const auto& t : texts)
         values.push_back(t ? t->constData() : nullptr);
 
+    const auto checked = [&](Result r) -> Result {
+        const ExecStatusType status = PQresultStatus(r.get());
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+            throw DbError(serverMessage(r.get(), m_conn) + QLatin1String("\r") + sql,
+                          stateCode(r.get()));
+        return r;
+    };
     const auto runOnce = [&]() -> Result {
         if (!statement.prepare)
             return runServerText(statement.text, values, sql, form);
         if (statement.name.isEmpty()) {
             const QByteArray name = "t" + QByteArray::number(++m_preparedCount);
-            const std::unique_ptr<PGresult, void (*)(PGresult*)> made(
+            checked(Result{std::shared_ptr<PGresult>(
                 PQprepare(m_conn, name.constData(), statement.text.constData(), 0, nullptr),
-                PQclear);
-            if (PQresultStatus(made.get()) != PGRES_COMMAND_OK)
-                throw DbError(serverMessage(made.get(), m_conn) + QLatin1String("\r") + sql,
-                              stateCode(made.get()));
+                PQclear)});
             statement.name = name;
         }
         Result r;
         r.result.reset(PQexecPrepared(m_conn, statement.name.constData(), int(values.size()),
                                       values.data(), nullptr, nullptr, int(form)),
                        PQclear);
-        const ExecStatusType status = PQresultStatus(r.get());
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-            throw DbError(serverMessage(r.get(), m_conn) + QLatin1String("\r") + sql,
-                          stateCode(r.get()));
-        return r;
+        return checked(std::move(r));
     };
 
     if (!inTransaction() || isTransactionControl(sql)) {
@@ -375,14 +375,76 @@ PgEngine::Result PgEngine::runOnServer(const QString& sql, const QVariantMap& pa
             throw DbError(QStringLiteral("Transakce byla zrušena, změny nebyly uloženy.\r") + sql);
         return r;
     }
-    // Inside a transaction a failing statement ends only its own step.
+    // Inside a transaction a failing statement ends only its own step: it runs
+    // after a savepoint that is released after it, all sent together in
+    // libpq's pipeline mode (one round trip). When the statement fails the server
+    // skips the release, and the step is rolled back to the savepoint.
     static const QByteArray savepoint("SAVEPOINT tarvel_krok");
     static const QByteArray release("RELEASE SAVEPOINT tarvel_krok");
     static const QByteArray back("ROLLBACK TO SAVEPOINT tarvel_krok");
-    runServerText(savepoint, {}, sql);
+    const auto lostConnection = [&] {
+        return DbError(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() + QLatin1String("\r") +
+                       sql);
+    };
+    if (PQenterPipelineMode(m_conn) != 1)
+        throw lostConnection();
+    // A statement met for the first time is prepared in the same pipeline, under
+    // the savepoint (a statement the server refuses fails there).
+    const QByteArray newName = statement.prepare && statement.name.isEmpty()
+                                   ? "t" + QByteArray::number(++m_preparedCount)
+                                   : QByteArray();
+    const QByteArray& name = newName.isEmpty() ? statement.name : newName;
+    const bool sent =
+        PQsendQueryParams(m_conn, savepoint.constData(), 0, nullptr, nullptr, nullptr, nullptr,
+                          0) == 1 &&
+        (newName.isEmpty() ||
+         PQsendPrepare(m_conn, newName.constData(), statement.text.constData(), 0, nullptr) == 1) &&
+        (statement.prepare
+             ? PQsendQueryPrepared(m_conn, name.constData(), int(values.size()), values.data(),
+                                   nullptr, nullptr, int(form))
+             : PQsendQueryParams(m_conn, statement.text.constData(), int(values.size()), nullptr,
+                                 values.data(), nullptr, nullptr, int(form))) == 1 &&
+        PQsendQueryParams(m_conn, release.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) ==
+            1 &&
+        PQpipelineSync(m_conn) == 1;
+    // The results in the order sent: the savepoint, the preparation, the
+    // statement, the release, each followed by a null; then the end of the pipeline.
+    const int count = newName.isEmpty() ? 3 : 4;
+    Result steps[4];
+    bool complete = sent;
+    for (int i = 0; complete && i < count; ++i) {
+        steps[i].result.reset(PQgetResult(m_conn), PQclear);
+        if (!steps[i].get()) {
+            complete = false;
+            break;
+        }
+        while (PGresult* extra = PQgetResult(m_conn))
+            PQclear(extra);
+    }
+    if (complete) {
+        PGresult* end = PQgetResult(m_conn);
+        complete = end && PQresultStatus(end) == PGRES_PIPELINE_SYNC;
+        PQclear(end);
+    }
+    if (!complete || PQexitPipelineMode(m_conn) != 1) {
+        // Only a connection that broke leaves a pipeline unfinished.
+        DbError error = lostConnection();
+        if (PQstatus(m_conn) == CONNECTION_OK) {
+            PQreset(m_conn); // the session is in an unknown state: its transaction goes
+            forgetStatements();
+            m_declared.clear();
+        }
+        throw error;
+    }
     try {
-        Result r = runOnce();
-        runServerText(release, {}, sql);
+        int step = 0;
+        checked(std::move(steps[step++]));
+        if (!newName.isEmpty()) {
+            checked(std::move(steps[step++]));
+            statement.name = newName;
+        }
+        Result r = checked(std::move(steps[step++]));
+        checked(std::move(steps[step]));
         return r;
     } catch (const DbError&) {
         if (PQstatus(m_conn) == CONNECTION_OK) {

@@ -7,11 +7,14 @@
 #include "store/Schema.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
 // The firm FIRMA1 in a temporary data folder: a new firm database with the whole
-// schema, open as the firm connection (db().agenda), and a scripted Ui. Fixtures
+// schema, open as the firm connection (db().agenda), and a scripted Ui. The
+// database is a file in the data folder, or a database of the tests' own server
+// when the test program runs for the server (TestDatabase.h). Fixtures
 // that add their own set-up call this SetUp first and this TearDown last.
 struct FirmDatabaseFixture : ::testing::Test {
     TempFolder tmp;
@@ -22,7 +25,7 @@ struct FirmDatabaseFixture : ::testing::Test {
     {
         resetAppState();
         tmp.useAsDataFolder(QStringLiteral("FIRMA1"));
-        firm.open(app().firmDatabasePath(), Connection::OpenMode::Create);
+        openNewTestDatabase(firm, app().firmDatabasePath());
         createFirmSchema(firm);
     }
 

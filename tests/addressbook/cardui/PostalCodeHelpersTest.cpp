@@ -4,6 +4,7 @@
 #include "store/Schema.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -24,7 +25,7 @@ struct PostalCodeHelpers : ::testing::Test {
     {
         resetAppState();
         tmp.useAsDataFolder();
-        db().global.open(app().globalDatabasePath(), Connection::OpenMode::Create);
+        openNewTestDatabase(db().global, app().globalDatabasePath());
         createGlobalSchema(db().global);
         for (const auto& [code, place] :
              {std::pair{"11000", "Praha 1"}, std::pair{"60200", "Brno 2"}})

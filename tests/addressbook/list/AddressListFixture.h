@@ -102,7 +102,7 @@ struct AddressListFixture : FirmDatabaseFixture {
     static void deleteElsewhere(qint64 id)
     {
         Connection other(QStringLiteral("other"));
-        other.open(app().firmDatabasePath());
+        openTestDatabase(other, testDatabaseLocation(db().agenda));
         other.execute(QStringLiteral("DELETE FROM Adresar WHERE ID = ") + QString::number(id));
         other.close();
     }

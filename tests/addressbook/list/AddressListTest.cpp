@@ -160,9 +160,8 @@ TEST_F(AddressListTest, AMarkedDeleteTheEngineRollsBackReportsTheEngineErrorAndK
     for (const char* name : {"Alfa", "Beta", "Gama"})
         ids << address(QString::fromUtf8(name));
     // The engine itself ends the transaction half-way (as on a full disk or an I/O error).
-    db().agenda.execute(QStringLiteral("CREATE TRIGGER StopDelete BEFORE DELETE ON Adresar WHEN "
-                                       "OLD.Nazev = 'Gama' BEGIN SELECT RAISE(ROLLBACK, "
-                                       "'disk je plný'); END"));
+    addRefusingTrigger(db().agenda, "StopDelete", "Adresar", "DELETE", "OLD.Nazev = 'Gama'",
+                       TriggerAction::RefuseAndEnd, "disk je plný");
     addressList().open();
     for (qint64 id : ids)
         mark(id);
@@ -179,7 +178,7 @@ TEST_F(AddressListTest, AMarkedDeleteTheEngineRollsBackReportsTheEngineErrorAndK
     for (qint64 id : ids)
         EXPECT_EQ(rowsOf(id), 3);
     // The connection is outside any transaction: a later write stays.
-    db().agenda.execute(QStringLiteral("DROP TRIGGER StopDelete"));
+    dropRefusingTrigger(db().agenda, "StopDelete", "Adresar");
     ui.confirmAnswers.enqueue(true);
     EXPECT_EQ(addressList().deleteAddresses(), AddressList::Deleted);
     EXPECT_FALSE(addressList().hasRows());

@@ -6,6 +6,7 @@
 #include "store/Schema.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -25,7 +26,7 @@ struct PostalCodeWindows : ::testing::Test {
     {
         resetAppState();
         tmp.useAsDataFolder(QStringLiteral("FIRMA1"));
-        db().global.open(app().globalDatabasePath(), Connection::OpenMode::Create);
+        openNewTestDatabase(db().global, app().globalDatabasePath());
         createGlobalSchema(db().global);
     }
     void TearDown() override

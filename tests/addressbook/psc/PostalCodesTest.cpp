@@ -8,6 +8,7 @@
 #include "tests/store/locks/ChildProcess.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QQueue>
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ struct PostalCodes : ::testing::Test {
     {
         resetAppState();
         tmp.useAsDataFolder(QStringLiteral("FIRMA1"));
-        db().global.open(app().globalDatabasePath(), Connection::OpenMode::Create);
+        openNewTestDatabase(db().global, app().globalDatabasePath());
         createGlobalSchema(db().global);
         DataModule::closeFree(db().globalFree1);
     }
@@ -187,7 +188,7 @@ TEST_F(PostalCodes, RowDeletedByAnotherConnectionIsReportedNotSaved)
     app().postalCodeCurrentId = id;
     OpenPostalCodeList();
     Connection other(QStringLiteral("other"));
-    other.open(app().globalDatabasePath());
+    openTestDatabase(other, testDatabaseLocation(db().global));
 
     // Gone while the card is open: the update finds nothing and says so.
     ScriptedCard card;

@@ -9,6 +9,7 @@
 #include "store/Schema.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
@@ -40,7 +41,7 @@ struct NotesFixture : ::testing::Test {
         resetAppState();
         firmProfile() = FirmProfile();
         tmp.useAsDataFolder(QStringLiteral("FIRMA_A"));
-        db().global.open(app().globalDatabasePath(), Connection::OpenMode::Create);
+        openNewTestDatabase(db().global, app().globalDatabasePath());
         createGlobalSchema(db().global);
         notes.setCardOpener([this](NoteCardValues& values, bool readOnly) {
             cardReadOnly << readOnly;

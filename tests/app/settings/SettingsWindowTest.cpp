@@ -8,6 +8,7 @@
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/ScriptedWindows.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestDatabase.h"
 #include "tests/support/Widgets.h"
 #include "tests/support/WindowFit.h"
 
@@ -35,9 +36,9 @@ struct SettingsWindow : ::testing::Test {
         firmProfile() = FirmProfile();
         firmSettings() = FirmSettings();
         tmp.useAsDataFolder(QStringLiteral("FIRMA1"));
-        db().agenda.open(app().firmDatabasePath(), Connection::OpenMode::Create);
+        openNewTestDatabase(db().agenda, app().firmDatabasePath());
         createFirmSchema(db().agenda);
-        db().global.open(app().globalDatabasePath(), Connection::OpenMode::Create);
+        openNewTestDatabase(db().global, app().globalDatabasePath());
         createGlobalSchema(db().global);
     }
 

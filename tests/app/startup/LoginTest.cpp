@@ -5,6 +5,7 @@
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/ScriptedWindows.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ struct LoginFixture : ::testing::Test {
     void SetUp() override
     {
         resetAppState();
-        db().global.open(tmp.file("Global.MDB"), Connection::OpenMode::Create);
+        openNewTestDatabase(db().global, tmp.file("Global.MDB"));
         createGlobalSchema(db().global);
     }
     void TearDown() override

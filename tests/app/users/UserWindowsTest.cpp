@@ -8,6 +8,7 @@
 #include "store/Schema.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ struct UserListWindow : ::testing::Test {
     void SetUp() override
     {
         resetAppState();
-        db().global.open(tmp.file("Global.MDB"), Connection::OpenMode::Create);
+        openNewTestDatabase(db().global, tmp.file("Global.MDB"));
         createGlobalSchema(db().global);
         OpenUserListQuery();
     }

@@ -448,8 +448,8 @@ TEST_F(MoneyImportTest, AFailureInsideAnOrderLeavesNoHalfOffer)
     sample.items = {item(1, "a", 1),     item(1, "b", 2), item(2, "c", 3),
                     item(2, "vadná", 4), item(2, "d", 5), item(3, "e", 6)};
     write(sample);
-    firm.execute("CREATE TRIGGER Porucha BEFORE INSERT ON NabPolozky WHEN NEW.Popis = 'vadná' "
-                 "BEGIN SELECT RAISE(ABORT, 'disk je plný'); END");
+    addRefusingTrigger(firm, "Porucha", "NabPolozky", "INSERT", "NEW.Popis = 'vadná'",
+                       TriggerAction::Refuse, "disk je plný");
     ProtocolLines p;
     EXPECT_EQ(run(p), -1);
     EXPECT_TRUE(
@@ -457,7 +457,7 @@ TEST_F(MoneyImportTest, AFailureInsideAnOrderLeavesNoHalfOffer)
     EXPECT_EQ(column("SELECT Doklad FROM Nabidky ORDER BY ID"), QStringList{"N-1"});
     EXPECT_EQ(column("SELECT Popis FROM NabPolozky ORDER BY ID"), QStringList({"a", "b"}));
 
-    firm.execute("DROP TRIGGER Porucha");
+    dropRefusingTrigger(firm, "Porucha", "NabPolozky");
     ProtocolLines again;
     MoneyImportCounters c;
     ASSERT_EQ(run(again, &c), 0);
@@ -475,17 +475,17 @@ TEST_F(MoneyImportTest, AFailureThatCannotBeUndoneKeepsNoPartOfItsBatch)
     sample.orders = {order(1, "N-1"), order(2, "N-2")};
     sample.items = {item(1, "a", 1), item(2, "c", 3), item(2, "vadná", 4)};
     write(sample);
-    firm.execute("CREATE TRIGGER Porucha BEFORE INSERT ON NabPolozky WHEN NEW.Popis = 'vadná' "
-                 "BEGIN SELECT RAISE(ABORT, 'disk je plný'); END");
-    firm.execute("CREATE TRIGGER Zamceno BEFORE DELETE ON NabPolozky "
-                 "BEGIN SELECT RAISE(ABORT, 'zamčeno'); END");
+    addRefusingTrigger(firm, "Porucha", "NabPolozky", "INSERT", "NEW.Popis = 'vadná'",
+                       TriggerAction::Refuse, "disk je plný");
+    addRefusingTrigger(firm, "Zamceno", "NabPolozky", "DELETE", "", TriggerAction::Refuse,
+                       "zamčeno");
     ProtocolLines p;
     EXPECT_EQ(run(p), -1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Nabidky"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM NabPolozky"), 0);
 
-    firm.execute("DROP TRIGGER Porucha");
-    firm.execute("DROP TRIGGER Zamceno");
+    dropRefusingTrigger(firm, "Porucha", "NabPolozky");
+    dropRefusingTrigger(firm, "Zamceno", "NabPolozky");
     ProtocolLines again;
     ASSERT_EQ(run(again), 0);
     EXPECT_EQ(column("SELECT Popis FROM NabPolozky ORDER BY ID"), QStringList({"a", "c", "vadná"}));

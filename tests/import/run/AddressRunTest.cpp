@@ -52,7 +52,7 @@ TEST_F(AddressRun, ComparesByIcoUpdatesFoundAddressesAndAddsNewOnes)
                            "  + přidáno nových záznamů: 1", "  + zaktualizováno záznamů: 1",
                            "  = počet naimportovaných záznamů celkem: 2"}));
     EXPECT_EQ(column("SELECT Nazev || '|' || Misto || '|' || Stat || '|' || CenHladina || '|' || "
-                     "(Znacka IS NULL) FROM Adresar ORDER BY ID"),
+                     "(CASE WHEN Znacka IS NULL THEN 1 ELSE 0 END) FROM Adresar ORDER BY ID"),
               (QStringList{"Nová firma|" + QString(40, 'M') + "|Česká republika|A|0",
                            "Druhá|Praha|Česká republika|VELKOOBCHO|1"}));
 }

@@ -54,7 +54,7 @@ struct ImportRunFixture : PricingFirmFixture {
     {
         firm.execute("INSERT INTO Zasoby (Sklad, Skupina, Katalog, Popis, NakCena, SazbaDPH, "
                      "CenSkupina, Chyba, SDPH, Prepocitat, Zaok, Znacka) VALUES (:S, :G, :K, :P, "
-                     ":N, 21, :C, 0, 0, 0, 0, 100)",
+                     ":N, 21, :C, False, False, False, 0, 100)",
                      {{"S", sheet},
                       {"G", basicGroup},
                       {"K", katalog},

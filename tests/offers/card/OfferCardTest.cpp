@@ -523,7 +523,7 @@ TEST_F(OfferCardFixture, AFailedCommitOfTheItemsIsRolledBackAndLaterWritesStay)
     // Another workstation starts reading while the items are written and goes on
     // reading: the commit waits out the busy timeout and fails.
     Connection other("other");
-    other.open(app().firmDatabasePath());
+    openTestDatabase(other, testDatabaseLocation(db().agenda));
     other.setBusyTimeout(100);
     firm().setBusyTimeout(100);
     std::optional<Transaction> reading;

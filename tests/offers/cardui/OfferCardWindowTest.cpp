@@ -15,6 +15,7 @@
 #include "tests/store/locks/ChildProcess.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestDatabase.h"
 #include "tests/support/Widgets.h"
 #include "tests/support/WindowFit.h"
 
@@ -38,7 +39,7 @@ struct CardWindowTest : ::testing::Test {
     {
         resetAppState();
         tmp.useAsDataFolder(QStringLiteral("FIRMA1"));
-        db().agenda.open(app().firmDatabasePath(), Connection::OpenMode::Create);
+        openNewTestDatabase(db().agenda, app().firmDatabasePath());
         createFirmSchema(db().agenda);
         createNumberingSeries(db().agenda);
         firmProfile() = FirmProfile();

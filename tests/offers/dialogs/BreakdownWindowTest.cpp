@@ -9,6 +9,7 @@
 #include "store/ui/ListGrid.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,7 +26,7 @@ protected:
     {
         resetAppState();
         tmp.useAsDataFolder(QStringLiteral("FIRMA1"));
-        db().agenda.open(app().firmDatabasePath(), Connection::OpenMode::Create);
+        openNewTestDatabase(db().agenda, app().firmDatabasePath());
         createFirmSchema(db().agenda);
         db().agenda.execute("INSERT INTO SezIdentif (Zkratka, Popis, Nepouzivat) VALUES "
                             "('A', 'Alfa', 0), ('B', 'Beta', 0), ('N', 'Stará řada', 1)");

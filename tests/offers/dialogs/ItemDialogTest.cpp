@@ -8,6 +8,7 @@
 #include "store/ui/AmountBox.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestDatabase.h"
 #include "tests/support/Widgets.h"
 #include "tests/support/WindowFit.h"
 
@@ -30,7 +31,7 @@ protected:
     {
         resetAppState();
         tmp.useAsDataFolder(QStringLiteral("FIRMA1"));
-        db().agenda.open(app().firmDatabasePath(), Connection::OpenMode::Create);
+        openNewTestDatabase(db().agenda, app().firmDatabasePath());
         createFirmSchema(db().agenda);
         firmSettings() = FirmSettings::defaults();
         firmSettings().vatBasic = 21;

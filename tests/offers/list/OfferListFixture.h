@@ -125,7 +125,7 @@ struct OfferListFixture : FirmDatabaseFixture {
     static void deleteElsewhere(qint64 id)
     {
         Connection other(QStringLiteral("other"));
-        other.open(app().firmDatabasePath());
+        openTestDatabase(other, testDatabaseLocation(db().agenda));
         other.execute(QStringLiteral("DELETE FROM Nabidky WHERE ID = ") + QString::number(id));
         other.close();
     }

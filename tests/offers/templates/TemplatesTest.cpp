@@ -166,10 +166,10 @@ TEST_F(Templates, AFailedSaveIsReportedAndStoresNothing)
 {
     addTemplate("STD");
     // The engine refuses every write to the table from now on.
-    firm().execute("CREATE TRIGGER noInsert BEFORE INSERT ON NabSablony BEGIN "
-                   "SELECT RAISE(ABORT, 'disk full'); END");
-    firm().execute("CREATE TRIGGER noUpdate BEFORE UPDATE ON NabSablony BEGIN "
-                   "SELECT RAISE(ABORT, 'disk full'); END");
+    addRefusingTrigger(firm(), "noInsert", "NabSablony", "INSERT", "", TriggerAction::Refuse,
+                       "disk full");
+    addRefusingTrigger(firm(), "noUpdate", "NabSablony", "UPDATE", "", TriggerAction::Refuse,
+                       "disk full");
     const QString failed = saveFailedMessage();
     for (const CardMode mode : {CardMode::New, CardMode::Edit}) {
         SCOPED_TRACE(mode == CardMode::New ? "new" : "edit");

@@ -83,7 +83,7 @@ struct BulkFirm : PricingFirmFixture {
     QStringList seenElsewhere(const QString& sql)
     {
         Connection other(QStringLiteral("elsewhere"));
-        other.open(app().firmDatabasePath());
+        openTestDatabase(other, testDatabaseLocation(db().agenda));
         const Dataset d = other.query(sql);
         QStringList out;
         for (int r = 0; r < d.rowCount(); ++r)

@@ -249,8 +249,8 @@ TEST_F(Repricing, AFailureHalfWayKeepsWhatWasWrittenBeforeIt)
     QList<qint64> ids;
     for (int i = 0; i < 8; ++i)
         ids << addItem(QString("p%1").arg(i), {{"NakCena", 10.0}});
-    firm.execute("CREATE TRIGGER selhani BEFORE UPDATE OF NakCena ON Zasoby WHEN OLD.ID = " +
-                 QString::number(ids[4]) + " BEGIN SELECT RAISE(ABORT, 'disk plný'); END");
+    addRefusingTrigger(firm, "selhani", "Zasoby", "UPDATE OF NakCena",
+                       "OLD.ID = " + QString::number(ids[4]), TriggerAction::Refuse, "disk plný");
     RepricingSettings s = values();
     s.nakCena = {true, ValueAction::Set, 20};
     QFile::remove(changeStampPath("Zasoby"));
@@ -260,7 +260,7 @@ TEST_F(Repricing, AFailureHalfWayKeepsWhatWasWrittenBeforeIt)
     EXPECT_EQ(seenElsewhere("SELECT printf('%g:%d', NakCena, Chyba) FROM Zasoby ORDER BY ID"),
               (QStringList{"20:1", "20:1", "20:1", "20:1", "10:0", "10:0", "10:0", "10:0"}));
     // The next repricing over them recalculates the marked items.
-    firm.execute("DROP TRIGGER selhani");
+    dropRefusingTrigger(firm, "selhani", "Zasoby");
     ASSERT_EQ(run(RepricingSettings{}, marked(ids)), 0);
     EXPECT_EQ(column("SELECT COUNT(*) FROM Zasoby WHERE Chyba = True"), QStringList{"0"});
 }

@@ -6,6 +6,7 @@
 #include "store/Schema.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QDialog>
 #include <QDoubleSpinBox>
@@ -25,7 +26,7 @@ TEST(ItemCardLevelPrice, HandEnteredPriceGoesBackIntoTheCard)
     resetAppState();
     tmp.useAsDataFolder(QStringLiteral("FIRMA1"));
     Connection& firm = db().agenda;
-    firm.open(app().firmDatabasePath(), Connection::OpenMode::Create);
+    openNewTestDatabase(firm, app().firmDatabasePath());
     createFirmSchema(firm);
     firmSettings() = FirmSettings::defaults();
     firmSettings().vatBasic = 21;

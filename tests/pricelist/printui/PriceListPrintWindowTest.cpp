@@ -38,7 +38,7 @@ struct PriceListPrintWindow : FirmDatabaseFixture {
     void SetUp() override
     {
         FirmDatabaseFixture::SetUp();
-        db().global.open(app().globalDatabasePath(), Connection::OpenMode::Create);
+        openNewTestDatabase(db().global, app().globalDatabasePath());
         createGlobalSchema(db().global);
         sheetA = add(QStringLiteral("INSERT INTO Sklady (Nazev, Poradi) VALUES ('Elektro', 1)"));
         sheetB = add(QStringLiteral("INSERT INTO Sklady (Nazev, Poradi) VALUES ('Voda', 2)"));

@@ -209,7 +209,7 @@ TEST_F(GroupDeletion, BasicGroupLocksAndVanishedGroupsDeleteNothing)
     standOn(gama);
     {
         Connection other;
-        other.open(app().firmDatabasePath());
+        openTestDatabase(other, testDatabaseLocation(db().agenda));
         other.execute("DELETE FROM Skupiny WHERE ID = " + QString::number(gama));
     }
     ui.confirmAnswers << true;

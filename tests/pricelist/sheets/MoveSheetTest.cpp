@@ -80,7 +80,7 @@ TEST_F(MoveSheets, MovedSheetStaysCurrentAndAVanishedOneIsNotMoved)
 
     {
         Connection other;
-        other.open(app().firmDatabasePath());
+        openTestDatabase(other, testDatabaseLocation(db().agenda));
         other.execute("DELETE FROM Sklady WHERE ID = " + QString::number(b));
     }
     EXPECT_EQ(MoveCurrentSheet(-1), -1);

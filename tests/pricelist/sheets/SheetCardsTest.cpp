@@ -29,8 +29,7 @@ TEST_F(SheetCards, BasicGroupIsCreatedFoundAndAFailedInsertIsReported)
     EXPECT_EQ(FindBasicGroup(id), basic.integer(0, "ID"));
     EXPECT_EQ(FindBasicGroup(id + 1), 0);
 
-    firm().execute("CREATE TRIGGER refuse BEFORE INSERT ON Skupiny BEGIN "
-                   "SELECT RAISE(ABORT, 'refused'); END");
+    addRefusingTrigger(firm(), "refuse", "Skupiny", "INSERT", "");
     EXPECT_EQ(CreateBasicGroup(id), -1);
     EXPECT_EQ(ui.texts(Kind::Error),
               QStringList{"Při přidávání záznamu do \"Skupiny\" došlo k chybě: metoda "
@@ -116,7 +115,7 @@ TEST_F(SheetCards, SheetDeletedElsewhereIsNotOpenedForRenaming)
     ASSERT_TRUE(db().adqSklady.locate("ID", b));
     {
         Connection other;
-        other.open(app().firmDatabasePath());
+        openTestDatabase(other, testDatabaseLocation(db().agenda));
         other.execute(QStringLiteral("DELETE FROM Sklady WHERE ID = ") + QString::number(b));
     }
     bool shown = false;
@@ -249,8 +248,7 @@ TEST_F(GroupCards, RefusalsAndFailuresSaveNothing)
     holders.clear();
 
     // The engine refuses the write: the message names the table, the lock is let go.
-    firm().execute("CREATE TRIGGER refuse BEFORE UPDATE ON Skupiny BEGIN "
-                   "SELECT RAISE(ABORT, 'refused'); END");
+    addRefusingTrigger(firm(), "refuse", "Skupiny", "UPDATE", "");
     ui.clear();
     EXPECT_EQ(RunGroupCard(CardMode::Edit, GroupCardOrigin::PriceList, sheetId, groups(),
                            answer("Jiné", "")),
@@ -272,7 +270,7 @@ TEST_F(GroupCards, GroupDeletedElsewhereIsFoundMissingWhenTheStampIsNewer)
     ASSERT_TRUE(groups().locate("ID", naradi));
     {
         Connection other;
-        other.open(app().firmDatabasePath());
+        openTestDatabase(other, testDatabaseLocation(db().agenda));
         other.execute("DELETE FROM Skupiny WHERE ID = " + QString::number(naradi));
     }
     // The other workstation stamped Skupiny after this list was read.

@@ -11,6 +11,7 @@
 #include "tests/store/locks/ChildProcess.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -27,7 +28,7 @@ struct SheetsFixture : ::testing::Test {
         tmp.useAsDataFolder(QStringLiteral("FIRMA1"));
         firmProfile() = FirmProfile();
         rememberedStamps() = RememberedStamps();
-        db().agenda.open(app().firmDatabasePath(), Connection::OpenMode::Create);
+        openNewTestDatabase(db().agenda, app().firmDatabasePath());
         createFirmSchema(db().agenda);
     }
     void TearDown() override

@@ -15,6 +15,7 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QDialog>
 #include <QFile>
@@ -42,7 +43,7 @@ struct WindowFixture : ::testing::Test {
         firmSettings().vatBasic = 21;
         firmSettings().vatReduced = 12;
         rememberedStamps() = RememberedStamps();
-        db().agenda.open(app().firmDatabasePath(), Connection::OpenMode::Create);
+        openNewTestDatabase(db().agenda, app().firmDatabasePath());
         createFirmSchema(db().agenda);
         sheetId = insert(QStringLiteral("INSERT INTO Sklady (Nazev, Poradi) VALUES ('List 1', 1)"));
         basicGroup = insert(QStringLiteral("INSERT INTO Skupiny (Sklad, Nazev, Kod, Zakladni) "
@@ -121,7 +122,7 @@ struct WindowFixture : ::testing::Test {
     static void deleteElsewhere(qint64 id)
     {
         Connection other(QStringLiteral("other"));
-        other.open(app().firmDatabasePath());
+        openTestDatabase(other, testDatabaseLocation(db().agenda));
         other.execute(QStringLiteral("DELETE FROM Zasoby WHERE ID = ") + QString::number(id));
         other.close();
         QFile stamp(changeStampPath(QStringLiteral("Zasoby")));

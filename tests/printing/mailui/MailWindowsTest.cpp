@@ -39,7 +39,7 @@ struct MailWindows : FirmDatabaseFixture {
     {
         FirmDatabaseFixture::SetUp();
         qputenv("XDG_CONFIG_HOME", tmp.file(QStringLiteral("config")).toUtf8());
-        db().global.open(app().globalDatabasePath(), Connection::OpenMode::Create);
+        openNewTestDatabase(db().global, app().globalDatabasePath());
         createGlobalSchema(db().global);
         mailSettings() = MailSettings();
     }

@@ -24,7 +24,7 @@ struct ReportRegistryTest : FirmDatabaseFixture {
     void SetUp() override
     {
         FirmDatabaseFixture::SetUp();
-        db().global.open(app().globalDatabasePath(), Connection::OpenMode::Create);
+        openNewTestDatabase(db().global, app().globalDatabasePath());
         createGlobalSchema(db().global);
     }
     void TearDown() override

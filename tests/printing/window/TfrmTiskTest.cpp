@@ -34,7 +34,7 @@ struct TfrmTiskTest : FirmDatabaseFixture {
     void SetUp() override
     {
         FirmDatabaseFixture::SetUp();
-        db().global.open(app().globalDatabasePath(), Connection::OpenMode::Create);
+        openNewTestDatabase(db().global, app().globalDatabasePath());
         createGlobalSchema(db().global);
         QFile::copy(QStringLiteral(TARVEL_SOURCE_DIR "/res/reports/_POZN.PTS"),
                     app().printFolder + QStringLiteral("_POZN.PTS"));

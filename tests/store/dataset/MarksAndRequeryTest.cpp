@@ -1,6 +1,7 @@
 #include "DatasetFixture.h"
 #include "store/Connection.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ struct QueryFixture : ::testing::Test {
     Dataset list;
     void SetUp() override
     {
-        conn.open(tmp.file(QStringLiteral("Firma1.MDB")), Connection::OpenMode::Create);
+        openNewTestDatabase(conn, tmp.file(QStringLiteral("Firma1.MDB")));
         conn.execute(QStringLiteral("CREATE TABLE Zasoby (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
                                     "Popis TEXT(50), NakCena DOUBLE, Znacka DATETIME)"));
         const char* names[] = {"Kabel", "Jistič", "čidlo", "Chránič", "Zásuvka", "kabel UTP"};

@@ -6,6 +6,7 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QFile>
 #include <QSet>
@@ -24,7 +25,7 @@ struct NumberingFixture : ::testing::Test {
     void SetUp() override
     {
         path = tmp.file(QStringLiteral("FIRMA1.MDB"));
-        firm.open(path, Connection::OpenMode::Create);
+        path = openNewTestDatabase(firm, path);
         createFirmSchema(firm);
     }
     qint64 stored(const QString& code)
@@ -117,7 +118,7 @@ TEST_F(NumberingFixture, NumbersAreUniqueAcrossProcesses)
             int rc = 0;
             try {
                 Connection own;
-                own.open(path);
+                openTestDatabase(own, path);
                 QFile out(output);
                 if (!out.open(QIODevice::WriteOnly))
                     ::_exit(3);
@@ -161,7 +162,7 @@ TEST_F(NumberingFixture, NumbersAreUniqueAcrossProcesses)
     EXPECT_EQ(taken.size(), kWorkers * kEach); // no number twice
     EXPECT_TRUE(taken.contains(1));
     EXPECT_TRUE(taken.contains(kWorkers * kEach)); // and none skipped
-    firm.open(path);
+    openTestDatabase(firm, path);
     EXPECT_EQ(stored(QStringLiteral("NB")), kWorkers * kEach + 1);
 }
 

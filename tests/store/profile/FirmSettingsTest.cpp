@@ -130,8 +130,8 @@ TEST_F(Settings, StoredTextsReadAsTheSettingsDialogDoes)
 TEST_F(Settings, FailedSaveReportsOnceAndWritesNoFurther)
 {
     // The row of setting 5 cannot be written: 1 to 4 stay written, 6 to 17 are not tried.
-    db().agenda.execute("CREATE TRIGGER skip5 BEFORE INSERT ON Nastaveni WHEN NEW.IDHodnoty = 5 "
-                        "BEGIN SELECT RAISE(IGNORE); END");
+    addRefusingTrigger(db().agenda, "skip5", "Nastaveni", "INSERT", "NEW.IDHodnoty = 5",
+                       TriggerAction::Skip);
     FirmSettings s = FirmSettings::defaults();
     s.name = "Firma";
     firmProfile().defaultTemplate = "ZAKL";

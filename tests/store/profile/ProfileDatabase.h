@@ -6,6 +6,7 @@
 #include "store/FirmSettings.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ struct ProfileDatabase : ::testing::Test {
         firmProfile() = FirmProfile();
         firmSettings() = FirmSettings();
         Connection& firm = db().agenda;
-        firm.open(app().firmDatabasePath(), Connection::OpenMode::Create);
+        openNewTestDatabase(firm, app().firmDatabasePath());
         firm.execute(QStringLiteral(
             "CREATE TABLE Uzivatelske (ID INTEGER PRIMARY KEY AUTOINCREMENT, IDHodnoty INTEGER, "
             "Popis TEXT(255), Hodnota TEXT(255), Konfigurace TEXT(10))"));
@@ -35,7 +36,7 @@ struct ProfileDatabase : ::testing::Test {
             "CREATE TABLE ImgData (ID INTEGER PRIMARY KEY AUTOINCREMENT, IDHodnoty INTEGER, "
             "Popis TEXT(255), Hodnota BLOB)"));
         Connection& global = db().global;
-        global.open(app().globalDatabasePath(), Connection::OpenMode::Create);
+        openNewTestDatabase(global, app().globalDatabasePath());
         global.execute(QStringLiteral(
             "CREATE TABLE Uzivatelske (ID INTEGER PRIMARY KEY AUTOINCREMENT, IDHodnoty INTEGER, "
             "Popis TEXT(255), Hodnota TEXT(255), Konfigurace TEXT(10))"));

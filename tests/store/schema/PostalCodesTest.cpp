@@ -6,6 +6,7 @@
 #include "store/TextCodec.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ struct PostalFixture : ::testing::Test {
     Connection global{QStringLiteral("global")};
     void SetUp() override
     {
-        global.open(tmp.file(QStringLiteral("Global.MDB")), Connection::OpenMode::Create);
+        openNewTestDatabase(global, tmp.file(QStringLiteral("Global.MDB")));
         createGlobalSchema(global);
         // The list the user had before.
         global.execute(QStringLiteral("INSERT INTO Mista (PSC, Misto) VALUES ('99999', 'Staré')"));
@@ -51,7 +52,7 @@ TEST_F(PostalFixture, PublishedListOfTheCzechPost)
     EXPECT_EQ(global.scalar(QStringLiteral("SELECT COUNT(*) FROM Mista")).toInt(), count);
     EXPECT_EQ(global
                   .scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT PSC, Misto "
-                                         "FROM Mista)"))
+                                         "FROM Mista) AS Dvojice"))
                   .toInt(),
               count);
     EXPECT_EQ(
@@ -120,14 +121,14 @@ TEST_F(PostalFixture, BadFilesChangeNothing)
 
 TEST_F(PostalFixture, EngineFailureHalfwayKeepsTheOldList)
 {
-    global.execute(QStringLiteral("CREATE TRIGGER odmitni BEFORE INSERT ON Mista WHEN NEW.PSC = "
-                                  "'66666' BEGIN SELECT RAISE(ABORT, 'odmítnuto'); END"));
+    addRefusingTrigger(global, "odmitni", "Mista", "INSERT", "NEW.PSC = '66666'",
+                       TriggerAction::Refuse, "odmítnuto");
     const QList<PostalPlace> places = {
         {"11000", "Praha 1"}, {"66666", "Zlá"}, {"70030", "Ostrava 30"}};
     EXPECT_THROW(replacePostalCodes(global, places), DbError);
     EXPECT_EQ(rows(), QStringList{"99999 Staré"});
     // The connection is usable afterwards (no transaction left open).
-    global.execute(QStringLiteral("DROP TRIGGER odmitni"));
+    dropRefusingTrigger(global, "odmitni", "Mista");
     replacePostalCodes(global, places);
     EXPECT_EQ(rows().size(), 3);
 }

@@ -3,6 +3,7 @@
 #include "store/Dataset.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QMap>
 #include <gtest/gtest.h>
@@ -164,7 +165,7 @@ TableList withoutColumns(TableList tables, const QStringList& dotted)
 struct SchemaFixture : ::testing::Test {
     TempFolder tmp;
     Connection conn{QStringLiteral("schema")};
-    void openNew(const QString& name) { conn.open(tmp.file(name), Connection::OpenMode::Create); }
+    void openNew(const QString& name) { openNewTestDatabase(conn, tmp.file(name)); }
     void expectTables(const TableList& expected)
     {
         const TableList actual = actualTables(conn);
@@ -182,6 +183,9 @@ struct SchemaFixture : ::testing::Test {
 
 TEST_F(SchemaFixture, FreshDatabasesHaveEveryTableAndColumn)
 {
+    if (testsRunOnServer())
+        GTEST_SKIP() << "reads the file's catalogue; the server's columns and types are checked in "
+                        "store/server";
     openNew(QStringLiteral("Global.MDB"));
     createGlobalSchema(conn);
     expectTables(expectedGlobal());
@@ -197,6 +201,9 @@ TEST_F(SchemaFixture, FreshDatabasesHaveEveryTableAndColumn)
 
 TEST_F(SchemaFixture, OlderVersionsLackTheUpgradeColumns)
 {
+    if (testsRunOnServer())
+        GTEST_SKIP() << "reads the file's catalogue; the server's columns and types are checked in "
+                        "store/server";
     openNew(QStringLiteral("Global.MDB"));
     createGlobalSchema(conn, 2);
     expectTables(withoutColumns(expectedGlobal(), {"Poznamky.Vyrizeno"}));
@@ -211,6 +218,8 @@ TEST_F(SchemaFixture, OlderVersionsLackTheUpgradeColumns)
 
 TEST_F(SchemaFixture, KeysAreAutonumbersExceptVersionAndReports)
 {
+    if (testsRunOnServer())
+        GTEST_SKIP() << "reads the file's catalogue; the server's keys are checked in store/server";
     openNew(QStringLiteral("Global.MDB"));
     createGlobalSchema(conn);
     for (const QString& table : expectedGlobal().keys()) {
@@ -267,6 +276,8 @@ TEST_F(SchemaFixture, CodesCompareWithoutRegardToCase)
 
 TEST_F(SchemaFixture, LookupsUseAnIndex)
 {
+    if (testsRunOnServer())
+        GTEST_SKIP() << "reads the file engine's query plans";
     const QStringList global = {"Login.Konfigurace", "Uzivatelske.Konfigurace",
                                 "Uzivatelske.IDHodnoty", "Mista.PSC"};
     const QStringList firm = {"Uzivatelske.Konfigurace",

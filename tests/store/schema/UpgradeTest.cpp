@@ -7,8 +7,10 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,7 +53,7 @@ struct UpgradeFixture : ::testing::Test {
     {
         {
             Connection c;
-            c.open(app().firmDatabasePath(), Connection::OpenMode::Create);
+            firmLocation = openNewTestDatabase(c, app().firmDatabasePath());
             createFirmSchema(c, version);
             for (const NewColumn& n : alreadyThere) {
                 c.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
@@ -62,7 +64,20 @@ struct UpgradeFixture : ::testing::Test {
                 c.execute(
                     QStringLiteral("INSERT INTO %1 (ID) VALUES (1)").arg(QLatin1String(n.table)));
         }
-        db().agenda.open(app().firmDatabasePath());
+        openTestDatabase(db().agenda, firmLocation);
+    }
+    // Where the firm database of makeFirm is.
+    QString firmLocation;
+    // A global database made by `make`, opened on the global connection.
+    void makeGlobal(const std::function<void(Connection&)>& make)
+    {
+        QString location;
+        {
+            Connection g;
+            location = openNewTestDatabase(g, app().globalDatabasePath());
+            make(g);
+        }
+        openTestDatabase(db().global, location);
     }
 
     QVariant value(Connection& c, const NewColumn& n)
@@ -79,6 +94,9 @@ struct UpgradeFixture : ::testing::Test {
 
 TEST_F(UpgradeFixture, FirmMissingOneColumnGetsOnlyThatOne)
 {
+    if (testsRunOnServer())
+        GTEST_SKIP() << "the upgrade probes the database file's .ldb for other users and reopens "
+                        "the file by its path; the server's in-use probe is not built yet";
     for (int missing = 0; missing < kFirmColumns.size(); ++missing) {
         SCOPED_TRACE(kFirmColumns[missing].column);
         QList<NewColumn> present = kFirmColumns;
@@ -109,6 +127,9 @@ TEST_F(UpgradeFixture, FirmMissingOneColumnGetsOnlyThatOne)
 
 TEST_F(UpgradeFixture, FullFirmUpgradeFillsRowsAcceptsEmptyTextsAndRepeatsHarmlessly)
 {
+    if (testsRunOnServer())
+        GTEST_SKIP() << "the upgrade probes the database file's .ldb for other users and reopens "
+                        "the file by its path; the server's in-use probe is not built yet";
     makeFirm(5);
     EXPECT_EQ(CheckFirmVersion(), 0);
     EXPECT_EQ(version(db().agenda), 6);
@@ -147,12 +168,7 @@ TEST_F(UpgradeFixture, FullFirmUpgradeFillsRowsAcceptsEmptyTextsAndRepeatsHarmle
 TEST_F(UpgradeFixture, CurrentVersionsOpenUntouched)
 {
     makeFirm(6);
-    {
-        Connection g;
-        g.open(app().globalDatabasePath(), Connection::OpenMode::Create);
-        createGlobalSchema(g);
-    }
-    db().global.open(app().globalDatabasePath());
+    makeGlobal([](Connection& g) { createGlobalSchema(g); });
     EXPECT_EQ(CheckFirmVersion(), 0);
     EXPECT_EQ(CheckGlobalVersion(), 0);
     EXPECT_TRUE(ui.workingTexts.isEmpty());
@@ -164,13 +180,10 @@ TEST_F(UpgradeFixture, NewerDatabasesAreRefusedUntouched)
     makeFirm(6);
     db().agenda.execute(QStringLiteral("UPDATE Verze SET VerID = 7"));
     EXPECT_NE(CheckFirmVersion(), 0);
-    {
-        Connection g;
-        g.open(app().globalDatabasePath(), Connection::OpenMode::Create);
+    makeGlobal([](Connection& g) {
         createGlobalSchema(g);
         g.execute(QStringLiteral("UPDATE Verze SET VerID = 4"));
-    }
-    db().global.open(app().globalDatabasePath());
+    });
     EXPECT_NE(CheckGlobalVersion(), 0);
 
     EXPECT_EQ(ui.texts(Ui::MessageKind::Warning),
@@ -191,6 +204,8 @@ TEST_F(UpgradeFixture, NewerDatabasesAreRefusedUntouched)
 
 TEST_F(UpgradeFixture, OlderDatabaseInUseElsewhereIsNotUpgraded)
 {
+    if (testsRunOnServer())
+        GTEST_SKIP() << "the in-use probe of a database file (its .ldb lock)";
     makeFirm(5);
     Connection otherWorkstation;
     otherWorkstation.open(app().firmDatabasePath());
@@ -212,13 +227,13 @@ TEST_F(UpgradeFixture, OlderDatabaseInUseElsewhereIsNotUpgraded)
 
 TEST_F(UpgradeFixture, GlobalVersion2GetsTheDoneFlag)
 {
-    {
-        Connection g;
-        g.open(app().globalDatabasePath(), Connection::OpenMode::Create);
+    if (testsRunOnServer())
+        GTEST_SKIP() << "the upgrade probes the database file's .ldb for other users and reopens "
+                        "the file by its path; the server's in-use probe is not built yet";
+    makeGlobal([](Connection& g) {
         createGlobalSchema(g, 2);
         g.execute(QStringLiteral("INSERT INTO Poznamky (Nazev) VALUES ('Zavolat dodavateli')"));
-    }
-    db().global.open(app().globalDatabasePath());
+    });
     EXPECT_EQ(CheckGlobalVersion(), 0);
     EXPECT_EQ(ui.workingTexts, QStringList{kWorking});
     EXPECT_EQ(version(db().global), 3);

@@ -41,6 +41,17 @@ TEST(PgDialect, StatementsTakeTheServersForm)
          "SELECT * FROM T WHERE (upper(Kod) ILIKE 'A%' OR 'x' ILIKE Kod)",
          {}},
         {"DROP TABLE IF EXISTS temp.ImportZpet", "DROP TABLE IF EXISTS pg_temp.ImportZpet", {}},
+        // A whole number standing alone as a value goes quoted, so that a BIT column
+        // takes it; elsewhere numbers stay as they are.
+        {"INSERT INTO Skupiny (Sklad, Nazev, Zakladni) VALUES (1, 'A', 0), (:S, 'B', -1)",
+         "INSERT INTO Skupiny (Sklad, Nazev, Zakladni) VALUES ('1', 'A', '0'), ($1, 'B', -1)",
+         {"S"}},
+        {"UPDATE Zasoby SET Chyba = 1, Zaok = (0), Marze = 2 + 1 WHERE Sklad = 1 AND Chyba = 0",
+         "UPDATE Zasoby SET Chyba = '1', Zaok = (0), Marze = 2 + 1 WHERE Sklad = 1 AND Chyba = 0",
+         {}},
+        {"SELECT 1, count(*) FROM T GROUP BY 1 ORDER BY 1",
+         "SELECT 1, count(*) FROM T GROUP BY 1 ORDER BY 1",
+         {}},
         // Column types change; a column named like a type keeps its name.
         {"CREATE TABLE Zasoby (ID INTEGER PRIMARY KEY AUTOINCREMENT, Kod TEXT(20) COLLATE UNICASE, "
          "Text LONGTEXT, Cena DOUBLE, SDPH BIT, Znacka DATETIME, Obr BLOB, Sklad INTEGER)",

@@ -5,31 +5,12 @@
 #include "store/Transaction.h"
 #include "tests/support/PgTestCluster.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QDate>
 #include <gtest/gtest.h>
 
 namespace {
-
-// A new, empty server database made the way a firm's is (ICU with the Czech
-// locale, the program's collations, domains and functions); returns its
-// connection string.
-QString newServerDatabase(PgTestCluster& cluster)
-{
-    static int counter = 0;
-    const QString name = QStringLiteral("engine%1").arg(++counter);
-    Connection admin;
-    admin.openServer(cluster.connectionString());
-    admin.execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
-                                 "LOCALE_PROVIDER icu ICU_LOCALE 'cs-CZ' LC_COLLATE 'C.UTF-8' "
-                                 "LC_CTYPE 'C.UTF-8'")
-                      .arg(name));
-    Connection firm;
-    firm.openServer(cluster.connectionString(name));
-    for (const QString& statement : pgDatabaseSetup())
-        firm.execute(statement);
-    return cluster.connectionString(name);
-}
 
 const QString kCreate = QStringLiteral(
     "CREATE TABLE Zasoby (ID INTEGER PRIMARY KEY AUTOINCREMENT, Popis TEXT(50), NakCena DOUBLE, "
@@ -113,6 +94,15 @@ TEST_P(BothEngines, NamedParametersGeneratedKeysAndFieldTypes)
 
     // "= True", a code in another case, LIKE without regard to case, a computed column.
     EXPECT_EQ(count(QStringLiteral("SDPH = True")), 1);
+    EXPECT_EQ(count(QStringLiteral("SDPH <> 0")), 1); // a BIT compared with a number
+    EXPECT_EQ(count(QStringLiteral("SDPH = 0")), 1);
+    EXPECT_EQ(count(QStringLiteral("SDPH = 1 AND NOT (SDPH <> 1)")), 1);
+    // Whole numbers written into a BIT column, as the file stores them.
+    conn.execute(QStringLiteral("INSERT INTO Zasoby (Popis, SDPH, Sklad) VALUES ('bit', 1, 0)"));
+    EXPECT_EQ(count(QStringLiteral("Popis = 'bit' AND SDPH = True AND Sklad = 0")), 1);
+    conn.execute(QStringLiteral("UPDATE Zasoby SET SDPH = 0, Sklad = 4 WHERE Popis = 'bit'"));
+    EXPECT_EQ(count(QStringLiteral("Popis = 'bit' AND SDPH = False AND Sklad = 4")), 1);
+    conn.execute(QStringLiteral("DELETE FROM Zasoby WHERE Popis = 'bit'"));
     EXPECT_EQ(conn.scalar(QStringLiteral("SELECT ID FROM Zasoby WHERE Kod = :K"), {{"K", "AB-Č"}})
                   .toLongLong(),
               1);

@@ -6,10 +6,12 @@
 #include "store/Dataset.h"
 #include "store/DbError.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QStringList>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -22,10 +24,10 @@ struct TransactionTest : ::testing::Test {
     void SetUp() override
     {
         const QString path = tmp.file(QStringLiteral("Firma1.MDB"));
-        conn.open(path, Connection::OpenMode::Create);
+        const QString location = openNewTestDatabase(conn, path);
         conn.execute(QStringLiteral("CREATE TABLE Zasoby (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
                                     "Popis TEXT(50))"));
-        other.open(path);
+        openTestDatabase(other, location);
         conn.setBusyTimeout(50);
         other.setBusyTimeout(50);
     }
@@ -87,14 +89,24 @@ TEST_F(TransactionTest, OnlyACommitKeepsTheWritesHoweverTheScopeIsLeft)
 
 TEST_F(TransactionTest, ACommitTheEngineRefusesIsRolledBackAndReported)
 {
-    // Another workstation reads for the whole commit: it waits out the busy timeout.
-    Transaction reading(other);
-    other.query(QStringLiteral("SELECT COUNT(*) FROM Zasoby"));
+    // On a file another workstation reads for the whole commit: it waits out the
+    // busy timeout. The server refuses a commit that breaks a deferred constraint.
+    std::optional<Transaction> reading;
+    if (conn.isServer()) {
+        conn.execute(QStringLiteral("ALTER TABLE Zasoby ADD CONSTRAINT JedenPopis UNIQUE (Popis) "
+                                    "DEFERRABLE INITIALLY DEFERRED"));
+    } else {
+        reading.emplace(other);
+        other.query(QStringLiteral("SELECT COUNT(*) FROM Zasoby"));
+    }
     Transaction t(conn);
     insert(QStringLiteral("A"));
+    if (conn.isServer())
+        insert(QStringLiteral("A"));
     EXPECT_THROW(t.commit(), DbError);
     EXPECT_FALSE(t.isActive());
-    reading.commit();
+    if (reading)
+        reading->commit();
 
     EXPECT_EQ(stored(), QString());
     EXPECT_TRUE(outsideTransaction());
@@ -106,8 +118,8 @@ TEST_F(TransactionTest, ACommitTheEngineRefusesIsRolledBackAndReported)
 
 TEST_F(TransactionTest, WhenTheEngineEndedTheTransactionItsErrorIsTheOneReported)
 {
-    conn.execute(QStringLiteral("CREATE TRIGGER Stop BEFORE INSERT ON Zasoby WHEN NEW.Popis = "
-                                "'B' BEGIN SELECT RAISE(ROLLBACK, 'disk je plný'); END"));
+    addRefusingTrigger(conn, "Stop", "Zasoby", "INSERT", "NEW.Popis = 'B'",
+                       TriggerAction::RefuseAndEnd, "disk je plný");
     QString error;
     try {
         Transaction t(conn);
@@ -191,6 +203,9 @@ TEST_F(TransactionTest, CommitAndContinueKeepsEachFinishedBatch)
 
 TEST_F(TransactionTest, AnImmediateTransactionHoldsTheWriteLockFromItsBeginning)
 {
+    if (testsRunOnServer())
+        GTEST_SKIP() << "the write lock of the whole database is the file engine's; the server "
+                        "locks rows as they are written";
     Transaction t(conn, Transaction::Mode::Immediate);
     EXPECT_THROW(other.execute(QStringLiteral("INSERT INTO Zasoby (Popis) VALUES ('X')")), DbError);
     t.commit();
