@@ -13,6 +13,7 @@
 #include "store/FirmProfile.h"
 #include "store/Locks.h"
 #include "store/Paths.h"
+#include "store/ServerLogin.h"
 #include "store/Ui.h"
 
 #include <QDateTime>
@@ -319,23 +320,25 @@ QString copyDatabase(const QString& source, const QString& target)
     return QString();
 }
 
-// The open firm on a server copied into a new database file `target`, which the
-// archive then stores as the firm's file: an archive of either kind of firm
-// restores into either kind. Empty text on success.
-QString copyServerFirm(const QString& target)
+// The open firm or global database on a server copied into a new database file
+// `target`, which the archive then stores as the database's file: an archive of
+// either kind of firm restores into either kind. Empty text on success.
+QString copyServerDatabase(Connection& server, DatabaseKind kind, const QString& target)
 {
+    const QString what =
+        kind == DatabaseKind::Firm ? QStringLiteral("firmy") : QStringLiteral("globální");
     try {
         Connection file;
         file.open(target, Connection::OpenMode::Create);
-        const CopyResult copy = CopyDatabase(db().agenda, file, DatabaseKind::Firm);
+        const CopyResult copy = CopyDatabase(server, file, kind);
         if (copy.cancelled)
             return QStringLiteral("Vytváření zálohy bylo zrušeno.");
         if (!copy.complete())
-            return QStringLiteral("Kopie databáze firmy ze serveru se liší od původní, záloha "
-                                  "nebyla vytvořena.");
+            return QStringLiteral("Kopie databáze ") + what +
+                   QStringLiteral(" ze serveru se liší od původní, záloha nebyla vytvořena.");
     } catch (const DbError& e) {
-        return QStringLiteral("Databázi firmy na serveru nelze zkopírovat pro zálohu: ") +
-               e.message();
+        return QStringLiteral("Databázi ") + what +
+               QStringLiteral(" na serveru nelze zkopírovat pro zálohu: ") + e.message();
     }
     return QString();
 }
@@ -464,21 +467,27 @@ int Backup::CreateBackup()
         // copies made by the engine, never as the raw files.
         QList<ArchiveEntry> entries;
         entries << ArchiveEntry{kInfoIni, QString(), ini.data()};
-        // A firm on a server is copied through its open connection.
-        const bool serverFirm = db().agenda.isServer();
-        QStringList databases{serverFirm ? s.firmDatabasePath()
-                                         : resolvePathCase(s.firmDatabasePath())};
+        // A database on a server is copied through its open connection.
+        struct Source {
+            QString path;
+            Connection* server;
+            DatabaseKind kind;
+        };
+        auto sourceOf = [](Connection& connection, const QString& path, DatabaseKind kind) {
+            return connection.isServer() ? Source{path, &connection, kind}
+                                         : Source{resolvePathCase(path), nullptr, kind};
+        };
+        QList<Source> databases{sourceOf(db().agenda, s.firmDatabasePath(), DatabaseKind::Firm)};
         if (sharedData)
-            databases << resolvePathCase(s.globalDatabasePath());
+            databases << sourceOf(db().global, s.globalDatabasePath(), DatabaseKind::Global);
         QDir().mkpath(s.tempFolder);
-        for (const QString& database : std::as_const(databases)) {
-            const QString name = QFileInfo(database).fileName();
+        for (const Source& database : std::as_const(databases)) {
+            const QString name = QFileInfo(database.path).fileName();
             const QString copy = scratch.file(s.tempFolder, name);
-            const bool fromServer = serverFirm && database == databases.first();
             error = copy.isEmpty() ? QStringLiteral("Chyba : nelze vytvořit TEMP soubor ") +
                                          s.tempFolder + name
-                    : fromServer ? copyServerFirm(copy)
-                                 : copyDatabase(database, copy);
+                    : database.server ? copyServerDatabase(*database.server, database.kind, copy)
+                                      : copyDatabase(database.path, copy);
             if (!error.isEmpty())
                 break;
             entries << ArchiveEntry{name, copy, {}};
@@ -745,23 +754,26 @@ QString replaceDatabase(const QString& replacement, const QString& target, Scrat
 // The rows of the checked database file `source` copied into the open firm on a
 // server, in place of its own, in one transaction: whole or not at all. Empty
 // text on success.
-QString restoreServerFirm(const QString& source)
+QString restoreServerDatabase(Connection& server, DatabaseKind kind, const QString& source)
 {
+    const bool firm = kind == DatabaseKind::Firm;
+    const QString unchanged = firm ? QStringLiteral("data firmy zůstala beze změny")
+                                   : QStringLiteral("globální data zůstala beze změny");
     try {
         Connection file;
         file.open(source);
-        const CopyResult copy =
-            CopyDatabase(file, db().agenda, DatabaseKind::Firm, CopyCommit::Whole);
+        const CopyResult copy = CopyDatabase(file, server, kind, CopyCommit::Whole);
         if (copy.cancelled)
-            return QStringLiteral("Obnovení databáze firmy na serveru bylo zrušeno, data firmy "
-                                  "zůstala beze změny.");
+            return (firm ? QStringLiteral("Obnovení databáze firmy na serveru bylo zrušeno, ")
+                         : QStringLiteral("Obnovení globální databáze na serveru bylo zrušeno, ")) +
+                   unchanged + QLatin1Char('.');
         if (!copy.complete())
-            return QStringLiteral("Data obnovená na server se liší od zálohy, data firmy "
-                                  "zůstala beze změny.");
+            return QStringLiteral("Data obnovená na server se liší od zálohy, ") + unchanged +
+                   QLatin1Char('.');
     } catch (const DbError& e) {
-        return QStringLiteral("Databázi firmy na serveru nelze obnovit, data firmy zůstala beze "
-                              "změny: ") +
-               e.message();
+        return (firm ? QStringLiteral("Databázi firmy na serveru nelze obnovit, ")
+                     : QStringLiteral("Globální databázi na serveru nelze obnovit, ")) +
+               unchanged + QStringLiteral(": ") + e.message();
     }
     return QString();
 }
@@ -792,6 +804,7 @@ int Backup::restoreArchive(const Archive& archive, const RestoreChoice& choice)
     // A firm on a server gets the archive's rows copied into its database; there
     // is no file of it to replace.
     const bool serverFirm = choice.firm && db().agenda.isServer();
+    const bool serverGlobal = choice.global && db().global.isServer();
 
     // The exclusive-operation lock for the whole restore: no workstation starts
     // and no process opens a firm meanwhile. The window and the command line
@@ -820,7 +833,7 @@ int Backup::restoreArchive(const Archive& archive, const RestoreChoice& choice)
     // tool, the command line) keeps it; otherwise nobody can open it until the end.
     HeldDatabase heldFirm, heldGlobal;
     if ((choice.firm && !serverFirm && !heldFirm.take(firmTarget)) ||
-        (choice.global && !heldGlobal.take(globalTarget))) {
+        (choice.global && !serverGlobal && !heldGlobal.take(globalTarget))) {
         ui().warning(restoreInUse);
         return -1;
     }
@@ -935,9 +948,9 @@ int Backup::restoreArchive(const Archive& archive, const RestoreChoice& choice)
                         QString::fromUtf8(d.step) + QStringLiteral("]\rprosím čekejte..."));
         RestoreEntry& entry = d.entries->first();
         entry.target = d.target;
-        const QString folder = serverFirm && d.kind == DatabaseKind::Firm
-                                   ? s.tempFolder
-                                   : QFileInfo(d.target).absolutePath() + QLatin1Char('/');
+        const bool onServer = d.kind == DatabaseKind::Firm ? serverFirm : serverGlobal;
+        const QString folder =
+            onServer ? s.tempFolder : QFileInfo(d.target).absolutePath() + QLatin1Char('/');
         entry.temp = scratch.file(folder, QFileInfo(d.target).fileName());
         if (entry.temp.isEmpty())
             return finish(-1);
@@ -977,9 +990,13 @@ int Backup::restoreArchive(const Archive& archive, const RestoreChoice& choice)
         if (list->isEmpty())
             continue;
         const RestoreEntry& entry = list->first();
-        const QString error = serverFirm && list == &firm
-                                  ? restoreServerFirm(entry.temp)
-                                  : replaceDatabase(entry.temp, entry.target, scratch);
+        const bool toFirm = list == &firm;
+        const QString error =
+            toFirm && serverFirm
+                ? restoreServerDatabase(db().agenda, DatabaseKind::Firm, entry.temp)
+            : !toFirm && serverGlobal
+                ? restoreServerDatabase(db().global, DatabaseKind::Global, entry.temp)
+                : replaceDatabase(entry.temp, entry.target, scratch);
         if (!error.isEmpty()) {
             // What was replaced already does not match the open program any more.
             ui().error(replaced ? QStringLiteral("Fatální chyba: ") + error : error);
@@ -1019,7 +1036,9 @@ bool Backup::deleteArchive(int row)
 
 void ReconnectDatabases()
 {
-    db().global.open(resolvePathCase(app().globalDatabasePath()));
+    // A database on a server stays connected through the exclusive operation.
+    if (!db().global.isServer())
+        openDatabase(db().global, app().globalLocation());
     const QString firm = resolvePathCase(app().firmDatabasePath());
     if (!db().agenda.isServer() && !app().currentFirm.isEmpty() && QFileInfo(firm).isFile())
         db().agenda.open(firm);
@@ -1031,8 +1050,12 @@ int BeginExclusiveOperation(const char* inUseMessage)
     s.cancelRequested = false;
     // A firm on a server stays connected: it has no file to probe, and its
     // backup and restore copy through this connection.
+    // The global database on a server also keeps the session that holds the
+    // exclusive lock.
     const bool serverFirm = db().agenda.isServer();
-    db().global.close();
+    const bool serverGlobal = db().global.isServer();
+    if (!serverGlobal)
+        db().global.close();
     db().import.close();
     if (!serverFirm)
         db().agenda.close();

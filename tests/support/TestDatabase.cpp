@@ -22,25 +22,6 @@ bool testsRunOnServer()
     return qEnvironmentVariable("TARVEL_TEST_ENGINE") == QLatin1String("server");
 }
 
-QString newServerDatabase(PgTestCluster& cluster)
-{
-    static int counter = 0;
-    const QString name = QStringLiteral("firm%1").arg(++counter);
-    {
-        Connection admin;
-        admin.openServer(cluster.connectionString());
-        admin.execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
-                                     "LOCALE_PROVIDER icu ICU_LOCALE 'cs-CZ' "
-                                     "LC_COLLATE 'C.UTF-8' LC_CTYPE 'C.UTF-8'")
-                          .arg(name));
-    }
-    Connection firm;
-    firm.openServer(cluster.connectionString(name));
-    for (const QString& statement : pgDatabaseSetup())
-        firm.execute(statement);
-    return cluster.connectionString(name);
-}
-
 QString openNewTestDatabase(Connection& conn, const QString& path)
 {
     if (!testsRunOnServer()) {

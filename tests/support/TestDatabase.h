@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/NewServerDatabase.h"
+
 #include <QString>
 
 class Connection;
@@ -11,11 +13,6 @@ class PgTestCluster;
 // a test makes through openNewTestDatabase is a database of the tests' own
 // PostgreSQL server (PgTestCluster::shared()).
 bool testsRunOnServer();
-
-// A new, empty server database made the way a firm's is (ICU with the Czech
-// locale, the program's collations, domains and functions); returns its
-// connection string. Throws DbError when the server refuses.
-QString newServerDatabase(PgTestCluster& cluster);
 
 // Opens `conn` on a new, empty database: the database file `path` (created) on
 // the file engine, a new database of the tests' own server on the server engine

@@ -143,4 +143,43 @@ TEST_F(ServerBackup, AFileFirmsArchiveRestoresIntoAServerFirmThatNoOtherCopyWrit
     EXPECT_NE(demo, before);
 }
 
+TEST_F(ServerBackup, TheGlobalDatabaseOnAServerIsArchivedAndRestoredThroughItsConnection)
+{
+    ReconnectDatabases();
+    // The global database on a server, with a note that its file does not have.
+    const QString server = newServerDatabase(PgTestCluster::shared());
+    {
+        Connection from, to;
+        from.open(data("Global.MDB"));
+        to.openServer(server);
+        ASSERT_TRUE(CopyDatabase(from, to, DatabaseKind::Global).complete());
+    }
+    db().global.openServer(server);
+    db().global.execute(QStringLiteral("INSERT INTO Poznamky (Nazev, Firma) VALUES "
+                                       "('poznámka jen na serveru', 'DEMO')"));
+    const QList<TableChecksum> archived = databaseChecksums(db().global, DatabaseKind::Global);
+
+    EXPECT_EQ(BeginExclusiveOperation(), 0);
+    Backup backup;
+    backup.sharedData = true;
+    backup.standardFolder = true;
+    EXPECT_EQ(backup.CreateBackup(), 0);
+    EndExclusiveOperation();
+    ASSERT_TRUE(backup.lastBackupSucceeded()) << ui.texts().join("\n").toStdString();
+    EXPECT_TRUE(db().global.isServer()); // the exclusive operation kept the server session
+
+    db().global.execute(QStringLiteral("DELETE FROM Poznamky"));
+    ASSERT_NE(databaseChecksums(db().global, DatabaseKind::Global), archived);
+    Backup::Archive archive;
+    ASSERT_TRUE(Backup::readArchiveInfo(backup.lastArchive(), archive));
+    Backup::RestoreChoice choice;
+    choice.global = true;
+    ASSERT_EQ(BeginExclusiveOperation(kRestoreInUse), 0);
+    Backup restore;
+    EXPECT_EQ(restore.restoreArchive(archive, choice), 0) << ui.texts().join("\n").toStdString();
+    EndExclusiveOperation();
+    ASSERT_TRUE(db().global.isServer());
+    EXPECT_EQ(databaseChecksums(db().global, DatabaseKind::Global), archived);
+}
+
 } // namespace

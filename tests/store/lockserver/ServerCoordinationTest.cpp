@@ -11,6 +11,7 @@
 #include "store/Locks.h"
 #include "store/PgDialect.h"
 #include "store/RecordLock.h"
+#include "tests/support/NewServerDatabase.h"
 #include "tests/support/PgTestCluster.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
@@ -26,25 +27,17 @@
 
 namespace {
 
-// A new firm database on the tests' server, made as a firm's is; its connection string.
-QString newServerDatabase(PgTestCluster& cluster)
+// A new firm database on the tests' server, made as a firm's is, with a small
+// price list; its connection string.
+QString newCoordinationFirm(PgTestCluster& cluster)
 {
-    static int counter = 0;
-    const QString name = QStringLiteral("koordinace%1").arg(++counter);
-    Connection admin;
-    admin.openServer(cluster.connectionString());
-    admin.execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
-                                 "LOCALE_PROVIDER icu ICU_LOCALE 'cs-CZ' LC_COLLATE 'C.UTF-8' "
-                                 "LC_CTYPE 'C.UTF-8'")
-                      .arg(name));
+    const QString location = newServerDatabase(cluster);
     Connection firm;
-    firm.openServer(cluster.connectionString(name));
-    for (const QString& statement : pgDatabaseSetup())
-        firm.execute(statement);
+    firm.openServer(location);
     firm.execute(QStringLiteral(
         "CREATE TABLE Zasoby (ID INTEGER PRIMARY KEY AUTOINCREMENT, Popis TEXT(50))"));
     firm.execute(QStringLiteral("INSERT INTO Zasoby (Popis) VALUES ('a')"));
-    return cluster.connectionString(name);
+    return location;
 }
 
 const char kFirmVar[] = "TARVEL_WORKSTATION_FIRM";
@@ -135,8 +128,8 @@ struct ServerFirm : ::testing::Test {
         tmp.useAsDataFolder(kFirmName);
         PgTestCluster& cluster = PgTestCluster::shared();
         ASSERT_TRUE(cluster.isRunning()) << cluster.error().toStdString();
-        firm = newServerDatabase(cluster);
-        global = newServerDatabase(cluster);
+        firm = newCoordinationFirm(cluster);
+        global = newCoordinationFirm(cluster);
     }
     void TearDown() override
     {

@@ -13,6 +13,7 @@
 #include "store/Locks.h"
 #include "store/PgDialect.h"
 #include "store/Schema.h"
+#include "tests/support/NewServerDatabase.h"
 #include "tests/support/PgTestCluster.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
@@ -39,23 +40,6 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info)
 
 const QString kBefore = QStringLiteral("Původní „text“ O'Briena");
 const QString kSaved = QStringLiteral("Uložený „text“ O'Briena");
-
-QString newServerFirm(PgTestCluster& cluster)
-{
-    static int counter = 0;
-    const QString name = QStringLiteral("karty%1_%2").arg(::getpid()).arg(++counter);
-    Connection admin;
-    admin.openServer(cluster.connectionString());
-    admin.execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
-                                 "LOCALE_PROVIDER icu ICU_LOCALE 'cs-CZ' LC_COLLATE 'C.UTF-8' "
-                                 "LC_CTYPE 'C.UTF-8'")
-                      .arg(name));
-    Connection firm;
-    firm.openServer(cluster.connectionString(name));
-    for (const QString& statement : pgDatabaseSetup())
-        firm.execute(statement);
-    return cluster.connectionString(name);
-}
 
 // The address card of address 1 or the offer card of the offer list's first row,
 // opened for editing; its text is the address's note or the offer's description.
@@ -113,7 +97,7 @@ protected:
         } else {
             PgTestCluster& cluster = PgTestCluster::shared();
             ASSERT_TRUE(cluster.isRunning()) << cluster.error().toStdString();
-            target = newServerFirm(cluster);
+            target = newServerDatabase(cluster);
             firm.openServer(target);
         }
         createFirmSchema(firm);

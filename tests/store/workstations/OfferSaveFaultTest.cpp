@@ -12,6 +12,7 @@
 #include "store/Numbering.h"
 #include "store/PgDialect.h"
 #include "store/Schema.h"
+#include "tests/support/NewServerDatabase.h"
 #include "tests/support/PgTestCluster.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
@@ -56,22 +57,13 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info)
 // A firm database on the tests' server, made as a firm's is; returns its name.
 QString newServerFirm(PgTestCluster& cluster)
 {
-    static int counter = 0;
-    const QString name = QStringLiteral("nabidky%1_%2").arg(::getpid()).arg(++counter);
-    Connection admin;
-    admin.openServer(cluster.connectionString());
-    admin.execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
-                                 "LOCALE_PROVIDER icu ICU_LOCALE 'cs-CZ' LC_COLLATE 'C.UTF-8' "
-                                 "LC_CTYPE 'C.UTF-8'")
-                      .arg(name));
+    Connection firm;
+    firm.openServer(newServerDatabase(cluster));
+    const QString name = firm.scalar(QStringLiteral("SELECT current_database()")).toString();
     // A commit is on the server's disk before it is confirmed, as on a firm's
     // server (the throwaway cluster confirms earlier, which a stopped server
     // would undo).
-    admin.execute(QStringLiteral("ALTER DATABASE %1 SET synchronous_commit = on").arg(name));
-    Connection firm;
-    firm.openServer(cluster.connectionString(name));
-    for (const QString& statement : pgDatabaseSetup())
-        firm.execute(statement);
+    firm.execute(QStringLiteral("ALTER DATABASE %1 SET synchronous_commit = on").arg(name));
     return name;
 }
 
