@@ -5,6 +5,7 @@
 
 #include "store/DataAccess.h"
 #include "store/DbError.h"
+#include "tests/support/TestDatabase.h"
 
 using Kind = Ui::MessageKind;
 
@@ -124,6 +125,9 @@ TEST_F(AddressListTest, AnAddressGoneOrInUseElsewhereIsNotDeleted)
 
 TEST_F(AddressListTest, MarkedDeleteStopsAtTheFirstAddressInUse)
 {
+    if (testsRunOnServer())
+        GTEST_SKIP() << "the other workstation here holds a lock file; a server firm's locks are "
+                        "advisory locks, tested with a second process in store.lockserver";
     QList<qint64> ids;
     for (const char* name : {"Alfa", "Beta", "Gama", "Delta"})
         ids << address(QString::fromUtf8(name));

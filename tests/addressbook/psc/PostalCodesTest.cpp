@@ -158,6 +158,9 @@ TEST_F(PostalCodes, EditChangesTheCurrentRowAndStornoStoresNothing)
 
 TEST_F(PostalCodes, RowLockedByAnotherProcessCanBeViewedButNotSavedOrDeleted)
 {
+    if (testsRunOnServer())
+        GTEST_SKIP() << "the other workstation here holds a lock file; a server firm's locks are "
+                        "advisory locks, tested with a second process in store.lockserver";
     const qint64 id = add("11000", "Praha 1");
     const QString lockPath = recordLockPath(LockPart::Mista, id);
     ASSERT_TRUE(lockPath.contains("~Global~Mista~"));

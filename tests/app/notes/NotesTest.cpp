@@ -239,6 +239,9 @@ TEST_F(NotesFixture, EditKeepsTheAuthorAndADoneNoteLeavesUntilFiltrBringsItBack)
 
 TEST_F(NotesFixture, NoteLockedByAnotherWorkstationOpensReadOnlyAndCannotBeDeleted)
 {
+    if (testsRunOnServer())
+        GTEST_SKIP() << "the other workstation here holds a lock file; a server firm's locks are "
+                        "advisory locks, tested with a second process in store.lockserver";
     const qint64 id = insertNote("Zamčená", "", true, 0);
     use(0, "FIRMA_A");
     FileLock other; // another process's descriptor

@@ -4,6 +4,7 @@
 #include "tests/offers/list/OfferListFixture.h"
 
 #include "store/DataAccess.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QLocale>
 
@@ -331,6 +332,9 @@ TEST_F(OfferListTest, ASingleDeleteStopsAtALockOrAnOfferDeletedElsewhere)
 
 TEST_F(OfferListTest, AMarkedDeleteStopsAtALockedOfferAndKeepsTheRestMarked)
 {
+    if (testsRunOnServer())
+        GTEST_SKIP() << "the other workstation here holds a lock file; a server firm's locks are "
+                        "advisory locks, tested with a second process in store.lockserver";
     const qint64 a = offer({.doklad = "N1"});
     const qint64 b = offer({.doklad = "N2"});
     const qint64 c = offer({.doklad = "N3"});

@@ -2,6 +2,7 @@
 
 #include "store/DataAccess.h"
 #include "tests/support/ScriptedCard.h"
+#include "tests/support/TestDatabase.h"
 
 namespace {
 
@@ -114,6 +115,9 @@ TEST_F(Templates, ACodeAnotherTemplateHasIsRefusedAndTheOwnCodeIsKept)
 
 TEST_F(Templates, TheCardHoldsTheLockAndALockHeldElsewhereMakesItReadOnly)
 {
+    if (testsRunOnServer())
+        GTEST_SKIP() << "the other workstation here holds a lock file; a server firm's locks are "
+                        "advisory locks, tested with a second process in store.lockserver";
     const qint64 id = addTemplate("STD");
     const QString lock = recordLockPath(QString::fromLatin1(LockPart::NabSablony), id);
     standOn("STD");

@@ -11,6 +11,7 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -155,8 +156,10 @@ TEST_F(ItemCardFixture, RecalculationImposesOnlyTheSettingsOfAGroupThatDoesNotLe
     EXPECT_NEAR(o.number(0, "PrCenaBDPH"), 50.25, kTol);
     EXPECT_NEAR(o.number(0, "PrCenaSDPH"), 60.8025, kTol);
 
-    // The statement stamped the price list for the other workstations.
-    EXPECT_TRUE(QFile::exists(changeStampPath(QStringLiteral("Zasoby"))));
+    // The statement stamped the price list for the other workstations (a server
+    // firm stamps a table instead, tested in store.lockserver).
+    if (!testsRunOnServer())
+        EXPECT_TRUE(QFile::exists(changeStampPath(QStringLiteral("Zasoby"))));
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 

@@ -4,6 +4,7 @@
 #include "tests/pricelist/window/WindowFixture.h"
 
 #include "store/DataAccess.h"
+#include "tests/support/TestDatabase.h"
 
 using Kind = Ui::MessageKind;
 
@@ -67,6 +68,9 @@ TEST_F(ListCommands, AnItemGoneOrLockedElsewhereIsNotDeleted)
 
 TEST_F(ListCommands, MarkedItemsAreDeletedInMarkingOrderUntilALockStopsTheRun)
 {
+    if (testsRunOnServer())
+        GTEST_SKIP() << "the other workstation here holds a lock file; a server firm's locks are "
+                        "advisory locks, tested with a second process in store.lockserver";
     const qint64 a = item(QStringLiteral("Jistič 16A"));
     const qint64 b = item(QStringLiteral("Kabel CYKY"));
     const qint64 c = item(QStringLiteral("Zásuvka"));
