@@ -223,13 +223,17 @@ struct Workstation {
             ++held;
             return;
         }
-        const Witness witness(witnessFolder, "A", id);
-        if (!witness.owned())
-            ++overlaps;
-        card.setValue(QStringLiteral("Poznamka"),
-                      addCounter(card.value(QStringLiteral("Poznamka"))));
-        card.setValue(QStringLiteral("Telefon"),
-                      QStringLiteral("+420 %1").arg(rng.bounded(100000000, 999999999)));
+        {
+            // The mark covers the card from its lock to the save, which lets the lock
+            // go as it ends (the save's own write is checked by the counters).
+            const Witness witness(witnessFolder, "A", id);
+            if (!witness.owned())
+                ++overlaps;
+            card.setValue(QStringLiteral("Poznamka"),
+                          addCounter(card.value(QStringLiteral("Poznamka"))));
+            card.setValue(QStringLiteral("Telefon"),
+                          QStringLiteral("+420 %1").arg(rng.bounded(100000000, 999999999)));
+        }
         if (card.save() == 0)
             ++addressSaves;
         card.cancel();
