@@ -199,19 +199,28 @@ bool TestLock(const QString& path)
     }
 }
 
-bool TryCreateLockFile(const QString& path)
+namespace {
+
+// Takes the lock (on the server, or on the file, creating it when asked) and
+// adds it to the process's set of held locks.
+bool takeAndHold(const QString& path, bool create)
 {
-    if (heldLocks().count(path))
-        return false;
     const ServerLock server = serverLockOf(path);
     if (server.connection)
         return takeServerLock(path, server);
-    // A stale file is simply taken over: locking it proves nobody holds it.
     HeldLock held;
-    if (!takeLock(path, true, held.file))
+    if (!takeLock(path, create, held.file))
         return false;
     heldLocks().emplace(path, std::move(held));
     return true;
+}
+
+} // namespace
+
+bool TryCreateLockFile(const QString& path)
+{
+    // A stale file is simply taken over: locking it proves nobody holds it.
+    return !heldLocks().count(path) && takeAndHold(path, true);
 }
 
 bool CreateLockFile(const QString& path)
@@ -221,16 +230,7 @@ bool CreateLockFile(const QString& path)
 
 bool HoldLock(const QString& path)
 {
-    if (heldLocks().count(path))
-        return true;
-    const ServerLock server = serverLockOf(path);
-    if (server.connection)
-        return takeServerLock(path, server);
-    HeldLock held;
-    if (!takeLock(path, false, held.file))
-        return false;
-    heldLocks().emplace(path, std::move(held));
-    return true;
+    return heldLocks().count(path) || takeAndHold(path, false);
 }
 
 void ReleaseLock(const QString& path)
