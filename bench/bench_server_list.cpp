@@ -5,6 +5,7 @@
 // tests' own), so the numbers show the engines, not a network.
 #include "bench/PriceListItems.h"
 #include "store/Connection.h"
+#include "store/DatabaseCopy.h"
 #include "store/Dataset.h"
 #include "store/PgDialect.h"
 #include "store/Transaction.h"
@@ -37,13 +38,7 @@ private:
             std::fprintf(stderr, "%s\n", qPrintable(m_cluster.error()));
             std::abort();
         }
-        {
-            Connection admin;
-            admin.openServer(m_cluster.connectionString());
-            admin.execute(QStringLiteral("CREATE DATABASE zasoby TEMPLATE template0 ENCODING "
-                                         "'UTF8' LOCALE_PROVIDER icu ICU_LOCALE 'cs-CZ' "
-                                         "LC_COLLATE 'C.UTF-8' LC_CTYPE 'C.UTF-8'"));
-        }
+        EnsureServerDatabase(m_cluster.connectionString(QStringLiteral("zasoby")));
         server.openServer(m_cluster.connectionString(QStringLiteral("zasoby")));
         for (const QString& statement : pgDatabaseSetup())
             server.execute(statement);

@@ -38,6 +38,7 @@
 #include "store/AppState.h"
 #include "store/Connection.h"
 #include "store/DataModule.h"
+#include "store/DatabaseCopy.h"
 #include "store/Dataset.h"
 #include "store/DbError.h"
 #include "store/FirmSettings.h"
@@ -538,12 +539,7 @@ private:
     // domains and functions.
     QString newDatabase(const QString& name)
     {
-        Connection admin;
-        admin.openServer(cluster.connectionString());
-        admin.execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
-                                     "LOCALE_PROVIDER icu ICU_LOCALE 'cs-CZ' LC_COLLATE "
-                                     "'C.UTF-8' LC_CTYPE 'C.UTF-8'")
-                          .arg(name));
+        EnsureServerDatabase(cluster.connectionString(name));
         Connection db;
         db.openServer(cluster.connectionString(name));
         for (const QString& statement : pgDatabaseSetup())
