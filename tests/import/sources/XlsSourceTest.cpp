@@ -10,7 +10,9 @@
 
 // The .xls reader on workbooks LibreOffice and Gnumeric wrote (tests/import/sources/xls,
 // made by make-fixtures.py there; the expected values are what python3-xlrd read from
-// them) and on workbooks these tests build record by record, whole and damaged.
+// the Excel 97 files; it cannot decode Gnumeric's Excel 5/95 copies, which are marked
+// with the code page 1200 and hold the same cells) and on workbooks these tests build
+// record by record, whole and damaged (xlrd read the whole ones as expected here).
 
 namespace {
 
