@@ -224,10 +224,10 @@ std::optional<QByteArray> CompoundFile::read(const QString& name) const
         gather(chain(m_fat, root.start, (root.size + quint64(sectorSize) - 1) >> m_shift,
                      QStringLiteral("mini proudu")),
                root.size, QStringLiteral("mini proud"));
-    const quint32 miniFatSectors = u32(m_data + 0x40);
+    // The mini FAT's chain to its end: some writers leave its sector count in the
+    // header 0.
     const std::vector<quint32> miniFatChain =
-        chain(m_fat, u32(m_data + 0x3C), std::min<quint64>(miniFatSectors, m_fat.size()),
-              QStringLiteral("mini tabulky sektorů"));
+        chain(m_fat, u32(m_data + 0x3C), m_fat.size(), QStringLiteral("mini tabulky sektorů"));
     const QByteArray miniFatBytes = gather(miniFatChain, quint64(miniFatChain.size()) << m_shift,
                                            QStringLiteral("mini tabulka sektorů"));
     std::vector<quint32> miniFat(size_t(miniFatBytes.size() / 4));
