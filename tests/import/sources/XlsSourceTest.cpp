@@ -111,7 +111,7 @@ QByteArray formula(int row, int col, const QByteArray& result, int xf = 0)
                               QByteArray("\x1E\x01\x00", 3));
 }
 
-QByteArray specialResult(int kind, int value = 0)
+QByteArray markedResult(int kind, int value = 0)
 {
     return QByteArray(1, char(kind)) + '\0' + char(value) + QByteArray(3, '\0') + le16(0xFFFF);
 }
@@ -121,7 +121,7 @@ QByteArray rk(int row, int col, quint32 value, int xf = 0)
     return record(0x027E, cellHead(row, col, xf) + le32(value));
 }
 
-struct SheetSpec {
+struct SheetRecords {
     QString name;
     QByteArray cells; // the records between the sheet's BOF and EOF
     int type = 0;     // 0 worksheet, 2 chart sheet
@@ -129,19 +129,19 @@ struct SheetSpec {
 
 // A workbook stream: the global records `globals` (after the BOF), the sheets'
 // BOUNDSHEET records and the sheets.
-QByteArray workbookStream(bool biff8, const QByteArray& globals, const QList<SheetSpec>& sheets)
+QByteArray workbookStream(bool biff8, const QByteArray& globals, const QList<SheetRecords>& sheets)
 {
-    auto boundSheet = [biff8](quint32 offset, const SheetSpec& s) {
+    auto boundSheet = [biff8](quint32 offset, const SheetRecords& s) {
         QByteArray name = biff8 ? QByteArray(1, char(s.name.size())) + '\0' + s.name.toLatin1()
                                 : QByteArray(1, char(s.name.toLatin1().size())) + s.name.toLatin1();
         return record(0x0085, le32(offset) + '\0' + char(s.type) + name);
     };
     qsizetype head = bof(biff8, 5).size() + globals.size() + eof().size();
-    for (const SheetSpec& s : sheets)
+    for (const SheetRecords& s : sheets)
         head += boundSheet(0, s).size();
     QByteArray out = bof(biff8, 5) + globals;
     QByteArray bodies;
-    for (const SheetSpec& s : sheets) {
+    for (const SheetRecords& s : sheets) {
         out += boundSheet(quint32(head + bodies.size()), s);
         bodies += bof(biff8, s.type == 2 ? 0x20 : 0x10) + s.cells + eof();
     }
@@ -284,13 +284,13 @@ QByteArray biff8Cells()
     c += bof(true, 0x20) + record(0x0203, cellHead(2, 0) + f64(99)) + eof();
     c += formula(2, 0, f64(2002));
     // a text result: "ž" in two bytes, the rest in a CONTINUE in one-byte letters
-    c += formula(2, 3, specialResult(0)) + record(0x04BC, QByteArray(10, '\0')) +
+    c += formula(2, 3, markedResult(0)) + record(0x04BC, QByteArray(10, '\0')) +
          record(0x0207, le16(5) + char(1) + le16(0x17E)) +
          record(0x003C, QByteArray(1, '\0') + QStringLiteral("lutý").toLatin1());
-    c += formula(2, 4, specialResult(1, 1));
-    c += formula(4, 0, specialResult(2, 0x2A)); // #N/A: a row without any value
-    c += formula(4, 1, specialResult(3));       // an empty text
-    c += record(0x0201, cellHead(4, 2));        // BLANK
+    c += formula(2, 4, markedResult(1, 1));
+    c += formula(4, 0, markedResult(2, 0x2A)); // #N/A: a row without any value
+    c += formula(4, 1, markedResult(3));       // an empty text
+    c += record(0x0201, cellHead(4, 2));       // BLANK
     c += record(0x0204, cellHead(5, 1) + unicodeText(QStringLiteral("Poslední"), false));
     c += record(0x00D6, cellHead(5, 3) + unicodeText(QStringLiteral("tučně"), true) + le16(0));
     return c;
@@ -389,7 +389,7 @@ TEST(XlsSource, Excel5WorkbookInItsCodePageFromTheMiniStream)
     cells += record(0x0204, cellHead(0, 1) + text8(QStringLiteral("Popis")));
     cells += record(0x0203, cellHead(1, 0) + f64(17));
     cells += record(0x00D6, cellHead(1, 1) + text8(QStringLiteral("Šroub ďábelský")) + char(0));
-    cells += formula(2, 0, specialResult(0)) + record(0x0207, text8(QStringLiteral("čtvrť")));
+    cells += formula(2, 0, markedResult(0)) + record(0x0207, text8(QStringLiteral("čtvrť")));
     cells += rk(2, 1, (5u << 2) | 2, 1); // a date in the 1900 system
     QByteArray globals = record(0x0042, le16(1250));
     globals += record(0x041E, le16(164) + char(8) + "dd.mm.yy");
