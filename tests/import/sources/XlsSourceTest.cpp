@@ -467,6 +467,8 @@ TEST(XlsSource, DamagedWorkbooksNameThePartTheyCannotRead)
         {"an Excel 4 workbook in a compound file", streamPatched(0, le16(0x0409)),
          "starém formátu"},
         {"an encrypted workbook", streamPatched(20, le16(0x002F)), "zašifrovaný"},
+        {"an encrypted .xlsx package", compoundFile(big, QStringLiteral("EncryptedPackage")).bytes,
+         "zašifrovaný"},
         {"a record longer than the stream", withStream(stream.left(stream.size() - 6)), "useknutý"},
         {"shared strings cut inside a text", streamPatched(sstAt + 12, le16(300)),
          "tabulka sdílených textů"},
