@@ -308,6 +308,8 @@ QByteArray biff8Workbook()
 
 TEST(XlsSource, LibreOfficeAndGnumericWorkbooksReadAsXlrdReadsThem)
 {
+    // LibreOffice writes a typed-in TRUE as the number 1 in a boolean format
+    // (xlrd reads a number too); formulas give real booleans.
     const QVariant none;
     const QList<QVariantList> cenik = {
         {qint64(1001), QStringLiteral("Šroub M6 žlutý"), none, 12.5, QDate(2024, 1, 31), qint64(1),
@@ -339,7 +341,8 @@ TEST(XlsSource, LibreOfficeAndGnumericWorkbooksReadAsXlrdReadsThem)
         EXPECT_EQ(source->readRows(QStringLiteral("Ceník$"))->rowCountHint(), 6) << file;
     }
     // A chart on the first sheet (only in the Excel 97 file: Gnumeric leaves it
-    // out of Excel 95), a chart sheet without cells.
+    // out of Excel 95) and a chart sheet, which LibreOffice writes as a sheet
+    // holding only a chart.
     for (const char* file : {"charts97.xls", "charts95.xls"}) {
         auto source = openImportSource(fixture(file), ImportSourceType::Excel);
         EXPECT_EQ(source->tables(), (QStringList{"Data$", "Graf$", "Za grafem$"})) << file;
