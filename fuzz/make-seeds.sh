@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fills OUT/<reader>/ with seed inputs for the fuzz targets from the sample files
-# beside the repository (../shared/data/samples). Usage: fuzz/make-seeds.sh OUT
+# beside the repository (../shared/data/samples) and the test workbooks. Usage:
+# fuzz/make-seeds.sh OUT
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 samples="$here/../shared/data/samples"
@@ -8,6 +9,7 @@ out=${1:?usage: make-seeds.sh OUT}
 mkdir -p "$out"/{text,dbf,xls,xlsx,access}
 cp "$samples"/csv/*.csv "$out/text/"
 cp "$samples"/xls/*.xls "$out/xls/"
+cp "$here"/tests/import/sources/xls/*.xls "$out/xls/" # charts, formulas, Excel 5/95
 cp "$samples"/xlsx/*.xlsx "$out/xlsx/"
 # Access files are large: only the small ones seed the corpus.
 find "$samples/mdb" -name '*.mdb' -size -400k -exec cp {} "$out/access/" \;

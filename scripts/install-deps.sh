@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-translations-l10n
   libsqlite3-dev sqlite3 libsodium-dev libicu-dev
   libzip-dev ziptool zip
-  mdbtools-dev libfreexl-dev libpugixml-dev
+  mdbtools-dev libpugixml-dev
   mdbtools python3-openpyxl python3-xlrd python3-dbfread
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-apps imagemagick

@@ -287,8 +287,6 @@ TEST(ExcelSource, RefusedWorkbooksSayWhy)
     } cases[] = {
         {"xls/issue_385.xls", "zašifrovaný"},
         {"xls/biff4_no_format_no_window2.xls", "starém formátu"},
-        // FreeXL cannot read this BIFF8 workbook (its sheet names are fine in Excel)
-        {"xls/Formate.xls", "nepodařilo přečíst"},
     };
     for (const auto& c : cases) {
         try {
@@ -301,10 +299,32 @@ TEST(ExcelSource, RefusedWorkbooksSayWhy)
     }
 }
 
-TEST(ExcelSource, WorkbookThatCrashesFreeXlIsAnError)
+TEST(ExcelSource, WorkbookWithSheetNamesOutsideAsciiImports)
 {
-    // Seventeen bytes of a sheet's records (found by fuzzing) make FreeXL read
-    // outside its memory while it opens the workbook.
+    // Reported as damaged while the import read .xls files through FreeXL.
+    auto source =
+        openImportSource(samplePath(QStringLiteral("xls/Formate.xls")), ImportSourceType::Excel);
+    EXPECT_EQ(source->tables(), (QStringList{"Blätt1$", "ÖÄÜ$", "Blätt3$", "Formate$"}));
+    // A date in the first row names its column.
+    EXPECT_EQ(source->columns(QStringLiteral("Blätt1$")), (QStringList{"Huber", "3.7.1907"}));
+    const QList<QVariantList> rows = readRows(*source, QStringLiteral("Blätt1"));
+    ASSERT_EQ(rows.size(), 9);
+    EXPECT_EQ(rows[0], (QVariantList{QStringLiteral("Äcker"), QDate(2005, 2, 23)}));
+    EXPECT_EQ(rows[4], (QVariantList{QStringLiteral("Abends"),
+                                     QDateTime(QDate(1899, 12, 30), QTime(17, 47, 13))}));
+    EXPECT_EQ(rows[8], (QVariantList{QStringLiteral("wenig"), 1.2}));
+    // The sheet's first value, -100, names its only column.
+    EXPECT_EQ(source->columns(QStringLiteral("ÖÄÜ$")), QStringList{QStringLiteral("-100")});
+    EXPECT_EQ(readRows(*source, QStringLiteral("Blätt3$")).size(), 11);
+    EXPECT_EQ(readRows(*source, QStringLiteral("Formate$")),
+              (QList<QVariantList>{{QStringLiteral("GREEN"), QStringLiteral("GREEN")},
+                                   {QStringLiteral("BLUE"), QStringLiteral("BLUE")}}));
+}
+
+TEST(ExcelSource, WorkbookWithDamagedSheetRecordsIsAnError)
+{
+    // Seventeen bytes of a sheet's records (found by fuzzing) leave a FORMULA
+    // record shorter than its fixed part.
     QFile whole(samplePath(QStringLiteral("xls/profiles.xls")));
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
     QByteArray bytes = whole.readAll();
