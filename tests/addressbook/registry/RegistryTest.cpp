@@ -11,17 +11,18 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
-namespace {
-
-const QByteArray kFirmPath = "/rest/ekonomicke-subjekty/";
-const QByteArray kSearchPath = "/rest/ekonomicke-subjekty/vyhledat";
-
-void PrintTo(const RegistryFirm& f, std::ostream* os)
+// A firm in a failure message (found by the argument's namespace).
+inline void PrintTo(const RegistryFirm& f, std::ostream* os)
 {
     *os << QStringList{f.nazev, f.ulice, f.psc, f.misto, f.stat, f.ico, f.dic}
                .join(" | ")
                .toStdString();
 }
+
+namespace {
+
+const QByteArray kFirmPath = "/rest/ekonomicke-subjekty/";
+const QByteArray kSearchPath = "/rest/ekonomicke-subjekty/vyhledat";
 
 struct Registry : ::testing::Test {
     ScriptedUi ui;
