@@ -13,6 +13,7 @@
 #include "cli/BulkTextCommand.h"
 #include "cli/ExportPriceListCommand.h"
 #include "cli/ExportXmlCommand.h"
+#include "cli/LookupIcoCommand.h"
 #include "cli/MailCommand.h"
 #include "cli/MigrateCommand.h"
 #include "cli/MoveCommand.h"
@@ -116,7 +117,11 @@ int usage()
         "  migrate --to postgresql://... [--replace] [--global]\n"
         "  migrate --to-file NÁZEV.MDB [--from postgresql://...] [--replace]\n"
         "                     převede firmu (s --global globální databázi) na server nebo\n"
-        "                     ze serveru do souboru a vypíše počty řádků a kontrolní součty"));
+        "                     ze serveru do souboru a vypíše počty řádků a kontrolní součty\n"
+        "  lookup-ico IČO [--registry URL]\n"
+        "                     vypíše údaje firmy z registru ARES po řádcích Pole<TAB>hodnota\n"
+        "                     (Nazev, Ulice, Psc, Misto, Stat, ICO, DIC); adresa registru\n"
+        "                     z nastavení firmy, nebo --registry"));
     return 2;
 }
 
@@ -663,7 +668,8 @@ int main(int argc, char** argv)
         command == QLatin1String("mail") || command == QLatin1String("reprice") ||
         command == QLatin1String("bulk-text") || command == QLatin1String("move-items") ||
         command == QLatin1String("move-groups") || command == QLatin1String("export-pricelist") ||
-        command == QLatin1String("migrate");
+        command == QLatin1String("migrate") ||
+        (command == QLatin1String("lookup-ico") && !args.isEmpty());
     if (!known)
         return usage();
 
@@ -673,6 +679,12 @@ int main(int argc, char** argv)
     const auto orUsage = [](int code) { return code == 2 ? usage() : code; };
     int rc = 1;
     try {
+        // The registry named on the command line needs no data folder.
+        if (command == QLatin1String("lookup-ico") && args.contains(QLatin1String("--registry"))) {
+            rc = orUsage(LookupIcoCommand(args, [] { return false; }));
+            setWindows(nullptr);
+            return rc;
+        }
         if (!settleFolders(dataOption, firmOption, command == QLatin1String("init")))
             return 1;
         if (command == QLatin1String("init"))
@@ -707,6 +719,8 @@ int main(int argc, char** argv)
             rc = orUsage(MoveCommand(command, args, openFirm));
         else if (command == QLatin1String("migrate"))
             rc = orUsage(MigrateCommand(args, openFirm));
+        else if (command == QLatin1String("lookup-ico"))
+            rc = orUsage(LookupIcoCommand(args, openFirm));
         else
             return usage();
     } catch (const DbError& e) {

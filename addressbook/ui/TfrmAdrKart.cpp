@@ -1,8 +1,10 @@
 #include "addressbook/ui/TfrmAdrKart.h"
 
 #include "addressbook/ui/PostalCodeWindows.h"
+#include "addressbook/ui/RegistryWindows.h"
 #include "store/Columns.h"
 #include "store/Shell.h"
+#include "store/ui/CommandBoundary.h"
 
 #include "addressbook/AddressCard.h"
 #include "addressbook/ui/DocumentLinks.h"
@@ -105,7 +107,11 @@ TfrmAdrKart::TfrmAdrKart(AddressCard& card, QWidget* parent) : QDialog(parent), 
     g->addWidget(label("Stát"), 3, 0);
     g->addWidget(m_edits["Stat"], 3, 1);
     g->addWidget(label("IČO"), 3, 2);
-    g->addWidget(m_edits["ICO"], 3, 3);
+    auto* icoRow = new QHBoxLayout;
+    icoRow->setContentsMargins(0, 0, 0, 0);
+    icoRow->addWidget(m_edits["ICO"]);
+    icoRow->addWidget(registryButton());
+    g->addLayout(icoRow, 3, 3);
     g->addWidget(label("DIČ"), 3, 4);
     g->addWidget(m_edits["DIC"], 3, 5);
     g->addWidget(label("Telefon"), 4, 0);
@@ -389,4 +395,23 @@ void TfrmAdrKart::sortGrid(QTableView* grid, DatasetModel* model, int column, in
     model->sortBy(column);
     QHeaderView* header = grid->horizontalHeader();
     header->moveSection(header->visualIndex(column), firstPlace);
+}
+
+QPushButton* TfrmAdrKart::registryButton()
+{
+    auto* btnAres = sideButton(this, QString::fromUtf8(kRegistryButtonText), "btnAres");
+    btnAres->setToolTip(QString::fromUtf8(kRegistryButtonHint));
+    btnAres->setEnabled(m_card.mode() != AddressCard::Mode::View);
+    connect(btnAres, &QPushButton::clicked, this,
+            [this, btnAres] { runCommand(m_busy, btnAres, [this] { loadFromRegistry(); }); });
+    if (m_card.mode() != AddressCard::Mode::View)
+        askRegistryOnIcoEnter(
+            m_edits["ICO"], [stored = m_card.value(QStringLiteral("ICO"))] { return stored; },
+            [this] { runCommand(m_busy, [this] { loadFromRegistry(); }); });
+    return btnAres;
+}
+
+void TfrmAdrKart::loadFromRegistry()
+{
+    FillFromRegistry(firmRegistryOptions(), m_edits, this);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/ui/CommandBoundary.h"
+
 #include <QDialog>
 #include <QMap>
 
@@ -28,6 +30,9 @@ public:
     void removeDocument();
     void openDocument();
     void choosePriceLevel();
+    // "Načíst z ARES" (and Enter in a changed IČO): the firm's data from the
+    // registry into the edits, after the comparison (FillFromRegistry).
+    void loadFromRegistry();
     // A click on a sortable column title: the table is ordered by that field and
     // the column moves to the first place after the frozen ones.
     void sortGrid(QTableView* grid, DatasetModel* model, int column, int firstPlace);
@@ -44,6 +49,7 @@ private:
     void reloadContacts();
     void reloadDocuments();
     void syncCurrentRows();
+    QPushButton* registryButton();
 
     AddressCard& m_card;
     QMap<QString, QLineEdit*> m_edits; // by column of Adresar
@@ -60,4 +66,5 @@ private:
     QPushButton* btnOtevritDoc;
     QPushButton* btnOpravitDoc;
     QPushButton* btnSmazatDoc;
+    BusyFlag m_busy;
 };

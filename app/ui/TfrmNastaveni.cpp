@@ -1,5 +1,7 @@
 #include "app/ui/TfrmNastaveni.h"
 
+#include "addressbook/Registry.h"
+#include "addressbook/ui/RegistryWindows.h"
 #include "app/AppWindows.h"
 #include "offers/ui/TemplateWindows.h"
 #include "printing/MailClient.h"
@@ -8,6 +10,7 @@
 #include "store/DataModule.h"
 #include "store/Ui.h"
 #include "store/ui/AmountBox.h"
+#include "store/ui/CommandBoundary.h"
 #include "store/ui/PurchasePriceAction.h"
 #include "store/ui/SmallDialogSupport.h"
 #include "store/ui/TfrmNapoveda.h"
@@ -129,7 +132,10 @@ QWidget* TfrmNastaveni::buildFirmPage()
         m_firm[i]->setMaxLength(kFirmFields[i].length);
         // Wide enough for the longest value, short fields stay short.
         m_firm[i]->setMinimumWidth(qBound(90, kFirmFields[i].length * 7, 330));
-        form->addRow(QString::fromUtf8(kFirmFields[i].caption), m_firm[i]);
+        if (i == 5) // IČO: "Načíst z ARES" beside it
+            form->addRow(QString::fromUtf8(kFirmFields[i].caption), registryRow(page));
+        else
+            form->addRow(QString::fromUtf8(kFirmFields[i].caption), m_firm[i]);
     }
     form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
 
@@ -163,11 +169,71 @@ QWidget* TfrmNastaveni::buildFirmPage()
     logoColumn->addWidget(logoHint);
     logoColumn->addStretch(1);
 
+    auto* left = new QVBoxLayout;
+    left->addLayout(form);
+    left->addWidget(buildRegistryGroup(page));
+    left->addStretch(1);
     auto* layout = new QHBoxLayout(page);
-    layout->addLayout(form, 1);
+    layout->addLayout(left, 1);
     layout->addSpacing(12);
     layout->addLayout(logoColumn);
     return page;
+}
+
+QWidget* TfrmNastaveni::registryRow(QWidget* page)
+{
+    auto* row = new QWidget(page);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_firm[5]);
+    auto* button = new QPushButton(QString::fromUtf8(kRegistryButtonText), row);
+    button->setObjectName(QStringLiteral("btnAres"));
+    button->setAutoDefault(false);
+    button->setToolTip(QString::fromUtf8(kRegistryButtonHint));
+    connect(button, &QPushButton::clicked, this,
+            [this, button] { runCommand(m_busy, button, [this] { loadFromRegistry(); }); });
+    askRegistryOnIcoEnter(
+        m_firm[5], [this] { return firmSettings().ico; },
+        [this] { runCommand(m_busy, [this] { loadFromRegistry(); }); });
+    layout->addWidget(button);
+    layout->addStretch(1);
+    return row;
+}
+
+QWidget* TfrmNastaveni::buildRegistryGroup(QWidget* page)
+{
+    auto* group = new QGroupBox(QStringLiteral("Registr ARES"), page);
+    group->setObjectName(QStringLiteral("grpAres"));
+    m_registryBase = new QLineEdit(group);
+    m_registryBase->setObjectName(QStringLiteral("edtAresAdresa"));
+    m_registryBase->setMaxLength(255);
+    m_registryBase->setPlaceholderText(QLatin1String(kDefaultRegistryBase));
+    m_registryBase->setToolTip(
+        QStringLiteral("Adresa rozhraní registru ekonomických subjektů; prázdná = ") +
+        QLatin1String(kDefaultRegistryBase));
+    auto* form = new QFormLayout(group);
+    form->addRow(QStringLiteral("Adresa rozhraní"), m_registryBase);
+    return group;
+}
+
+void TfrmNastaveni::loadFromRegistry()
+{
+    const QMap<QString, QLineEdit*> edits{
+        {QStringLiteral("Nazev"), m_firm[0]}, {QStringLiteral("Ulice"), m_firm[1]},
+        {QStringLiteral("Psc"), m_firm[2]},   {QStringLiteral("Misto"), m_firm[3]},
+        {QStringLiteral("Stat"), m_firm[4]},  {QStringLiteral("ICO"), m_firm[5]},
+        {QStringLiteral("DIC"), m_firm[6]}};
+    FillFromRegistry(registryOptions(m_registryBase->text()), edits, this);
+}
+
+void TfrmNastaveni::setRegistryBase(const QString& base)
+{
+    m_registryBase->setText(base);
+}
+
+QString TfrmNastaveni::registryBase() const
+{
+    return m_registryBase->text().trimmed();
 }
 
 QWidget* TfrmNastaveni::buildGlobalPage()
@@ -601,6 +667,8 @@ int LoadSettings(bool showWindow)
     dialog.setValues(firmSettings(), firmProfile(), readOfferSeries(db().agenda));
     mailSettings() = readMailSettings(db().agenda);
     dialog.setMailValues(mailSettings());
+    const QString registryBase = readRegistryBase(db().agenda);
+    dialog.setRegistryBase(registryBase);
     if (ui().exec(dialog) != QDialog::Accepted)
         return 0;
 
@@ -622,5 +690,7 @@ int LoadSettings(bool showWindow)
         mailSettings() = mail;
         writeMailSettings(db().agenda, mail);
     }
+    if (dialog.registryBase() != registryBase)
+        writeRegistryBase(db().agenda, dialog.registryBase());
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "printing/MailSettings.h"
 #include "store/FirmProfile.h"
 #include "store/FirmSettings.h"
+#include "store/ui/CommandBoundary.h"
 
 #include <QDialog>
 
@@ -36,6 +37,9 @@ public:
     // The group "E-mail" of the global page.
     void setMailValues(const MailSettings& mail);
     MailSettings mailValues() const;
+    // The registry's address of the firm page (empty = the default).
+    void setRegistryBase(const QString& base);
+    QString registryBase() const;
     // Profile values 1, 2, 21 and 22; no template unless its box is ticked.
     void takeProfileValues(FirmProfile& profile) const;
 
@@ -46,6 +50,9 @@ public:
     void chooseTemplate();
     void loadLogo();
     void clearLogo();
+    // "Načíst z ARES" beside the IČO (and Enter in a changed IČO): the firm's own
+    // data from the registry into the first page, after the comparison.
+    void loadFromRegistry();
 
 public Q_SLOTS:
     void accept() override; // requires the firm name and the series prefix
@@ -62,6 +69,8 @@ private:
     void templateBoxChanged();
     QWidget* buildMailGroup(QWidget* page);
     void mailTransportChanged();
+    QWidget* registryRow(QWidget* page);
+    QWidget* buildRegistryGroup(QWidget* page);
 
     QTabWidget* m_pages;
     QLineEdit* m_firm[12];
@@ -97,6 +106,8 @@ private:
     QPlainTextEdit* m_mailBody;
     QCheckBox* m_mailPdf;
     QLineEdit* m_smtpCaFile;
+    QLineEdit* m_registryBase;
+    BusyFlag m_busy;
 };
 
 // Loads the settings of the open firm (store's LoadSettings) and, with

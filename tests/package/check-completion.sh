@@ -37,9 +37,9 @@ complete_line() {
     fi
 }
 
-complete_line "tarvel-cli " "--data --firm --version backup bulk-text export-pricelist export-xml firms import import-def import-psc init mail migrate move-groups move-items open print reprice restore"
+complete_line "tarvel-cli " "--data --firm --version backup bulk-text export-pricelist export-xml firms import import-def import-psc init lookup-ico mail migrate move-groups move-items open print reprice restore"
 complete_line "tarvel-cli im" "import import-def import-psc"
-complete_line "tarvel-cli --data /tmp --firm DEMO " "--data --firm backup bulk-text export-pricelist export-xml firms import import-def import-psc init mail migrate move-groups move-items open print reprice restore"
+complete_line "tarvel-cli --data /tmp --firm DEMO " "--data --firm backup bulk-text export-pricelist export-xml firms import import-def import-psc init lookup-ico mail migrate move-groups move-items open print reprice restore"
 complete_line "tarvel-cli --firm DEMO pr" "print"
 complete_line "tarvel-cli print --" "--groups --module --no-groups --note --offer --pdf --report --settings --settings-file --sheet"
 complete_line "tarvel-cli print --module " "1 2 3 4 5"
@@ -56,6 +56,8 @@ complete_line "tarvel-cli export-xml addresses --" "--id --out"
 complete_line "tarvel-cli mail --offer NB00001 --" "--documents --offer --pdf --report --to"
 complete_line "tarvel-cli move-groups --" "--groups --sheet"
 complete_line "tarvel-cli migrate --" "--from --global --replace --to --to-file"
+complete_line "tarvel-cli lookup-ico 25348710 --" "--registry"
+complete_line "tarvel-cli lookup-ico 25348710 --registry " ""
 complete_line "tarvel-cli reprice --sheet 1 --" "--group --rate --set --sheet"
 complete_line "tarvel-cli move-groups --groups " ""
 complete_line "tarvel-cli print --groups --p" "--pdf"
