@@ -77,11 +77,11 @@ struct BulkRace : ::testing::Test {
         open(c);
         return c.scalar(sql).toLongLong();
     }
-    void execute(const QString& sql)
+    void execute(const QString& sql, const QVariantMap& params = {})
     {
         Connection c;
         open(c);
-        c.execute(sql);
+        c.execute(sql, params);
     }
 
     CliResult run(const QStringList& args)
@@ -165,8 +165,9 @@ TEST_F(BulkRace, ABulkTextRunDuringARepricingIsRefusedAndEveryItemIsRecalculated
 TEST_F(BulkRace, ARepricingThatLeavesItemsNotRecalculatedSaysSoAndFails)
 {
     auto reprice = startPaused({"reprice", "--set", "NakCena=*2"}, "reprice-after-phase-one");
-    execute("UPDATE Zasoby SET Znacka = 1 WHERE ID IN (SELECT ID FROM Zasoby ORDER BY ID "
-            "LIMIT 3)");
+    execute("UPDATE Zasoby SET Znacka = :Znacka WHERE ID IN (SELECT ID FROM Zasoby ORDER BY ID "
+            "LIMIT 3)",
+            {{"Znacka", 1.0}});
     const auto [code, err] = resume(*reprice);
     EXPECT_EQ(code, 1) << err.toStdString();
     EXPECT_TRUE(err.contains("Přecenění nebylo dokončeno: 3 položek")) << err.toStdString();
