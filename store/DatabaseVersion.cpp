@@ -188,22 +188,22 @@ QString checkDatabaseFile(const QString& path, DatabaseKind kind)
                    QStringLiteral(" - proveďte update programu.");
         // The restored file is used as a plain database, whatever mode it was saved in.
         connection.scalar(QStringLiteral("PRAGMA journal_mode = DELETE"));
-        // Opened as the program opens it: an older version upgraded (this file is
-        // the restore's own copy), tables that are not among the main ones but
-        // missing from an older file made as a new database has them, and then
-        // every table and column of the version there.
-        if (version < expected) {
-            applyUpgradeSteps(connection, global ? globalSteps() : firmSteps());
-            connection.execute(QStringLiteral("UPDATE Verze SET VerID = :VerID"),
-                               {{QStringLiteral("VerID"), expected}});
-        }
+        // Opened as the program opens it (this file is the restore's own copy):
+        // tables that are not among the main ones but missing from an older file
+        // made as a new database of its version has them, an older version
+        // upgraded, and then every table and column of the version there.
         const QList<TableDef>& tables = global ? globalTables() : firmTables();
         for (const TableDef& table : tables) {
             if (present.contains(table.name, Qt::CaseInsensitive))
                 continue;
-            connection.execute(createTableStatement(table, expected));
+            connection.execute(createTableStatement(table, version));
             for (const QString& statement : createIndexStatements(table))
                 connection.execute(statement);
+        }
+        if (version < expected) {
+            applyUpgradeSteps(connection, global ? globalSteps() : firmSteps());
+            connection.execute(QStringLiteral("UPDATE Verze SET VerID = :VerID"),
+                               {{QStringLiteral("VerID"), expected}});
         }
         for (const TableDef& table : tables) {
             const QStringList columns = connection.columns(table.name);
