@@ -14,6 +14,7 @@
 #include "store/Locks.h"
 #include "store/Paths.h"
 #include "store/ServerLogin.h"
+#include "store/TestHooks.h"
 #include "store/Ui.h"
 
 #include <QDateTime>
@@ -22,9 +23,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMap>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStorageInfo>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -209,6 +212,9 @@ public:
         return path;
     }
 
+    // The run's lock file in `folder` (taken by file()).
+    QString lockIn(const QString& folder) const { return folder + m_tag + QStringLiteral(".lck"); }
+
 private:
     QString m_tag;
     std::map<QString, FileLock> m_locks;
@@ -320,6 +326,31 @@ QString copyDatabase(const QString& source, const QString& target)
     return QString();
 }
 
+// The engine's quick check of the copy that goes into the archive: a damaged
+// database would be archived as it is and refused by every restore. The message
+// says that the database itself is damaged (`source`: its file, empty for a
+// server's). Empty text when the copy is whole.
+QString checkArchivedCopy(const QString& copy, DatabaseKind kind, const QString& source)
+{
+    const QString what =
+        kind == DatabaseKind::Firm ? QStringLiteral("firmy") : QStringLiteral("globální");
+    QString check;
+    try {
+        Connection connection;
+        connection.open(copy);
+        check = connection.scalar(QStringLiteral("PRAGMA quick_check")).toString();
+    } catch (const DbError& e) {
+        check = e.message();
+    }
+    if (check == QLatin1String("ok"))
+        return QString();
+    return QStringLiteral("Databáze ") + what +
+           (source.isEmpty() ? QString() : QStringLiteral(" ") + source) +
+           QStringLiteral(" je poškozená (kontrola databáze: ") + check +
+           QStringLiteral("). Záloha nebyla vytvořena - poškozenou databázi nejprve opravte "
+                          "programem KORDEX nebo obnovte ze starší zálohy.");
+}
+
 // The open firm or global database on a server copied into a new database file
 // `target`, which the archive then stores as the database's file: an archive of
 // either kind of firm restores into either kind. Empty text on success.
@@ -347,6 +378,8 @@ QString copyServerDatabase(Connection& server, DatabaseKind kind, const QString&
 
 void RemoveStaleBackupFiles(const QStringList& extraFolders)
 {
+    // A restore killed half-way is finished first: its files look stale too.
+    RecoverInterruptedRestore();
     const AppState& s = app();
     static const QRegularExpression scratch(QStringLiteral("^~zaloha-[0-9a-f]{16}([-.])"));
     QStringList folders = {s.tempFolder, s.dataFolder, s.printFolder, s.backupFolder};
@@ -376,6 +409,41 @@ void RemoveStaleBackupFiles(const QStringList& extraFolders)
         // The lock files of finished or killed runs, after their files.
         for (const QString& name : std::as_const(locks))
             FileLock::removeIfFree(dir.absoluteFilePath(name));
+    }
+    // The empty archive whose name a killed backup claimed: nobody holds its lock.
+    for (const QString& folder : std::as_const(folders)) {
+        if (folder.isEmpty() || folder == s.tempFolder || folder == s.dataFolder ||
+            folder == s.printFolder || !QFileInfo(folder).isDir())
+            continue;
+        const QDir dir(folder);
+        for (const QFileInfo& archive :
+             dir.entryInfoList({QStringLiteral("*.zbf")}, QDir::Files | QDir::Hidden)) {
+            if (archive.size() == 0 && !FileLock::isLockedByOther(archive.absoluteFilePath()))
+                QFile::remove(archive.absoluteFilePath());
+        }
+    }
+    // The database file a killed migration built in the data folder
+    // ("~migrace-PID.MDB" with its journals), whose lock "~migrace-PID.lck" no
+    // running migration holds.
+    if (!s.dataFolder.isEmpty() && QFileInfo(s.dataFolder).isDir()) {
+        static const QRegularExpression migration(
+            QStringLiteral("^(~migrace-[0-9]+)\\.(mdb(-journal|-wal|-shm)?|ldb|lck)$"),
+            QRegularExpression::CaseInsensitiveOption);
+        const QDir dir(s.dataFolder);
+        QStringList locks;
+        for (const QString& name :
+             dir.entryList({QStringLiteral("~migrace-*")}, QDir::Files | QDir::Hidden)) {
+            const QRegularExpressionMatch match = migration.match(name);
+            if (!match.hasMatch())
+                continue;
+            const QString lock = dir.absoluteFilePath(match.captured(1) + QStringLiteral(".lck"));
+            if (name.endsWith(QLatin1String(".lck"), Qt::CaseInsensitive))
+                locks << lock;
+            else if (!FileLock::isLockedByOther(lock))
+                QFile::remove(dir.absoluteFilePath(name));
+        }
+        for (const QString& lock : std::as_const(locks))
+            FileLock::removeIfFree(lock);
     }
 }
 
@@ -416,6 +484,35 @@ QString Backup::archiveName(const QString& folder, const QDate& date, const QStr
     return stem + QStringLiteral("999.zbf");
 }
 
+QString Backup::claimArchiveName(const QString& folder, const QDate& date, const QString& firm,
+                                 QString* error, int* heldFd)
+{
+    const QString stem = NormalizeFolder(folder) + date.toString(QStringLiteral("dd-MM-yyyy")) +
+                         QLatin1Char('_') + firm + QLatin1Char('_');
+    for (int n = 1; n <= 999; ++n) {
+        const QString name = stem + QString::number(n) + QStringLiteral(".zbf");
+        const int fd =
+            ::open(nativePath(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            if (heldFd && ::fcntl(fd, F_OFD_SETLK, &lock) == 0) {
+                *heldFd = fd;
+            } else {
+                ::close(fd);
+            }
+            return name;
+        }
+        if (errno != EEXIST) {
+            if (error)
+                *error = QString::fromLocal8Bit(std::strerror(errno));
+            return QString();
+        }
+    }
+    return QString();
+}
+
 int Backup::CreateBackup()
 {
     AppState& s = app();
@@ -426,11 +523,39 @@ int Backup::CreateBackup()
         ui().error(QStringLiteral("Složka pro zálohování neexistuje - zadejte platnou složku."));
         return -1;
     }
-    const QString path = archiveName(target, QDate::currentDate(), s.currentFirm);
-    if (QFileInfo::exists(path) &&
-        !ui().confirm(QStringLiteral("Soubor ") + path +
-                      QStringLiteral(" již existuje, opravdu ho chcete přepsat ?")))
+    // The name is claimed by creating the (empty) file: a backup started at the
+    // same moment takes the next number. The finished archive is renamed over it.
+    QString claimError;
+    int claimFd = -1;
+    QString path =
+        claimArchiveName(target, QDate::currentDate(), s.currentFirm, &claimError, &claimFd);
+    const bool claimed = !path.isEmpty();
+    if (!claimed && !claimError.isEmpty()) {
+        const QString name = archiveName(target, QDate::currentDate(), s.currentFirm);
+        ui().error(writeError(name, claimError));
+        ui().error(QStringLiteral("Při vytváření záložního souboru ") + name +
+                   QStringLiteral(" došlo k chybě."));
         return -1;
+    }
+    if (!claimed) {
+        path = archiveName(target, QDate::currentDate(), s.currentFirm);
+        if (!ui().confirm(QStringLiteral("Soubor ") + path +
+                          QStringLiteral(" již existuje, opravdu ho chcete přepsat ?")))
+            return -1;
+    }
+    // The claimed name goes again when no archive is put in its place.
+    struct Claim {
+        QString path;
+        int fd = -1;
+        bool keep = false;
+        ~Claim()
+        {
+            if (!keep && !path.isEmpty())
+                QFile::remove(path);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } claim{claimed ? path : QString(), claimFd};
 
     FirmProfile& profile = firmProfile();
     profile.backupToStandardFolder = standardFolder;
@@ -438,7 +563,7 @@ int Backup::CreateBackup()
     if (!standardFolder)
         profile.backupFolder = ownFolder;
 
-    if (!removeFile(path)) {
+    if (!claimed && !removeFile(path)) {
         ui().error(QStringLiteral("Chyba : nelze přepsat záložní soubor ") + path);
         return -1;
     }
@@ -488,6 +613,9 @@ int Backup::CreateBackup()
                                          s.tempFolder + name
                     : database.server ? copyServerDatabase(*database.server, database.kind, copy)
                                       : copyDatabase(database.path, copy);
+            if (error.isEmpty())
+                error = checkArchivedCopy(copy, database.kind,
+                                          database.server ? QString() : database.path);
             if (!error.isEmpty())
                 break;
             entries << ArchiveEntry{name, copy, {}};
@@ -513,6 +641,7 @@ int Backup::CreateBackup()
             error = partial.isEmpty()
                         ? QStringLiteral("Chyba : nelze přepsat záložní soubor ") + path
                         : writeArchive(partial, entries, state);
+            testPausePoint("backup-before-rename");
             if (!error.isEmpty() && app().cancelRequested)
                 error = QStringLiteral("Vytváření záložního souboru ") + path +
                         QStringLiteral(" bylo zrušeno (") + error + QStringLiteral(").");
@@ -527,6 +656,7 @@ int Backup::CreateBackup()
         progress(0);
 
     if (error.isEmpty()) {
+        claim.keep = true;
         m_lastArchive = path;
         m_lastSucceeded = true;
         ui().information(QStringLiteral("Vytvoření záložní kopie proběhlo úspěšně.\r\rByl "
@@ -691,7 +821,18 @@ QString extractEntry(zip_t* zip, const QString& archivePath, const RestoreEntry&
     QString error;
     QByteArray buffer(1 << 16, Qt::Uninitialized);
     zip_int64_t n = 0;
+    zip_uint64_t written = 0;
     while ((n = zip_fread(file, buffer.data(), zip_uint64_t(buffer.size()))) > 0) {
+        // A hostile archive inflates an entry far beyond the size its own header
+        // promised: the extraction stops there instead of filling the disk.
+        written += zip_uint64_t(n);
+        if (written > entry.size) {
+            error =
+                readError(archivePath, QStringLiteral("soubor ") + entry.name +
+                                           QStringLiteral(" je delší, než uvádí archiv (") +
+                                           QString::number(entry.size) + QStringLiteral(" bajtů)"));
+            break;
+        }
         if (out.write(buffer.constData(), n) != n) {
             error = fileWriteError(entry.temp, out.errorString());
             break;
@@ -711,42 +852,116 @@ QString extractEntry(zip_t* zip, const QString& archivePath, const RestoreEntry&
     return error;
 }
 
-// Puts the checked file `replacement` in place of the database `target` by one
-// rename, so that at every moment one of the two whole files is there. The
-// replaced file is kept as target + ".pred-obnovou". Empty text on success.
-QString replaceDatabase(const QString& replacement, const QString& target, ScratchFiles& scratch)
+// Settles the database `target` that a restore is about to replace and keeps its
+// present content under a scratch name (a hard link, else a copy), so that it
+// can become target + ".pred-obnovou" afterwards. `kept` stays empty when there
+// is no such file. Empty text on success.
+QString keepReplaced(const QString& target, ScratchFiles& scratch, QString& kept)
 {
-    const QString folder = QFileInfo(target).absolutePath() + QLatin1Char('/');
-    QString kept;
-    if (QFileInfo(target).isFile()) {
-        // The current database settles first: a hot journal is rolled back and a
-        // write-ahead log is written into it, so that the kept file is whole and no
-        // journal of it is ever applied to the restored one.
-        try {
-            Connection current;
-            current.open(target);
-            current.scalar(QStringLiteral("PRAGMA journal_mode = DELETE"));
-        } catch (const DbError&) {
-            // Not a database: it is kept as it is.
-        }
-        kept = scratch.file(folder, QFileInfo(target).fileName() + kReplacedSuffix);
-        if (kept.isEmpty() ||
-            (::link(nativePath(target).constData(), nativePath(kept).constData()) != 0 &&
-             !QFile::copy(target, kept)))
-            return QStringLiteral("Chyba : nelze přepsat soubor ") + target +
-                   QStringLiteral(" - jeho dosavadní obsah nelze uschovat jako ") + target +
-                   kReplacedSuffix + QLatin1Char('.');
+    kept.clear();
+    if (!QFileInfo(target).isFile())
+        return QString();
+    // The current database settles first: a hot journal is rolled back and a
+    // write-ahead log is written into it, so that the kept file is whole and no
+    // journal of it is ever applied to the restored one.
+    try {
+        Connection current;
+        current.open(target);
+        current.scalar(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    } catch (const DbError&) {
+        // Not a database: it is kept as it is.
     }
+    const QString folder = QFileInfo(target).absolutePath() + QLatin1Char('/');
+    kept = scratch.file(folder, QFileInfo(target).fileName() + kReplacedSuffix);
+    if (kept.isEmpty() ||
+        (::link(nativePath(target).constData(), nativePath(kept).constData()) != 0 &&
+         !QFile::copy(target, kept)))
+        return QStringLiteral("Chyba : nelze přepsat soubor ") + target +
+               QStringLiteral(" - jeho dosavadní obsah nelze uschovat jako ") + target +
+               kReplacedSuffix + QLatin1Char('.');
+    syncFile(kept);
+    return QString();
+}
+
+// Puts the checked file `replacement` in place of the database `target` by one
+// rename, so that at every moment one of the two whole files is there. Empty
+// text on success.
+QString putInPlace(const QString& replacement, const QString& target)
+{
+    if (!QFileInfo::exists(replacement))
+        return QString(); // put in place before (a restore finished by the next start)
     // Journals that could not be settled belong to the replaced file.
     for (const char* suffix : {"-journal", "-wal", "-shm"})
         QFile::remove(target + QLatin1String(suffix));
     if (std::rename(nativePath(replacement).constData(), nativePath(target).constData()) != 0)
         return QStringLiteral("Chyba : nelze přepsat soubor ") + target + QStringLiteral(" (") +
                QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(").");
-    syncFile(folder);
-    if (!kept.isEmpty())
-        std::rename(nativePath(kept).constData(), nativePath(target + kReplacedSuffix).constData());
+    syncFile(QFileInfo(target).absolutePath());
     return QString();
+}
+
+// The kept content of a replaced database becomes target + ".pred-obnovou"; the
+// copies of the two restores before move to "-2" and "-3", so that each of the
+// last three restores can be undone by hand.
+void storeReplaced(const QString& kept, const QString& target)
+{
+    if (kept.isEmpty() || !QFileInfo::exists(kept))
+        return;
+    const QString newest = target + kReplacedSuffix;
+    const QString second = newest + QStringLiteral("-2");
+    const QString third = newest + QStringLiteral("-3");
+    if (QFileInfo::exists(second))
+        std::rename(nativePath(second).constData(), nativePath(third).constData());
+    if (QFileInfo::exists(newest))
+        std::rename(nativePath(newest).constData(), nativePath(second).constData());
+    std::rename(nativePath(kept).constData(), nativePath(newest).constData());
+}
+
+// ---- the restore journal
+// While a restore replaces database files, "~obnova.jrn" in the data folder names
+// each replacement (the checked new file, its target and the kept old content)
+// and the lock file of the run. A restore killed between two renames leaves it;
+// the next start (RecoverInterruptedRestore) finishes the restore from it.
+const QString kJournalSection = QStringLiteral("OBNOVA");
+
+QString journalPath()
+{
+    return app().dataFolder + QStringLiteral("~obnova.jrn");
+}
+
+struct JournalEntry {
+    QString target, replacement, kept;
+};
+
+bool writeJournal(const QString& runLock, const QList<JournalEntry>& entries)
+{
+    IniFile ini;
+    ini.setValue(kJournalSection, QStringLiteral("Zamek"), runLock);
+    ini.setValue(kJournalSection, QStringLiteral("Pocet"), QString::number(entries.size()));
+    for (int i = 0; i < entries.size(); ++i) {
+        const QString section = QStringLiteral("SOUBOR%1").arg(i + 1);
+        ini.setValue(section, QStringLiteral("Cil"), entries[i].target);
+        ini.setValue(section, QStringLiteral("Novy"), entries[i].replacement);
+        ini.setValue(section, QStringLiteral("Puvodni"), entries[i].kept);
+    }
+    const QString path = journalPath();
+    const QString partial = path + QStringLiteral(".tmp");
+    QFile file(partial);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(ini.data()) != ini.data().size() || !file.flush())
+        return false;
+    file.close();
+    syncFile(partial);
+    if (std::rename(nativePath(partial).constData(), nativePath(path).constData()) != 0)
+        return false;
+    syncFile(app().dataFolder);
+    return true;
+}
+
+void removeJournal()
+{
+    QFile::remove(journalPath());
+    syncFile(app().dataFolder);
 }
 
 // Holds a database's engine lock file exclusively while a restore replaces it:
@@ -901,7 +1116,9 @@ int Backup::restoreArchive(const Archive& archive, const RestoreChoice& choice)
             firm << entry;
         if (choice.global && base.compare(kGlobalFile, Qt::CaseInsensitive) == 0)
             global << entry;
-        if (choice.reports && isReportTemplate(base))
+        // The program's own reports ("_" names) are never in an archive of ours and
+        // never replaced by one.
+        if (choice.reports && isReportTemplate(base) && !base.startsWith(QLatin1Char('_')))
             reports << entry;
     }
     for (const auto& [chosen, list, name] : {std::tuple{choice.firm, &firm, firmEntry},
@@ -921,6 +1138,32 @@ int Backup::restoreArchive(const Archive& archive, const RestoreChoice& choice)
         if (nativePath(report.name).size() > 255 || nativePath(report.target).size() > 4000)
             return finish(refuse(QStringLiteral("název souboru \"") + report.name.left(60) +
                                  QStringLiteral("...\" je příliš dlouhý.")));
+    }
+
+    // ---- room for what is extracted, by the sizes the archive promises
+    {
+        QMap<QString, zip_uint64_t> needed; // folder -> bytes
+        const QString dataFolder = QFileInfo(firmTarget).absolutePath();
+        for (const RestoreEntry& entry : std::as_const(firm))
+            needed[serverFirm ? s.tempFolder : dataFolder] += entry.size;
+        for (const RestoreEntry& entry : std::as_const(global))
+            needed[serverGlobal ? s.tempFolder : QFileInfo(globalTarget).absolutePath()] +=
+                entry.size;
+        for (const RestoreEntry& entry : std::as_const(reports))
+            needed[s.printFolder] += entry.size;
+        for (auto it = needed.cbegin(); it != needed.cend(); ++it) {
+            QStorageInfo disk(it.key());
+            disk.refresh();
+            // A safety margin for the engine's journal of the checked copy.
+            const zip_uint64_t margin = 16u << 20;
+            if (disk.isValid() && disk.bytesAvailable() >= 0 &&
+                zip_uint64_t(disk.bytesAvailable()) < it.value() + margin)
+                return finish(
+                    refuse(QStringLiteral("na disku se složkou ") + it.key() +
+                           QStringLiteral(" není dost místa (potřeba %1 MB, volných %2 MB).")
+                               .arg((it.value() + margin) >> 20)
+                               .arg(disk.bytesAvailable() >> 20)));
+        }
     }
 
     // ---- extracted beside their targets and checked
@@ -985,18 +1228,40 @@ int Backup::restoreArchive(const Archive& archive, const RestoreChoice& choice)
     if (!firm.isEmpty())
         working.setText(QStringLiteral(
             "Probíhá obnova ze záložní kopie [firma - dokončení]\rprosím čekejte..."));
+    // The files to replace: their present content kept first, then the journal
+    // written, so that a restore killed between two renames is finished by the
+    // next start.
+    QList<JournalEntry> files;
+    for (const QList<RestoreEntry>* list : {&firm, &global}) {
+        const bool toFirm = list == &firm;
+        if (list->isEmpty() || (toFirm ? serverFirm : serverGlobal))
+            continue;
+        JournalEntry file{list->first().target, list->first().temp, QString()};
+        const QString error = keepReplaced(file.target, scratch, file.kept);
+        if (!error.isEmpty()) {
+            ui().error(error);
+            return finish(-1);
+        }
+        files << file;
+    }
+    if (!files.isEmpty() && !writeJournal(scratch.lockIn(app().dataFolder), files)) {
+        ui().error(fileWriteError(journalPath(), QStringLiteral("deník obnovy")));
+        return finish(-1);
+    }
     bool replaced = false;
     for (const QList<RestoreEntry>* list : {&firm, &global}) {
         if (list->isEmpty())
             continue;
         const RestoreEntry& entry = list->first();
         const bool toFirm = list == &firm;
+        if (replaced)
+            testKillPoint("restore-between-renames");
         const QString error =
             toFirm && serverFirm
                 ? restoreServerDatabase(db().agenda, DatabaseKind::Firm, entry.temp)
             : !toFirm && serverGlobal
                 ? restoreServerDatabase(db().global, DatabaseKind::Global, entry.temp)
-                : replaceDatabase(entry.temp, entry.target, scratch);
+                : putInPlace(entry.temp, entry.target);
         if (!error.isEmpty()) {
             // What was replaced already does not match the open program any more.
             ui().error(replaced ? QStringLiteral("Fatální chyba: ") + error : error);
@@ -1005,6 +1270,10 @@ int Backup::restoreArchive(const Archive& archive, const RestoreChoice& choice)
         }
         replaced = true;
     }
+    for (const JournalEntry& file : std::as_const(files))
+        storeReplaced(file.kept, file.target);
+    if (!files.isEmpty())
+        removeJournal();
     for (const RestoreEntry& report : std::as_const(reports)) {
         if (std::rename(nativePath(report.temp).constData(),
                         nativePath(report.target).constData()) != 0) {
@@ -1110,4 +1379,65 @@ int OpenBackupDialog(Backup::Page page, const std::function<int(Backup&, Backup:
     }
     ReconnectDatabases();
     return 0;
+}
+
+bool RecoverInterruptedRestore()
+{
+    if (app().dataFolder.isEmpty() || !QFileInfo::exists(journalPath()))
+        return false;
+    QFile file(journalPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    IniFile ini;
+    ini.parse(file.readAll());
+    file.close();
+    const QString runLock = ini.value(kJournalSection, QStringLiteral("Zamek"));
+    // A restore that still runs holds its lock: its journal is its own.
+    if (!runLock.isEmpty() && FileLock::isLockedByOther(runLock))
+        return false;
+    const int count = ini.intValue(kJournalSection, QStringLiteral("Pocet"), 0);
+    QList<JournalEntry> entries;
+    for (int i = 1; i <= count; ++i) {
+        const QString section = QStringLiteral("SOUBOR%1").arg(i);
+        entries << JournalEntry{ini.value(section, QStringLiteral("Cil")),
+                                ini.value(section, QStringLiteral("Novy")),
+                                ini.value(section, QStringLiteral("Puvodni"))};
+    }
+    // Only files of the data folder are ever named here; anything else is not a
+    // journal of ours.
+    const QString folder = QDir(app().dataFolder).absolutePath() + QLatin1Char('/');
+    for (const JournalEntry& e : std::as_const(entries)) {
+        for (const QString& path : {e.target, e.replacement, e.kept}) {
+            if (!path.isEmpty() && QFileInfo(path).absolutePath() + QLatin1Char('/') != folder) {
+                ui().error(QStringLiteral("Deník přerušené obnovy ze zálohy ") + journalPath() +
+                           QStringLiteral(" je neplatný a nebyl použit."));
+                QFile::remove(journalPath());
+                return false;
+            }
+        }
+    }
+    QStringList done, failed;
+    for (const JournalEntry& e : std::as_const(entries)) {
+        const QString error = putInPlace(e.replacement, e.target);
+        if (error.isEmpty())
+            done << e.target;
+        else
+            failed << error;
+    }
+    if (failed.isEmpty()) {
+        for (const JournalEntry& e : std::as_const(entries))
+            storeReplaced(e.kept, e.target);
+        removeJournal();
+        ui().warning(QStringLiteral("Předchozí obnovení dat ze zálohy bylo přerušeno během "
+                                    "nahrazování databází. Obnovení bylo nyní dokončeno, obnoveny "
+                                    "jsou soubory:\r") +
+                     done.join(QStringLiteral("\r")));
+        return true;
+    }
+    ui().error(QStringLiteral("Předchozí obnovení dat ze zálohy bylo přerušeno a nelze ho "
+                              "dokončit:\r") +
+               failed.join(QStringLiteral("\r")) +
+               QStringLiteral("\rPůvodní obsah nahrazených databází je uschován v souborech "
+                              "*.pred-obnovou."));
+    return false;
 }

@@ -84,6 +84,16 @@ public:
     // folder + "dd-mm-yyyy_" + firm + "_" + n + ".zbf" with the smallest free n of
     // 1 to 999; the name with 999 when all exist.
     static QString archiveName(const QString& folder, const QDate& date, const QString& firm);
+    // The same name, claimed: the file is created exclusively (O_EXCL), taking the
+    // next number when another backup created that name first, so that two
+    // backups started at once never share an archive. Empty when all 999 names
+    // exist; `error` (may be null) then stays empty, else it holds the system's
+    // reason why the file could not be created.
+    // With `heldFd`, the created file stays open with an exclusive lock on it
+    // (its descriptor there, for the caller to close), so that no stale-file
+    // cleaning takes it for the empty name of a killed backup.
+    static QString claimArchiveName(const QString& folder, const QDate& date, const QString& firm,
+                                    QString* error = nullptr, int* heldFd = nullptr);
     // Reads "info.ini" of an archive into `archive`; false when the file is not a
     // ZIP archive of this program (the row is then not listed).
     static bool readArchiveInfo(const QString& path, Archive& archive);
@@ -121,6 +131,15 @@ void EndExclusiveOperation();
 // Opens the global and the firm connections again (a server firm's stays).
 void ReconnectDatabases();
 
-// Removes the temporary files that killed backups and restores left in the
-// program's folders (and in `extraFolders`): files whose run no process holds.
+// Removes the temporary files that killed backups, restores and migrations left
+// in the program's folders (and in `extraFolders`): files whose run no process
+// holds. A restore journal of a killed restore is finished first
+// (RecoverInterruptedRestore).
 void RemoveStaleBackupFiles(const QStringList& extraFolders = {});
+
+// A restore killed while it replaced the databases (between the firm's and the
+// global database's rename) left its journal in the data folder: the checked
+// files that were not yet put in place are put in place now, the replaced ones
+// kept as ".pred-obnovou", and the user told so (warning; an error when it
+// cannot be finished). True when a restore was finished.
+bool RecoverInterruptedRestore();

@@ -93,7 +93,9 @@ void FirmList::build()
         folder.entryInfoList({QStringLiteral("*.MDB")}, QDir::Files, QDir::Name);
     for (const QFileInfo& f : files) {
         const QString file = f.fileName().toUpper();
-        if (file == QLatin1String("GLOBAL.MDB"))
+        // Files of the program's own runs ("~migrace-PID.MDB" of a migration) are
+        // no firms.
+        if (file == QLatin1String("GLOBAL.MDB") || file.startsWith(QLatin1Char('~')))
             continue;
         Row row;
         row.soubor = file;

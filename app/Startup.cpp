@@ -350,7 +350,8 @@ int runStartupSteps()
 
     if (exclusiveOperationElsewhere())
         return -1;
-    // Files of backups and restores that were killed half-way.
+    // Files of backups and restores that were killed half-way (a restore killed
+    // while it replaced the databases is finished first, with its message).
     RemoveStaleBackupFiles();
 
     const DatabaseLocation globalAt = s.globalLocation();

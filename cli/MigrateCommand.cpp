@@ -7,12 +7,29 @@
 #include "store/DataModule.h"
 #include "store/DatabaseCopy.h"
 #include "store/DbError.h"
+#include "store/FileLock.h"
+#include "store/TestHooks.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
+
+// Makes a written file (or a folder's new names) durable.
+void syncFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
 
 const char* const kMigrateInUse =
     "Převod firmy nyní nelze spustit - na některé další stanici v síti je program stále "
@@ -114,20 +131,41 @@ int toFile(Connection& source, const Options& o, DatabaseKind kind)
             QStringLiteral("Soubor %1 už existuje. Nahradit ho lze volbou --replace.").arg(path));
         return 1;
     }
-    // Built under a name of this run and put in place only when it is whole.
-    const QString partial =
-        app().dataFolder +
-        QStringLiteral("~migrace-%1.MDB").arg(QCoreApplication::applicationPid());
+    // Built under a name of this run and put in place only when it is whole. The
+    // run holds "~migrace-PID.lck" beside it meanwhile: a file whose lock nobody
+    // holds was left by a killed run and goes at the next backup, restore,
+    // migration or start (RemoveStaleBackupFiles).
+    const QString stem =
+        app().dataFolder + QStringLiteral("~migrace-%1").arg(QCoreApplication::applicationPid());
+    const QString partial = stem + QStringLiteral(".MDB");
+    RemoveStaleBackupFiles();
+    FileLock running;
+    if (!running.acquire(stem + QStringLiteral(".lck"), FileLock::Mode::Exclusive)) {
+        cli::err(QStringLiteral("Nelze vytvořit pomocný soubor ") + stem + QStringLiteral(".lck"));
+        return 1;
+    }
     const auto removePartial = [&] {
-        QFile::remove(partial);
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+            QFile::remove(partial + QLatin1String(suffix));
         QFile::remove(Connection::engineLockPath(partial));
     };
+    struct Unlock {
+        FileLock& lock;
+        ~Unlock()
+        {
+            const QString path = lock.path();
+            lock.release();
+            FileLock::removeIfFree(path);
+        }
+    } unlock{running};
     removePartial();
     bool whole = false;
     try {
         Connection target;
         target.open(partial, Connection::OpenMode::Create);
         whole = printResult(CopyDatabase(source, target, kind));
+        if (whole)
+            target.scalar(QStringLiteral("PRAGMA journal_mode = DELETE"));
     } catch (...) {
         removePartial();
         throw;
@@ -136,13 +174,21 @@ int toFile(Connection& source, const Options& o, DatabaseKind kind)
         removePartial();
         return 1;
     }
-    QFile::remove(path);
     QFile::remove(Connection::engineLockPath(partial));
-    if (!QFile::rename(partial, path)) {
-        cli::err(QStringLiteral("Soubor %1 nelze vytvořit.").arg(path));
+    syncFile(partial);
+    testKillPoint("migrate-before-rename");
+    // One rename over the target: at every moment one whole file is there.
+    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) !=
+        0) {
+        cli::err(QStringLiteral("Soubor %1 nelze vytvořit (%2).")
+                     .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
         removePartial();
         return 1;
     }
+    // Journals of the replaced file must never be applied to the new one.
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+    syncFile(app().dataFolder);
     cli::out(QStringLiteral("soubor: ") + path);
     return 0;
 }

@@ -41,6 +41,8 @@ int MoveCommand(const QString& command, const QStringList& args,
                          : MoveGroups(ids, sheet, progress, result);
     if (rc != 0)
         return 1;
+    for (const QString& line : std::as_const(result.lines))
+        cli::out(line);
     cli::out(QStringLiteral("přesunuto: ") + QString::number(result.moved));
     return 0;
 }

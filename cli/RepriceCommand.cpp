@@ -123,5 +123,5 @@ int RepriceCommand(const QStringList& args, const std::function<bool()>& openFir
         return 1;
     cli::out(QStringLiteral("nastaveno: ") + QString::number(result.set));
     cli::out(QStringLiteral("přepočteno: ") + QString::number(result.recalculated));
-    return 0;
+    return result.notRecalculated > 0 ? 1 : 0;
 }

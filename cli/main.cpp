@@ -154,6 +154,8 @@ bool settleFolders(const QString& dataOption, const QString& firmOption, bool cr
         return false;
     }
     SetDataFolder(s.dataFolder); // the case of PRINT/ and LOCK/ as they now exist
+    // A restore killed while it replaced the databases is finished first.
+    RecoverInterruptedRestore();
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "store/DataModule.h"
 #include "store/DbError.h"
 #include "store/OleDate.h"
+#include "store/TestHooks.h"
 #include "store/Transaction.h"
 #include "store/Ui.h"
 
@@ -593,6 +594,7 @@ int ImportPriceList(const ImportDefinitionSettings& s, ImportProtocol& protocol,
         index.list = firm.query(sql);
         buildIndexKeepingFirst(index, refColumn);
     }
+    testPausePoint("import-compare-read");
     const int listRate = s.compare ? index.list.requireField(QStringLiteral("SazbaDPH")) : -1;
     const int listId = s.compare ? index.list.requireField(QStringLiteral("ID")) : -1;
 
@@ -981,6 +983,13 @@ int RunImport(const ImportRunDefinition& definition, ImportProtocol& protocol,
     protocol.WriteProtocolLine(
         QStringLiteral("Import dat - Start ") + nowText() + QStringLiteral(" hod"), Style::Bold);
     protocol.WriteProtocolLine(QString(), Style::Normal);
+    // One import at a time per firm: a second one would compare against rows the
+    // first has not committed yet and add them again.
+    BulkRunLock runLock;
+    if (!runLock.tryTake()) {
+        protocol.WriteProtocolLine(QString::fromUtf8(kBulkRunElsewhere), Style::Red);
+        return -1;
+    }
 
     const bool priceList = definition.kind == ImportKind::PriceList;
     const QStringList tables =

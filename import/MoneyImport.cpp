@@ -4,6 +4,7 @@
 #include "offers/ItemPricing.h"
 #include "offers/OfferItem.h"
 #include "offers/OfferTotals.h"
+#include "pricelist/BulkRun.h"
 #include "pricelist/Pricing.h"
 #include "store/AppState.h"
 #include "store/DataModule.h"
@@ -11,6 +12,7 @@
 #include "store/FirmSettings.h"
 #include "store/Paths.h"
 #include "store/Rtf.h"
+#include "store/TestHooks.h"
 #include "store/Transaction.h"
 #include "store/Ui.h"
 
@@ -202,6 +204,7 @@ public:
         const Dataset existing = db().agenda.query(QStringLiteral("SELECT Doklad FROM Nabidky"));
         for (int r = 0; r < existing.rowCount(); ++r)
             m_numbers.insert(existing.text(r, 0).trimmed().toUpper());
+        testPausePoint("import-compare-read");
     }
 
     // Imports the current order when it is wanted.
@@ -470,6 +473,13 @@ int ImportMoneyOffers(const MoneyImportSettings& settings, ImportProtocol& proto
     line(QStringLiteral("Import dat z Money - Start ") + nowText() + QStringLiteral(" hod"),
          Style::Bold);
     line(QString());
+    // One import at a time per firm: a second one would not see the offers the
+    // first has not committed yet and import them again.
+    BulkRunLock runLock;
+    if (!runLock.tryTake()) {
+        line(QString::fromUtf8(kBulkRunElsewhere), Style::Red);
+        return -1;
+    }
     app().cancelRequested = false;
     line(QStringLiteral("Objednávky/nabídky"), Style::Bold);
 

@@ -105,6 +105,38 @@ int RecalculateMarkedItems(double T, BulkProgress& progress, const QString& canc
     return 0;
 }
 
+const char* const kBulkRunElsewhere =
+    "Upozornění: na některé další stanici v síti nyní probíhá hromadná operace s daty této "
+    "firmy (přecenění, hromadné nastavení údajů, přesun nebo import). Operaci nyní nelze "
+    "spustit - počkejte na její dokončení a zkuste to znovu.";
+
+BulkRunLock::BulkRunLock() : m_path(recordLockPath(QStringLiteral("~HromadnaOperace~"), 0)) {}
+
+BulkRunLock::~BulkRunLock()
+{
+    if (m_held)
+        ReleaseLock(m_path);
+}
+
+bool BulkRunLock::tryTake()
+{
+    if (m_held)
+        return true;
+    // A run of this process holds it too: the lock is not taken twice.
+    if (isLockHeldHere(m_path) || !TryCreateLockFile(m_path))
+        return false;
+    m_held = true;
+    return true;
+}
+
+bool BulkRunLock::take()
+{
+    if (tryTake())
+        return true;
+    ui().warning(QString::fromUtf8(kBulkRunElsewhere));
+    return false;
+}
+
 ItemLocks::ItemLocks() : m_locks(QString::fromLatin1(LockPart::Zasoby)) {}
 
 bool ItemLocks::held(qint64 itemId) const

@@ -108,6 +108,30 @@ bool BulkAbortRequested(qint64 n, int every);
 int RecalculateMarkedItems(double T, BulkProgress& progress, const QString& cancelQuestion,
                            int every, bool& cancelled);
 
+// One run that writes many items of a firm at a time (repricing, the bulk text
+// edit, the moves and every import): runs that interleaved would mark each other's
+// items (Znacka) and compare against rows the other has not committed yet. The
+// lock is the firm's lock file "~" + firm + "~HromadnaOperace~0.lck" (on a server
+// the firm connection's advisory lock of that name), held for the run's life.
+class BulkRunLock {
+public:
+    BulkRunLock();
+    ~BulkRunLock();
+    BulkRunLock(const BulkRunLock&) = delete;
+    BulkRunLock& operator=(const BulkRunLock&) = delete;
+    // False, after the warning kBulkRunElsewhere, when another run of the firm
+    // holds it (in this or another process).
+    bool take();
+    // take() without the warning: the caller reports it (an import's protocol).
+    bool tryTake();
+
+private:
+    QString m_path;
+    bool m_held = false;
+};
+// "Na některé další stanici v síti nyní probíhá hromadná operace ..." (warning).
+extern const char* const kBulkRunElsewhere;
+
 // Items whose record lock another workstation holds: their cards would write the
 // loaded values back over what a run writes, so the runs leave them alone and list
 // them. Reads the locks once (RecordLocksSnapshot); `held(id)` then tests the lock

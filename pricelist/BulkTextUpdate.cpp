@@ -85,6 +85,9 @@ int RunBulkTextUpdate(const BulkTextSettings& s, const BulkSelection& selection,
     if (!checkBulkTextValues(s))
         return -1;
     Connection& firm = db().agenda;
+    BulkRunLock runLock;
+    if (!runLock.take())
+        return -1;
     StampsSuspension stamps({QStringLiteral("Zasoby"), QStringLiteral("Skupiny")});
     progress.setPhase(S(BulkTextMessages::Working));
     progress.setProgress(0);

@@ -2,6 +2,7 @@
 
 #include "store/Connection.h"
 #include "store/DataModule.h"
+#include "store/Locks.h"
 #include "store/Ui.h"
 
 namespace {
@@ -24,6 +25,21 @@ qint64 sheetOfGroup(Connection& firm, qint64 groupId)
     return firm
         .scalar(QStringLiteral("SELECT Sklad FROM Skupiny WHERE ID = ") + QString::number(groupId))
         .toLongLong();
+}
+
+// Whether another workstation holds the lock of the group or of one of its items:
+// the group moves with all its items or not at all.
+bool groupHeld(Connection& firm, qint64 groupId, const RecordLocksSnapshot& groupLocks,
+               const ItemLocks& itemLocks)
+{
+    if (groupLocks.held(groupId))
+        return true;
+    const Dataset items = firm.query(QStringLiteral("SELECT ID FROM Zasoby WHERE Skupina = ") +
+                                     QString::number(groupId));
+    for (int r = 0; r < items.rowCount(); ++r)
+        if (itemLocks.held(items.integer(r, 0)))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -53,11 +69,21 @@ int MoveItems(MoveKind kind, const QList<qint64>& itemIds, qint64 sheetId, qint6
     QVariantMap params{{QStringLiteral("Skupina"), groupId}};
     if (kind == MoveKind::ItemsToSheet)
         params.insert(QStringLiteral("Sklad"), sheetId);
+    BulkRunLock runLock;
+    if (!runLock.take())
+        return -1;
     progress.setMaximum(itemIds.size());
     progress.setProgress(0);
+    const ItemLocks locks;
+    QStringList skipped;
     BulkBatches batches(firm);
     for (int i = 0; i < itemIds.size(); ++i) {
-        if (firm.execute(sql + QString::number(itemIds[i]), params) > 0)
+        const QString id = QString::number(itemIds[i]);
+        if (locks.held(itemIds[i]))
+            skipped << lockedItemLine(
+                firm.scalar(QStringLiteral("SELECT Popis FROM Zasoby WHERE ID = ") + id)
+                    .toString());
+        else if (firm.execute(sql + id, params) > 0)
             ++result.moved;
         batches.step();
         progress.setProgress(i + 1);
@@ -67,6 +93,8 @@ int MoveItems(MoveKind kind, const QList<qint64>& itemIds, qint64 sheetId, qint6
         }
     }
     batches.finish();
+    if (!skipped.isEmpty())
+        result.lines << S(MoveMessages::InfoHeader) << skipped;
     return 0;
 }
 
@@ -79,9 +107,15 @@ int MoveGroups(const QList<qint64>& groupIds, qint64 sheetId, BulkProgress& prog
         ui().information(S(MoveMessages::NoSheet));
         return -1;
     }
+    BulkRunLock runLock;
+    if (!runLock.take())
+        return -1;
     const QVariantMap params{{QStringLiteral("Sklad"), sheetId}};
     progress.setMaximum(groupIds.size());
     progress.setProgress(0);
+    const ItemLocks itemLocks;
+    const RecordLocksSnapshot groupLocks(QString::fromLatin1(LockPart::Skupiny));
+    QStringList skipped;
     {
         BulkBatches batches(firm);
         for (int i = 0; i < groupIds.size(); ++i) {
@@ -90,6 +124,14 @@ int MoveGroups(const QList<qint64>& groupIds, qint64 sheetId, BulkProgress& prog
                 firm.scalar(QStringLiteral("SELECT Zakladni FROM Skupiny WHERE ID = ") + id);
             if (basic.isValid() && basic.toLongLong() != 0) {
                 result.basicGroupSkipped = true;
+            } else if (basic.isValid() && groupHeld(firm, groupIds[i], groupLocks, itemLocks)) {
+                skipped << QStringLiteral("• Skupina \"") +
+                               firm.scalar(QStringLiteral("SELECT Nazev FROM Skupiny WHERE ID = ") +
+                                           id)
+                                   .toString() +
+                               QStringLiteral("\": skupina nebo některá její položka je právě "
+                                              "používána jiným uživatelem, skupina nebyla "
+                                              "přesunuta");
             } else if (basic.isValid()) {
                 firm.execute(QStringLiteral("UPDATE Zasoby SET Sklad = :Sklad WHERE Skupina = ") +
                                  id,
@@ -107,6 +149,8 @@ int MoveGroups(const QList<qint64>& groupIds, qint64 sheetId, BulkProgress& prog
         }
         batches.finish();
     }
+    if (!skipped.isEmpty())
+        result.lines << S(MoveMessages::InfoHeader) << skipped;
     if (result.basicGroupSkipped)
         ui().information(S(MoveMessages::BasicGroup));
     return 0;

@@ -9,8 +9,10 @@
 #include "store/DataModule.h"
 #include "store/FirmSettings.h"
 #include "store/OleDate.h"
+#include "store/TestHooks.h"
 #include "store/Ui.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -91,6 +93,23 @@ bool raisesStayPositive(const RepricingSettings& s, const QList<BulkPart>& parts
         }
     }
     return true;
+}
+
+// How many of these items are still marked as not recalculated (Chyba).
+qint64 countStillMarked(Connection& firm, const QList<qint64>& ids)
+{
+    constexpr int kChunk = 1000;
+    qint64 count = 0;
+    for (qsizetype from = 0; from < ids.size(); from += kChunk) {
+        QStringList list;
+        for (qsizetype i = from; i < std::min<qsizetype>(ids.size(), from + kChunk); ++i)
+            list << QString::number(ids[i]);
+        count += firm.scalar(QStringLiteral("SELECT COUNT(*) FROM Zasoby WHERE Chyba = True AND "
+                                            "ID IN (") +
+                             list.join(QLatin1Char(',')) + QLatin1Char(')'))
+                     .toLongLong();
+    }
+    return count;
 }
 
 bool rateOfSettings(double rate)
@@ -177,6 +196,9 @@ int RunRepricing(const RepricingSettings& s, const BulkSelection& selection, Bul
 {
     result = RepricingResult();
     Connection& firm = db().agenda;
+    BulkRunLock runLock;
+    if (!runLock.take())
+        return -1;
     progress.setPhase(S(RepricingMessages::CheckingLevels));
     if (CheckPriceGroupConsistency(show) != 0)
         return -1;
@@ -235,6 +257,7 @@ int RunRepricing(const RepricingSettings& s, const BulkSelection& selection, Bul
     }
 
     bool aborted = false;
+    QList<qint64> written; // the items phase I marked
     {
         BulkBatches batches(firm);
         qint64 n = 0;
@@ -273,8 +296,10 @@ int RunRepricing(const RepricingSettings& s, const BulkSelection& selection, Bul
                         params.insert(QStringLiteral("PrCenaSDPH"), price);
                         params.insert(QStringLiteral("PrCenaBDPH"), price);
                     }
-                    if (firm.execute(update, params) > 0)
+                    if (firm.execute(update, params) > 0) {
                         ++result.set;
+                        written << id;
+                    }
                 } else {
                     if (RecalculateItem(part.items, r) != 0)
                         return -1; // the batches keep what was written
@@ -297,6 +322,7 @@ int RunRepricing(const RepricingSettings& s, const BulkSelection& selection, Bul
     // An abort of phase I from the price-list window leaves the items written so
     // far marked; from the main window the run goes on with their recalculation.
     const bool phaseTwo = setValues && (!aborted || selection.mode == BulkRunMode::WholeList);
+    testPausePoint("reprice-after-phase-one");
     if (phaseTwo) {
         app().cancelRequested = false;
         progress.setGroup(QString());
@@ -318,6 +344,8 @@ int RunRepricing(const RepricingSettings& s, const BulkSelection& selection, Bul
             return -1;
         aborted = aborted || cancelled;
     }
+    if (setValues)
+        result.notRecalculated = countStillMarked(firm, written);
     app().cancelRequested = false;
     progress.setProgress(perGroup ? parts.size() : total);
     db().adqCenSkup.close();
@@ -327,7 +355,12 @@ int RunRepricing(const RepricingSettings& s, const BulkSelection& selection, Bul
         if (show)
             show(result.lines);
     }
-    if (!aborted)
+    // A run the user stopped was warned about its unusable items by its question.
+    if (!aborted && result.notRecalculated > 0)
+        ui().warning(S(RepricingMessages::NotRecalculatedStart) +
+                     QString::number(result.notRecalculated) +
+                     S(RepricingMessages::NotRecalculatedEnd));
+    else if (!aborted)
         ui().information(S(RepricingMessages::Done));
     return 0;
 }

@@ -47,11 +47,19 @@ struct RepricingResult {
     qint64 set = 0;          // items phase I wrote
     qint64 recalculated = 0; // items recalculated
     bool aborted = false;
+    // Items phase I wrote that are still marked Chyba after phase II (another
+    // writer changed their mark, or the run was stopped): their prices are not
+    // recalculated, and the run said so instead of its completion message.
+    qint64 notRecalculated = 0;
     QStringList lines; // the information window's lines (empty: nothing to show)
 };
 
 namespace RepricingMessages {
 inline constexpr char Done[] = "Přecenění položek bylo dokončeno.";
+inline constexpr char NotRecalculatedStart[] = "Přecenění nebylo dokončeno: ";
+inline constexpr char NotRecalculatedEnd[] =
+    " položek má nastavené nové údaje, ale jejich ceny nebyly přepočteny (jsou označeny jako "
+    "chybné). Spusťte pro ně přecenění znovu.";
 inline constexpr char CancelPhaseTwo[] =
     "Opravdu chcete přerušit přepočet ? Varování: aktualizované, ale nepřepočtené záznamy "
     "nebude možné použít!";
@@ -81,7 +89,10 @@ bool checkRepricingValues(const RepricingSettings& settings);
 // the abort button with its question, the completion message. Items whose record
 // lock another workstation holds are left alone and listed. Returns 0 when the
 // run went (also when aborted), -1 when it stopped before any change. An engine
-// error ends the run as DbError after what was written is committed.
+// error ends the run as DbError after what was written is committed. Another
+// bulk run of the firm (BulkRunLock) refuses the run before any change (-1).
+// Items of phase I that phase II did not recalculate are counted in
+// result.notRecalculated and reported (warning) in place of the completion message.
 int RunRepricing(const RepricingSettings& settings, const BulkSelection& selection,
                  BulkProgress& progress, RepricingResult& result,
                  const InformationWindowFn& show = {});

@@ -54,6 +54,18 @@ const QList<UpgradeStep>& firmSteps()
     return steps;
 }
 
+// Adds the columns an older database lacks, each with its value in the rows.
+void applyUpgradeSteps(Connection& connection, const QList<UpgradeStep>& steps)
+{
+    for (const UpgradeStep& step : steps) {
+        const QString table = QLatin1String(step.table);
+        if (connection.hasColumn(table, QLatin1String(step.column)))
+            continue;
+        connection.execute(QLatin1String(step.alter));
+        connection.execute(QString::fromUtf8(step.fill), {{QLatin1String(step.param), step.value}});
+    }
+}
+
 int checkVersion(Connection& connection, DatabaseKind kind, int expected, const QString& newerHead,
                  const QList<UpgradeStep>& steps)
 {
@@ -84,14 +96,7 @@ int checkVersion(Connection& connection, DatabaseKind kind, int expected, const 
         connection.open(path);
     {
         const WorkingScope working(QStringLiteral("Probíhá převod databáze\rprosím čekejte..."));
-        for (const UpgradeStep& step : steps) {
-            const QString table = QLatin1String(step.table);
-            if (connection.hasColumn(table, QLatin1String(step.column)))
-                continue;
-            connection.execute(QLatin1String(step.alter));
-            connection.execute(QString::fromUtf8(step.fill),
-                               {{QLatin1String(step.param), step.value}});
-        }
+        applyUpgradeSteps(connection, steps);
     }
     connection.execute(QStringLiteral("UPDATE Verze SET VerID = :VerID"),
                        {{QStringLiteral("VerID"), expected}});
@@ -183,6 +188,37 @@ QString checkDatabaseFile(const QString& path, DatabaseKind kind)
                    QStringLiteral(" - proveďte update programu.");
         // The restored file is used as a plain database, whatever mode it was saved in.
         connection.scalar(QStringLiteral("PRAGMA journal_mode = DELETE"));
+        // Opened as the program opens it (this file is the restore's own copy):
+        // tables that are not among the main ones but missing from an older file
+        // made as a new database of its version has them, an older version
+        // upgraded, and then every table and column of the version there.
+        const QList<TableDef>& tables = global ? globalTables() : firmTables();
+        for (const TableDef& table : tables) {
+            if (present.contains(table.name, Qt::CaseInsensitive))
+                continue;
+            connection.execute(createTableStatement(table, version));
+            for (const QString& statement : createIndexStatements(table))
+                connection.execute(statement);
+        }
+        if (version < expected) {
+            applyUpgradeSteps(connection, global ? globalSteps() : firmSteps());
+            connection.execute(QStringLiteral("UPDATE Verze SET VerID = :VerID"),
+                               {{QStringLiteral("VerID"), expected}});
+        }
+        for (const TableDef& table : tables) {
+            const QStringList columns = connection.columns(table.name);
+            QStringList wanted;
+            if (table.hasKey)
+                wanted << QStringLiteral("ID");
+            for (const ColumnDef& column : table.columns)
+                wanted << column.name;
+            for (const QString& column : std::as_const(wanted)) {
+                if (!columns.contains(column, Qt::CaseInsensitive))
+                    return QStringLiteral("Soubor není úplná ") + what +
+                           QStringLiteral(" (v tabulce \"") + table.name +
+                           QStringLiteral("\" chybí sloupec \"") + column + QStringLiteral("\").");
+            }
+        }
     } catch (const DbError& e) {
         return QStringLiteral("Soubor není ") + what + QStringLiteral(" nebo je poškozený: ") +
                e.message();

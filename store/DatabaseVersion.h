@@ -36,6 +36,9 @@ void requireMainTables(Connection& connection, DatabaseKind kind);
 
 // Checks a file that is to take the place of a database of that kind (a restore):
 // it opens, passes the engine's quick check, has the main tables and carries a
-// version this program can open or upgrade. Empty when it may be used, otherwise
+// version this program can open or upgrade; an older file is upgraded in place (it
+// is the caller's copy) and must then have every table and column of the
+// version, missing tables other than the main ones being added. Empty when it may
+// be used, otherwise
 // the reason, in Czech. The file is left as a plain (rollback-journal) database.
 QString checkDatabaseFile(const QString& path, DatabaseKind kind);

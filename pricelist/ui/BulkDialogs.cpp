@@ -88,6 +88,8 @@ int OpenMoveDialog(MoveKind kind, qint64 sheetId)
         markedIds(kind == MoveKind::GroupsToSheet ? db().adqSkupiny : db().adqZasoby);
     TfrmPresunZkopiruj dialog(kind, ids, sheetId, dialogParent());
     const int result = ui().exec(dialog);
+    if (!dialog.result().lines.isEmpty())
+        informationWindow()(dialog.result().lines);
     if (result == QDialog::Accepted)
         RefreshPriceList();
     return result;

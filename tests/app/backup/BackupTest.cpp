@@ -4,6 +4,7 @@
 #include "store/AppState.h"
 #include "store/Connection.h"
 #include "store/DataModule.h"
+#include "store/DatabaseVersion.h"
 #include "store/Dataset.h"
 #include "store/FileLock.h"
 #include "store/FirmProfile.h"
@@ -148,6 +149,16 @@ TEST(BackupNames, ArchiveNameTakesTheSmallestFreeNumberOfTheDay)
     for (int n = 1; n <= 999; ++n)
         writeFile(base + QString::number(n) + ".zbf", "x");
     EXPECT_EQ(Backup::archiveName(tmp.path(), day, "FIRMA1"), base + "999.zbf");
+    // Claiming a name creates the file; the next claim takes the next number, and
+    // with all 999 taken there is nothing to claim.
+    const QString claimed = Backup::claimArchiveName(tmp.path(), day, "FIRMA3");
+    EXPECT_EQ(claimed, tmp.path() + "07-03-2026_FIRMA3_1.zbf");
+    EXPECT_TRUE(QFileInfo::exists(claimed));
+    EXPECT_EQ(Backup::claimArchiveName(tmp.path(), day, "FIRMA3"),
+              tmp.path() + "07-03-2026_FIRMA3_2.zbf");
+    QString error;
+    EXPECT_EQ(Backup::claimArchiveName(tmp.path(), day, "FIRMA1", &error), QString());
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
 }
 
 TEST(BackupNames, AlreadyCompressedTypesAreStored)
@@ -344,6 +355,48 @@ TEST_F(BackupFixture, RestorePutsBackTheChosenPartsAndAnotherFirmReplacesTheOpen
     backup.askRestoreChoice = [](const Backup::Archive&, Backup::RestoreChoice&) { return true; };
     ASSERT_EQ(backup.RestoreBackup(0), 0) << ui.texts().join("\n").toStdString();
     EXPECT_EQ(readFile(data("FIRMA2.MDB.pred-obnovou")), "after");
+    // The copies of the last three restores are kept, the newest without a number.
+    writeFile(data("FIRMA2.MDB"), "third");
+    ASSERT_EQ(backup.RestoreBackup(0), 0) << ui.texts().join("\n").toStdString();
+    writeFile(data("FIRMA2.MDB"), "fourth");
+    ASSERT_EQ(backup.RestoreBackup(0), 0) << ui.texts().join("\n").toStdString();
+    EXPECT_EQ(readFile(data("FIRMA2.MDB.pred-obnovou")), "fourth");
+    EXPECT_EQ(readFile(data("FIRMA2.MDB.pred-obnovou-2")), "third");
+    EXPECT_EQ(readFile(data("FIRMA2.MDB.pred-obnovou-3")), "after");
+    EXPECT_EQ(readFile(data("FIRMA2.MDB")), stored["DEMO.MDB"].data);
+    EXPECT_FALSE(QFile::exists(data("~obnova.jrn")));
+}
+
+// A firm of an older version is upgraded on the restore's own copy, tables that
+// an older file lacks besides the main ones (Import, Filtry) are added, and the
+// restored firm has every table and column of the program's version.
+TEST_F(BackupFixture, RestoreUpgradesAnOlderFirmAndAddsTheTablesItLacks)
+{
+    const QString old = prg.tmp().file("stara.mdb");
+    QFile::copy(data("DEMO.MDB"), old);
+    {
+        Connection c;
+        c.open(old);
+        c.execute("DROP TABLE Import");
+        c.execute("DROP TABLE Filtry");
+        c.execute("ALTER TABLE Zasoby DROP COLUMN Obrazek");
+        c.execute("UPDATE Verze SET VerID = 5");
+    }
+    const QString path = app().backupFolder + "starsi.zbf";
+    ASSERT_TRUE(zipfiles::write(path, {{"info.ini", zipfiles::info("Tarvel", "DEMO.MDB", 1)},
+                                       {"DEMO.MDB", readFile(old)}}));
+    Backup::Archive archive;
+    ASSERT_TRUE(Backup::readArchiveInfo(path, archive));
+    Backup backup;
+    ASSERT_EQ(backup.restoreArchive(archive, {true, false, false}), 0)
+        << ui.texts().join("\n").toStdString();
+    Connection c;
+    c.open(data("DEMO.MDB"));
+    EXPECT_EQ(c.scalar("SELECT VerID FROM Verze").toInt(), 6);
+    EXPECT_TRUE(c.tables().contains("Import", Qt::CaseInsensitive));
+    EXPECT_TRUE(c.tables().contains("Filtry", Qt::CaseInsensitive));
+    EXPECT_TRUE(c.hasColumn("Zasoby", "Obrazek"));
+    EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM Import").toInt(), 0);
 }
 
 TEST_F(BackupFixture, RestoreOfAnArchiveWithoutTheEntryLeavesTheDataAsItIs)
@@ -399,6 +452,22 @@ TEST_F(BackupFixture, RestoreRefusesAnEntryThatIsNotADatabaseOfThisProgram)
         }
         return readFile(scratch);
     }();
+    // A firm database with all main tables, each of one column.
+    const auto skeleton = [&](int version) {
+        QFile::remove(scratch);
+        {
+            Connection c;
+            c.open(scratch, Connection::OpenMode::Create);
+            for (const QString& table : mainTables(DatabaseKind::Firm))
+                c.execute(
+                    "CREATE TABLE " + table +
+                    (table == "Verze" ? QString(" (VerID INTEGER)") : QString(" (ID INTEGER)")));
+            c.execute("INSERT INTO Verze (VerID) VALUES (" + QString::number(version) + ")");
+        }
+        const QByteArray bytes = readFile(scratch);
+        QFile::remove(scratch);
+        return bytes;
+    };
     const struct {
         const char* what;
         bool global; // the entry restored: Global.MDB, else the firm's
@@ -415,6 +484,8 @@ TEST_F(BackupFixture, RestoreRefusesAnEntryThatIsNotADatabaseOfThisProgram)
         {"firm as the global", true, demo, "chybí tabulka"},
         {"newer global", true, changed(global, "UPDATE Verze SET VerID = 4"), "novější verze (4)"},
         {"text as the global", true, "Toto je textový soubor.\r\n", "nebo je poškozený"},
+        {"main tables of one column, version 6", false, skeleton(6), "chybí sloupec"},
+        {"main tables of one column, version 1", false, skeleton(1), "chybí sloupec"},
     };
     const QString path = app().backupFolder + "spatna.zbf";
     for (const auto& c : cases) {

@@ -9,8 +9,10 @@
 #include "tests/support/TempFolder.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QThread>
 #include <QUrl>
@@ -135,6 +137,45 @@ TEST_F(MigrateCli, ASecondMigrationOfTheFirmAtOnceIsRefused)
     ASSERT_TRUE(first.waitForFinished(60000));
     EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
     EXPECT_TRUE(first.readAllStandardOutput().contains("převedeno"));
+}
+
+// A migration into a file killed just before its copy goes in place keeps the
+// old target whole (the copy replaces it by one rename, nothing is deleted
+// first); the killed run's copy is no firm and goes with the next run.
+TEST(MigrateToFile, AKilledReplaceKeepsTheTargetAndItsLeftoverGoesAtTheNextRun)
+{
+    TempFolder tmp;
+    const QString data = tmp.file("data");
+    ASSERT_EQ(runCli({"--data", data, "init"}).code, 0);
+    const QStringList migrate = {"--data",  data,        "--firm",   "DEMO",
+                                 "migrate", "--to-file", "KOPIE.MDB"};
+    ASSERT_EQ(runCli(migrate).code, 0);
+    const QList<TableChecksum> old = fileChecksums(data + "/KOPIE.MDB");
+    {
+        Connection c;
+        c.open(data + "/DEMO.MDB");
+        c.execute("UPDATE Zasoby SET Popis = 'změněno' WHERE ID = (SELECT min(ID) FROM Zasoby)");
+    }
+
+    QProcess killed;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TARVEL_KILL_AT", "migrate-before-rename");
+    killed.setProcessEnvironment(env);
+    killed.start(builtProgramFolder() + "tarvel-cli", migrate + QStringList{"--replace"});
+    ASSERT_TRUE(killed.waitForFinished(120000));
+    EXPECT_EQ(killed.exitStatus(), QProcess::CrashExit);
+    ASSERT_TRUE(QFileInfo(data + "/KOPIE.MDB").isFile());
+    EXPECT_EQ(fileChecksums(data + "/KOPIE.MDB"), old);
+    EXPECT_FALSE(QDir(data).entryList({"~migrace-*.MDB"}, QDir::Files).isEmpty());
+
+    const CliResult firms = runCli({"--data", data, "firms"});
+    ASSERT_EQ(firms.code, 0) << firms.err.toStdString();
+    EXPECT_FALSE(firms.out.contains("~", Qt::CaseInsensitive)) << firms.out.toStdString();
+
+    ASSERT_EQ(runCli(migrate + QStringList{"--replace"}).code, 0);
+    EXPECT_EQ(fileChecksums(data + "/KOPIE.MDB"), fileChecksums(data + "/DEMO.MDB"));
+    EXPECT_TRUE(QDir(data).entryList({"~migrace-*"}, QDir::Files).isEmpty())
+        << QDir(data).entryList({"~migrace-*"}, QDir::Files).join(' ').toStdString();
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "pricelist/ItemMoves.h"
+#include "store/FileLock.h"
+#include "store/Locks.h"
 #include "tests/pricelist/bulk/BulkFirm.h"
 
 namespace {
@@ -100,6 +102,51 @@ TEST_F(Moves, AbortStopsAfterTheTestedItemOrGroup)
     EXPECT_TRUE(result.aborted);
     EXPECT_EQ(column("SELECT Sklad FROM Skupiny WHERE ID = " + QString::number(third)),
               QStringList{QString::number(sheet1)});
+}
+
+// An item or a group whose card another workstation has open stays where it is
+// and is listed; a group moves with all its items or not at all, so a group with
+// a locked item stays too.
+TEST_F(Moves, ItemsAndGroupsLockedElsewhereStayAndAreListed)
+{
+    const qint64 free = addItem("volná"), locked = addItem("otevřená jinde");
+    const qint64 third = addGroup(sheet1, "Lišty", false);
+    const qint64 fourth = addGroup(sheet1, "Krabice", false);
+    addItem("lišta", {{"Skupina", third}});
+    addItem("krabice", {{"Skupina", fourth}});
+    FileLock item, group;
+    ASSERT_TRUE(item.acquire(recordLockPath(QString::fromLatin1(LockPart::Zasoby), locked),
+                             FileLock::Mode::Exclusive));
+    ASSERT_TRUE(group.acquire(recordLockPath(QString::fromLatin1(LockPart::Skupiny), third),
+                              FileLock::Mode::Exclusive));
+
+    ASSERT_EQ(MoveItems(MoveKind::ItemsToSheet, {free, locked}, sheet2, group2, progress, result),
+              0);
+    EXPECT_EQ(result.moved, 1);
+    EXPECT_EQ(result.lines,
+              (QStringList{S(MoveMessages::InfoHeader), lockedItemLine("otevřená jinde")}));
+    EXPECT_EQ(places().mid(0, 2),
+              (QStringList{at("volná", sheet2, group2), at("otevřená jinde", sheet1, group1)}));
+
+    // group1 holds the locked item, `third` is locked itself; `fourth` moves.
+    ASSERT_EQ(MoveGroups({group1, third, fourth}, sheet2, progress, result), 0);
+    EXPECT_EQ(result.moved, 1);
+    ASSERT_EQ(result.lines.size(), 3);
+    EXPECT_TRUE(result.lines[1].contains("\"Kabely\"")) << result.lines[1].toStdString();
+    EXPECT_TRUE(result.lines[2].contains("\"Lišty\"")) << result.lines[2].toStdString();
+    EXPECT_EQ(
+        column("SELECT Sklad FROM Skupiny WHERE ID IN (" + QString::number(group1) + "," +
+               QString::number(third) + "," + QString::number(fourth) + ") ORDER BY ID"),
+        (QStringList{QString::number(sheet1), QString::number(sheet1), QString::number(sheet2)}));
+    EXPECT_EQ(places().mid(2),
+              (QStringList{at("lišta", sheet1, third), at("krabice", sheet2, fourth)}));
+
+    // Once the other workstation closed its cards, the move goes through.
+    item.release();
+    group.release();
+    ASSERT_EQ(MoveGroups({group1, third}, sheet2, progress, result), 0);
+    EXPECT_EQ(result.moved, 2);
+    EXPECT_TRUE(result.lines.isEmpty());
 }
 
 } // namespace
