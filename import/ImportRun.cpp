@@ -364,12 +364,21 @@ bool openRunSource(const ImportDefinitionSettings& settings, ImportProtocol& pro
     try {
         opened.table = resolveSourceTable(*importSource(), settings);
         opened.columns = importSource()->columns(opened.table);
-    } catch (const ImportError&) {
+    } catch (const ImportError& e) {
+        // The reader's own reason, and the tables the source does have (a sheet
+        // renamed in the workbook is the usual case).
         protocol.WriteProtocolLine(
             QStringLiteral("!CHYBA - nepodařilo se otevřít zdrojovou tabulku ") + name, Style::Red);
-        protocol.WriteProtocolLine(QStringLiteral("- zkontrolujte, zda nemáte soubor otevřený v "
-                                                  "nějaké jiné aplikaci (např. MS Excel, apod.)"),
-                                   Style::Red);
+        protocol.WriteProtocolLine(QStringLiteral("  ") + e.message(), Style::Red);
+        QStringList tables;
+        try {
+            tables = importSource()->tables();
+        } catch (const ImportError&) {
+        }
+        if (!tables.isEmpty() && !fileIsTable)
+            protocol.WriteProtocolLine(QStringLiteral("  zdroj obsahuje tyto tabulky: [") +
+                                           tables.join(QStringLiteral("], [")) + QLatin1Char(']'),
+                                       Style::Red);
         return false;
     }
     return true;

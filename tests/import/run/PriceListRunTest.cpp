@@ -307,6 +307,15 @@ TEST_F(PriceListRun, BadInputEndsTheRunWithItsLineAndLeavesThePriceListAlone)
          },
          {"!CHYBA - nepodařilo se otevřít databázi",
           "  soubor " + tmp.file("jiny.csv") + " nelze otevřít"}},
+        {"sheet the workbook lacks",
+         [this](ImportDefinitionSettings& s) {
+             s.sourceType = ImportSourceType::Excel;
+             s.tableName = "Cenik2$";
+             sources.add(file, "Ceník 2024$", {});
+         },
+         {"!CHYBA - nepodařilo se otevřít zdrojovou tabulku [Cenik2$]",
+          "  tabulka Cenik2$ neexistuje",
+          "  zdroj obsahuje tyto tabulky: [cenik#csv], [Ceník 2024$]"}},
         {"group for new items deleted meanwhile",
          [this](ImportDefinitionSettings&) {
              firm.execute("DELETE FROM Skupiny WHERE ID = " + QString::number(newGroup));
