@@ -292,14 +292,16 @@ bool findReferenceRow(const ImportDefinitionSettings& s, const RunSource& source
 }
 
 // Runs the statements that store one imported row and counts it as added or
-// updated. False after the failure was shown (no row written) or written into
-// the protocol (an engine error).
+// updated. False after the failure was written into the protocol (no row written,
+// as when another workstation deleted the item meanwhile, or an engine error).
 bool storeImportedRow(const std::function<int()>& write, const QString& table, bool inserting,
                       ImportCounters& counters, ImportProtocol& protocol)
 {
     try {
         if (write() < 1) {
-            ui().error(saveFailedMessage(table));
+            protocol.WriteProtocolLine(QStringLiteral("!CHYBA při ukládání do databáze: ") +
+                                           saveFailedMessage(table),
+                                       Style::Red);
             return false;
         }
     } catch (const DbError& e) {

@@ -4,6 +4,8 @@
 #include "tests/import/run/ImportRunFixture.h"
 
 #include <QFile>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -278,6 +280,32 @@ TEST_F(PriceListRun, AFailedRunKeepsTheRowsWrittenBeforeIt)
     EXPECT_EQ(c.updated, 1);
     EXPECT_EQ(c.added, 1);
     Q_UNUSED(a);
+}
+
+// An item another workstation deletes while the run is on its way to it: its update
+// changes no row. The run says so in its protocol and stops as a failed run; no
+// message box waits for a click in the middle of the run.
+TEST_F(PriceListRun, AnItemGoneMeanwhileIsAProtocolLineNotAMessageBox)
+{
+    addItem("A", "první", 1);
+    const qint64 b = addItem("B", "druhá", 2);
+    supplier({{"A", "první nová", 3, 21}, {"B", "druhá nová", 4, 21}});
+    struct DeletingProtocol : ProtocolLines {
+        std::function<void()> afterFirstRow;
+        void setProgress(qint64 value) override
+        {
+            ProtocolLines::setProgress(value);
+            if (value == 1 && afterFirstRow) // source row 1 is stored
+                std::exchange(afterFirstRow, nullptr)();
+        }
+    } p;
+    p.afterFirstRow = [&] { firm.execute("DELETE FROM Zasoby WHERE ID = " + QString::number(b)); };
+    EXPECT_EQ(RunImport(stored(priceListDefinition()), p), -1);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.texts().join(u'|').toStdString();
+    EXPECT_EQ(p.texts(ImportProtocol::Red),
+              QStringList{"!CHYBA při ukládání do databáze: Při ukládání záznamu do \"Zasoby\" "
+                          "došlo k chybě: metoda \"Execute\" selhala."});
+    EXPECT_EQ(column("SELECT Popis FROM Zasoby"), QStringList{"první nová"});
 }
 
 // Bad sources and definitions end the run with the red line before any item
