@@ -313,14 +313,28 @@ QByteArray AddressesXml(const Dataset& addresses, const QDateTime& when)
 
 bool SaveXmlFile(const QString& file, const QByteArray& bytes)
 {
+    // Written beside the target and put in its place only when every byte was
+    // written: a full disk leaves the earlier file as it was. Unbuffered, so that
+    // every write is checked where it happens (a buffered file would meet a full
+    // disk only while closing, where the error is not reported back).
     QSaveFile out(file);
     QString error;
-    if (!out.open(QIODevice::WriteOnly))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         error = out.errorString();
-    else if (out.write(bytes) != bytes.size())
-        error = out.errorString();
-    else if (!out.commit())
-        error = out.errorString();
+    } else {
+        qint64 written = 0;
+        while (written < bytes.size()) {
+            // A write cut short is tried on, so that the system names its reason.
+            const qint64 n = out.write(bytes.constData() + written, bytes.size() - written);
+            if (n <= 0)
+                break;
+            written += n;
+        }
+        if (written != bytes.size() || out.error() != QFileDevice::NoError)
+            error = out.errorString();
+        else if (!out.commit())
+            error = out.errorString();
+    }
     if (error.isEmpty())
         return true;
     out.cancelWriting();

@@ -64,8 +64,8 @@ int ExportOffersXml(const QString& file);
 // or all of them).
 int ExportAddressesXml(const QString& file, const QDateTime& when = QDateTime::currentDateTime());
 
-// Writes `bytes` to `file` whole or not at all; on failure shows the save error
-// and returns false.
+// Writes `bytes` to `file` whole or not at all (an earlier file stays as it was
+// when the disk is full); on failure shows the save error and returns false.
 bool SaveXmlFile(const QString& file, const QByteArray& bytes);
 
 // ---- the dialog's OK
