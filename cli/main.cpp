@@ -140,6 +140,10 @@ bool settleFolders(const QString& dataOption, const QString& firmOption, bool cr
     if (s.currentFirm.endsWith(QLatin1String(".MDB"), Qt::CaseInsensitive))
         s.currentFirm.chop(4);
     ReadServerLocations(ini);
+    if (const QString tooLong = dataFolderTooLong(s.dataFolder); !tooLong.isEmpty()) {
+        fail(tooLong);
+        return false;
+    }
     if (create && !QDir().mkpath(s.dataFolder)) {
         fail(QStringLiteral("Chyba : nelze vytvořit adresář ") + s.dataFolder);
         return false;
