@@ -290,7 +290,7 @@ int commandPrint(const QStringList& args)
     const ReportEntry entry = registry.entryNamed(report);
     const QString file = registry.fileOf(entry);
     if (!QFileInfo(resolvePathCase(file)).isFile()) {
-        fail(missingReportMessage(file, entry.soubor.startsWith(QLatin1Char('_'))));
+        fail(missingReportMessage(file, entry.original));
         return 1;
     }
 
