@@ -91,7 +91,9 @@ QString sourceText(const QVariant& v)
         return v.toString();
     case QMetaType::Double: {
         const double d = v.toDouble();
-        if (d == double(qint64(d)) && qAbs(d) < 1e15)
+        // The range first: a double beyond the 64-bit integers has no integer form
+        // (the cast would be undefined), nor has NaN.
+        if (qAbs(d) < 1e15 && d == double(qint64(d)))
             return QString::number(qint64(d));
         return fixedNumberText(d);
     }

@@ -1,5 +1,6 @@
 #include "import/ImportRun.h"
 #include "pricelist/ItemCard.h"
+#include "store/SettingsText.h"
 #include "store/Transaction.h"
 #include "tests/import/run/ImportRunFixture.h"
 
@@ -306,6 +307,21 @@ TEST_F(PriceListRun, AnItemGoneMeanwhileIsAProtocolLineNotAMessageBox)
               QStringList{"!CHYBA při ukládání do databáze: Při ukládání záznamu do \"Zasoby\" "
                           "došlo k chybě: metoda \"Execute\" selhala."});
     EXPECT_EQ(column("SELECT Popis FROM Zasoby"), QStringList{"první nová"});
+}
+
+// Numbers far beyond the 64-bit integers (1E+300 in a cell) in the columns the run
+// reads as text and as prices: they are written out, never cast to an integer
+// first (which is undefined for them; a build with -fsanitize=float-cast-overflow
+// stops there).
+TEST_F(PriceListRun, HugeNumbersInTheSourceAreReadWithoutAnIntegerCast)
+{
+    supplier({{1e300, -1e300, 3, 21}, {"B", 1e20, 2.5, 21}});
+    ProtocolLines p;
+    ASSERT_EQ(RunImport(stored(priceListDefinition()), p), 0) << p.texts().join(u'|').toStdString();
+    EXPECT_EQ(column("SELECT Popis FROM Zasoby WHERE Katalog = 'B'"),
+              QStringList{fixedNumberText(1e20)});
+    EXPECT_EQ(column("SELECT Katalog FROM Zasoby WHERE Katalog <> 'B'"),
+              QStringList{fixedNumberText(1e300)});
 }
 
 // Bad sources and definitions end the run with the red line before any item
