@@ -18,6 +18,7 @@
 #include "store/Locks.h"
 #include "store/Paths.h"
 #include "store/ServerLogin.h"
+#include "store/SqliteEngine.h"
 #include "store/Ui.h"
 #include "store/WindowPlacements.h"
 
@@ -161,6 +162,32 @@ void SetDataFolder(const QString& folder)
     s.backupFolder = s.writableFolder + QStringLiteral("ZALOHY/");
 }
 
+namespace {
+
+// The longest name of a file the program keeps in the data folder ("Global.MDB",
+// "Firma10000.MDB", "~MIGRACE-<process>.MDB" and the like), with room to spare.
+constexpr int kLongestDataFileName = 32;
+
+} // namespace
+
+int maxDataFolderBytes()
+{
+    return maxDatabasePathBytes() - kLongestDataFileName;
+}
+
+QString dataFolderTooLong(const QString& folder)
+{
+    const QString normal = NormalizeFolder(QDir(folder).absolutePath());
+    const qsizetype bytes = QFile::encodeName(normal).size();
+    if (bytes <= maxDataFolderBytes())
+        return QString();
+    return QStringLiteral("Cesta k datové složce je příliš dlouhá (%1 bajtů, nejvýš %2 bajtů), "
+                          "databáze v ní nelze otevřít. Zvolte složku s kratší cestou:\r")
+               .arg(bytes)
+               .arg(maxDataFolderBytes()) +
+           normal;
+}
+
 WindowPlacements& currentWindowPlacements()
 {
     static WindowPlacements placements;
@@ -219,8 +246,14 @@ int LoadConfiguration()
         if (ask && !askForDataFolder())
             return -1;
         SetDataFolder(s.dataFolder);
-        if (QFileInfo(s.dataFolder).isDir())
-            break;
+        if (QFileInfo(s.dataFolder).isDir()) {
+            const QString tooLong = dataFolderTooLong(s.dataFolder);
+            if (tooLong.isEmpty())
+                break;
+            ui().error(tooLong);
+            ask = true;
+            continue;
+        }
         ui().error(
             QStringLiteral("Chyba : složka ") + s.dataFolder + QStringLiteral(" již neexistuje!") +
             QStringLiteral("\r\r") +

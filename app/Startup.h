@@ -24,6 +24,13 @@ int LoadConfiguration();
 // Sets the data folder (normalised) and derives the print, lock, temp and
 // backup folders from it.
 void SetDataFolder(const QString& folder);
+// The longest data folder path (in bytes, with its closing slash) whose database
+// files the engine can open: room is left for the longest file name the program
+// keeps there.
+int maxDataFolderBytes();
+// The refusal of a data folder whose path is too long for the databases in it
+// (with its length); empty when it fits.
+QString dataFolderTooLong(const QString& folder);
 // Writes DataPath, LastDBName, RunPrgFirst and RunPrgSetup into Run.ini.
 void SaveConfiguration();
 // Writes only [PATH] DataPath (redirecting the data folder).

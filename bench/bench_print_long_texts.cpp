@@ -2,7 +2,10 @@
 //   an offer text (TextPred, RTF as the offer card stores it) of 2 500, 5 000 and
 //   10 000 paragraphs, which breaks across many pages;
 //   an item note of 10 000 lines;
-//   an offer text of 20 MB, which the printout cuts with a note.
+//   an offer text of 20 MB, which the printout cuts with a note;
+//   one paragraph of 12 500 to 200 000 characters whose bold, colour or line
+//   breaks change every 40 characters (the time grows with the length, not with
+//   its square).
 // Layout and writing are measured together, as the print command does them.
 #include "printing/OfferPrintData.h"
 #include "printing/ReportEngine.h"
@@ -120,6 +123,43 @@ void BM_OfferTextOf20MBToPdf(benchmark::State& state)
     state.counters["pages"] = pages;
 }
 BENCHMARK(BM_OfferTextOf20MBToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One paragraph of `characters` characters, as another program writes RTF: the
+// formatting changes every 40 characters (bold on and off, one of three colours,
+// a line break every seventh run).
+QString formattedParagraph(int characters)
+{
+    QString rtf = QStringLiteral("{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0 Arial;}}"
+                                 "{\\colortbl;\\red200\\green0\\blue0;\\red0\\green0\\blue160;}"
+                                 "\\f0\\fs20 ");
+    for (int i = 0; i < characters / 40; ++i) {
+        rtf += i % 2 ? QStringLiteral("\\b ") : QStringLiteral("\\b0 ");
+        rtf += QStringLiteral("\\cf%1 ").arg(i % 3);
+        rtf += QStringLiteral("Dodavka %1 podle specifikace a ceniku. ")
+                   .arg(i % 1000, 3, 10, QChar(u'0'));
+        if (i % 7 == 6)
+            rtf += QStringLiteral("\\line ");
+    }
+    return rtf + QStringLiteral("\\par}");
+}
+
+void BM_OneParagraphOfFormattingChangesToPdf(benchmark::State& state)
+{
+    OfferPrintTables tables;
+    fillHeader(tables);
+    tables.header.setValue(0, QStringLiteral("TextPred"), formattedParagraph(int(state.range(0))));
+    int pages = 0;
+    for (auto _ : state)
+        pages = printToPdf(tables, state);
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_OneParagraphOfFormattingChangesToPdf)
+    ->Arg(12500)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

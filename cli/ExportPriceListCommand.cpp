@@ -57,7 +57,7 @@ int ExportPriceListCommand(QStringList args, const std::function<bool()>& openFi
     if (!QFileInfo(resolvePathCase(templateFile)).isFile()) {
         QString text = QStringLiteral("Převodní šablona - soubor \"") + templateFile +
                        QStringLiteral("\" neexistuje.");
-        if (entry.soubor.startsWith(QLatin1Char('_')))
+        if (entry.original)
             text += QStringLiteral("\r\rProveďte reinstalaci programu.");
         fail(text);
         return 1;

@@ -24,6 +24,16 @@ int usage()
     return 2;
 }
 
+// Characters XML does not allow, left out of the file: counted on the output and
+// said on the error output.
+void reportLeftOut(int leftOut)
+{
+    if (leftOut <= 0)
+        return;
+    std::fprintf(stdout, "left-out-characters: %d\n", leftOut);
+    fail(xmlLeftOutText(leftOut));
+}
+
 int exportOffers(const QString& out, const QStringList& numbers)
 {
     Dataset offers = db().agenda.query(QStringLiteral("SELECT * FROM Nabidky"));
@@ -47,9 +57,11 @@ int exportOffers(const QString& out, const QStringList& numbers)
     if (rows.size() > 1)
         for (int row : rows)
             offers.setMarked(row, true);
-    if (ExportOffersXml(out, offers) != 0)
+    const int leftOut = ExportOffersXml(out, offers);
+    if (leftOut < 0)
         return 1;
     std::fprintf(stdout, "offers: %d\n", int(rows.size()));
+    reportLeftOut(leftOut);
     return 0;
 }
 
@@ -72,9 +84,11 @@ int exportAddresses(const QString& out, const QStringList& ids)
         }
         q.setMarked(found, true);
     }
-    if (ExportAddressesXml(out) != 0)
+    const int leftOut = ExportAddressesXml(out);
+    if (leftOut < 0)
         return 1;
     std::fprintf(stdout, "addresses: %d\n", AddressList::printList().rowCount());
+    reportLeftOut(leftOut);
     return 0;
 }
 

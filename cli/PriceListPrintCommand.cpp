@@ -78,7 +78,7 @@ int PrintPriceListCommand(QStringList args, const std::function<bool()>& openFir
     const ReportEntry entry = registry.entryNamed(report);
     const QString file = registry.fileOf(entry);
     if (!QFileInfo(resolvePathCase(file)).isFile()) {
-        fail(missingReportMessage(file, entry.soubor.startsWith(QLatin1Char('_'))));
+        fail(missingReportMessage(file, entry.original));
         return 1;
     }
     ReportEngine engine;

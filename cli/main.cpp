@@ -145,6 +145,10 @@ bool settleFolders(const QString& dataOption, const QString& firmOption, bool cr
     if (s.currentFirm.endsWith(QLatin1String(".MDB"), Qt::CaseInsensitive))
         s.currentFirm.chop(4);
     ReadServerLocations(ini);
+    if (const QString tooLong = dataFolderTooLong(s.dataFolder); !tooLong.isEmpty()) {
+        fail(tooLong);
+        return false;
+    }
     if (create && !QDir().mkpath(s.dataFolder)) {
         fail(QStringLiteral("Chyba : nelze vytvořit adresář ") + s.dataFolder);
         return false;
@@ -293,7 +297,7 @@ int commandPrint(const QStringList& args)
     const ReportEntry entry = registry.entryNamed(report);
     const QString file = registry.fileOf(entry);
     if (!QFileInfo(resolvePathCase(file)).isFile()) {
-        fail(missingReportMessage(file, entry.soubor.startsWith(QLatin1Char('_'))));
+        fail(missingReportMessage(file, entry.original));
         return 1;
     }
 

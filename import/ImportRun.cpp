@@ -92,7 +92,9 @@ QString sourceText(const QVariant& v)
         return v.toString();
     case QMetaType::Double: {
         const double d = v.toDouble();
-        if (d == double(qint64(d)) && qAbs(d) < 1e15)
+        // The range first: a double beyond the 64-bit integers has no integer form
+        // (the cast would be undefined), nor has NaN.
+        if (qAbs(d) < 1e15 && d == double(qint64(d)))
             return QString::number(qint64(d));
         return fixedNumberText(d);
     }
@@ -293,14 +295,16 @@ bool findReferenceRow(const ImportDefinitionSettings& s, const RunSource& source
 }
 
 // Runs the statements that store one imported row and counts it as added or
-// updated. False after the failure was shown (no row written) or written into
-// the protocol (an engine error).
+// updated. False after the failure was written into the protocol (no row written,
+// as when another workstation deleted the item meanwhile, or an engine error).
 bool storeImportedRow(const std::function<int()>& write, const QString& table, bool inserting,
                       ImportCounters& counters, ImportProtocol& protocol)
 {
     try {
         if (write() < 1) {
-            ui().error(saveFailedMessage(table));
+            protocol.WriteProtocolLine(QStringLiteral("!CHYBA při ukládání do databáze: ") +
+                                           saveFailedMessage(table),
+                                       Style::Red);
             return false;
         }
     } catch (const DbError& e) {
@@ -365,12 +369,21 @@ bool openRunSource(const ImportDefinitionSettings& settings, ImportProtocol& pro
     try {
         opened.table = resolveSourceTable(*importSource(), settings);
         opened.columns = importSource()->columns(opened.table);
-    } catch (const ImportError&) {
+    } catch (const ImportError& e) {
+        // The reader's own reason, and the tables the source does have (a sheet
+        // renamed in the workbook is the usual case).
         protocol.WriteProtocolLine(
             QStringLiteral("!CHYBA - nepodařilo se otevřít zdrojovou tabulku ") + name, Style::Red);
-        protocol.WriteProtocolLine(QStringLiteral("- zkontrolujte, zda nemáte soubor otevřený v "
-                                                  "nějaké jiné aplikaci (např. MS Excel, apod.)"),
-                                   Style::Red);
+        protocol.WriteProtocolLine(QStringLiteral("  ") + e.message(), Style::Red);
+        QStringList tables;
+        try {
+            tables = importSource()->tables();
+        } catch (const ImportError&) {
+        }
+        if (!tables.isEmpty() && !fileIsTable)
+            protocol.WriteProtocolLine(QStringLiteral("  zdroj obsahuje tyto tabulky: [") +
+                                           tables.join(QStringLiteral("], [")) + QLatin1Char(']'),
+                                       Style::Red);
         return false;
     }
     return true;

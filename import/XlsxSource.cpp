@@ -12,6 +12,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,8 @@ constexpr zip_uint64_t kMaxPartSize = 512u * 1024 * 1024;
 // A tag or a text of a sheet longer than this means a damaged sheet.
 constexpr size_t kMaxToken = 64u * 1024 * 1024;
 constexpr int kMaxColumns = 16384; // XFD
+// The shortest cell of a sheet that uses a shared text: <c t="s"><v>0</v></c>.
+constexpr quint64 kShortestTextCell = 21;
 
 QString fileNameOf(const QString& path)
 {
@@ -139,6 +142,20 @@ public:
     bool has(const std::string& part) const
     {
         return zip_name_locate(m_zip, part.c_str(), ZIP_FL_NOCASE) >= 0;
+    }
+
+    // The uncompressed size the package's directory states for `part` (0 when the
+    // part is missing, the most a part is read at when the size is not stated).
+    quint64 size(const std::string& part) const
+    {
+        const zip_int64_t index = zip_name_locate(m_zip, part.c_str(), ZIP_FL_NOCASE);
+        if (index < 0)
+            return 0;
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+            return kMaxPartSize;
+        return st.size;
     }
 
     zip_file_t* open(const std::string& part) const
@@ -391,23 +408,56 @@ private:
 };
 
 // The shared strings of a workbook, parsed as far as the cells read so far need:
-// listing a sheet's columns reads only the first few.
+// listing a sheet's columns reads only the first few. Memory stays bounded
+// whatever the part holds: the texts are kept one after another in one block with
+// the end of each (four bytes a text, so a million empty texts packed into a few
+// kilobytes of the file cost no more than the index of them), no cell may refer
+// beyond the number of texts the workbook's sheets could use at all (each such
+// cell takes at least kShortestTextCell bytes of a sheet), and the block with its
+// index may not grow beyond the memory limit.
 class SharedStrings {
 public:
-    SharedStrings(zip_file_t* file, QString fileName)
-        : m_xml(file, fileName, kMaxPartSize), m_fileName(std::move(fileName))
+    // `usable`: how many texts the sheets can use; `memory`: the limit in bytes.
+    SharedStrings(zip_file_t* file, QString fileName, quint64 usable, qint64 memory)
+        : m_xml(file, fileName, kMaxPartSize), m_fileName(std::move(fileName)), m_usable(usable),
+          m_memory(memory)
     {
     }
 
-    // The string at `index`, nullptr when the workbook has fewer.
-    const QString* at(size_t index)
+    // The text at `index`; nullopt when the workbook has fewer.
+    std::optional<QString> at(size_t index)
     {
-        while (index >= m_strings.size() && !m_done)
+        if (index >= m_usable)
+            throw damaged(
+                m_fileName,
+                QStringLiteral("buňka odkazuje na sdílený text číslo %1, ale listy sešitu "
+                               "mohou použít nejvýš %2 textů")
+                    .arg(quint64(index) + 1)
+                    .arg(m_usable));
+        while (index >= m_ends.size() && !m_done)
             parseNext();
-        return index < m_strings.size() ? &m_strings[index] : nullptr;
+        if (index >= m_ends.size())
+            return std::nullopt;
+        const qsizetype begin = index == 0 ? 0 : qsizetype(m_ends[index - 1]);
+        return m_texts.mid(begin, qsizetype(m_ends[index]) - begin);
     }
 
 private:
+    void add(const QString& text)
+    {
+        const qint64 needed = qint64(m_texts.size() + text.size()) * qint64(sizeof(QChar)) +
+                              qint64(m_ends.size() + 1) * qint64(sizeof(quint32));
+        if (needed > m_memory || m_texts.size() + text.size() > qsizetype(UINT32_MAX))
+            throw ImportError(
+                QStringLiteral("Sešit %1 nelze načíst: jeho sdílené texty by zabraly víc než %2 MB "
+                               "paměti (%3 textů přečteno).")
+                    .arg(m_fileName)
+                    .arg(m_memory / (1024 * 1024))
+                    .arg(m_ends.size()));
+        m_texts += text;
+        m_ends.push_back(quint32(m_texts.size()));
+    }
+
     void parseNext()
     {
         std::string text;
@@ -431,7 +481,7 @@ private:
                 const std::string_view name = localName(token.name);
                 if (name == "si") {
                     if (token.selfClosing) {
-                        m_strings.emplace_back();
+                        add(QString());
                         return;
                     }
                     inItem = true;
@@ -445,7 +495,7 @@ private:
             case XmlStream::Token::Close: {
                 const std::string_view name = localName(token.name);
                 if (name == "si" && inItem) {
-                    m_strings.push_back(unescapeOoxml(text));
+                    add(unescapeOoxml(text));
                     return;
                 }
                 if (name == "rPh")
@@ -460,7 +510,10 @@ private:
 
     XmlStream m_xml;
     QString m_fileName;
-    std::vector<QString> m_strings;
+    quint64 m_usable;
+    qint64 m_memory;
+    QString m_texts;             // every text read so far, one after another
+    std::vector<quint32> m_ends; // where each text ends in m_texts
     bool m_done = false;
 };
 
@@ -655,9 +708,9 @@ private:
         if (type == "s") {
             size_t index = 0;
             const auto parsed = std::from_chars(v.data(), v.data() + v.size(), index);
-            const QString* text = parsed.ec == std::errc() && m_book->sharedStrings
-                                      ? m_book->sharedStrings->at(index)
-                                      : nullptr;
+            const std::optional<QString> text = parsed.ec == std::errc() && m_book->sharedStrings
+                                                    ? m_book->sharedStrings->at(index)
+                                                    : std::nullopt;
             if (!text)
                 throw damaged(m_fileName,
                               QStringLiteral("buňka odkazuje na text, který v sešitu není"));
@@ -766,7 +819,8 @@ pugi::xml_document loadXml(const Zip& zip, const std::string& part, const QStrin
 
 class XlsxSource : public ImportSource {
 public:
-    explicit XlsxSource(const QString& path) : m_path(path), m_fileName(fileNameOf(path))
+    XlsxSource(const QString& path, qint64 sharedTextMemory)
+        : m_path(path), m_fileName(fileNameOf(path)), m_sharedTextMemory(sharedTextMemory)
     {
         m_zip = std::make_shared<Zip>(path, m_fileName);
         auto book = std::make_shared<Workbook>();
@@ -859,7 +913,12 @@ private:
 
     void readSharedStrings(Workbook& book, const std::string& part) const
     {
-        book.sharedStrings = std::make_shared<SharedStrings>(m_zip->open(part), m_fileName);
+        // Every sheet's cells together can use no more texts than they have cells.
+        quint64 sheetBytes = 0;
+        for (const auto& sheet : book.sheets)
+            sheetBytes += m_zip->size(sheet.part);
+        book.sharedStrings = std::make_shared<SharedStrings>(
+            m_zip->open(part), m_fileName, sheetBytes / kShortestTextCell, m_sharedTextMemory);
     }
 
     void readStyles(Workbook& book, const std::string& part) const
@@ -887,6 +946,7 @@ private:
 
     QString m_path;
     QString m_fileName;
+    qint64 m_sharedTextMemory;
     std::shared_ptr<Zip> m_zip;
     std::shared_ptr<const Workbook> m_book;
     QStringList m_sheets;
@@ -894,9 +954,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<ImportSource> openXlsxSource(const QString& path)
+std::unique_ptr<ImportSource> openXlsxSource(const QString& path, qint64 sharedTextMemory)
 {
-    return std::make_unique<XlsxSource>(path);
+    return std::make_unique<XlsxSource>(path, sharedTextMemory);
 }
 
 bool xlsxIsDateFormat(int numFmtId, const QByteArray& formatCode)

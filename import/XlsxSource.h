@@ -15,7 +15,10 @@
 // cell's number format (QDate, or QDateTime with a time of day), formula results
 // as their cached values; error values (#DIV/0! ...) read empty.
 // Throws ImportError for a package that is no workbook and for damaged XML.
-std::unique_ptr<ImportSource> openXlsxSource(const QString& path);
+// The shared texts of a workbook are kept in at most `sharedTextMemory` bytes.
+constexpr qint64 kXlsxSharedTextMemory = 256 * 1024 * 1024;
+std::unique_ptr<ImportSource> openXlsxSource(const QString& path,
+                                             qint64 sharedTextMemory = kXlsxSharedTextMemory);
 
 // Whether an Excel number format shows a date or a time ("d.m.yyyy", "h:mm",
 // built-in formats 14-22, 45-47 ...).

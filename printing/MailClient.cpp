@@ -58,14 +58,36 @@ struct MimeDeleter {
     void operator()(curl_mime* m) const { curl_mime_free(m); }
 };
 
-// Keeps the server's last answer line. Only what the server sends is looked at:
-// the lines the program sends (the login among them) are never kept or shown.
+// What the server answered during one sending.
+struct ServerAnswers {
+    QString last;    // its last answer line
+    QString command; // the command word of the program's last command ("RCPT")
+    QString refusal; // its first answer of 4xx or 5xx, and the command it answered
+    QString refusedCommand;
+};
+
+// Keeps the server's answers. Of the lines the program sends only a known command
+// word is kept (MAIL, RCPT, DATA ...), so nothing of the login is kept or shown.
 int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
 {
-    if (type == CURLINFO_HEADER_IN) {
+    auto& answers = *static_cast<ServerAnswers*>(user);
+    if (type == CURLINFO_HEADER_OUT) {
+        const QByteArray line = QByteArray(data, qsizetype(size)).trimmed();
+        const QByteArray word = line.left(line.indexOf(' ')).toUpper();
+        answers.command.clear();
+        for (const char* known :
+             {"EHLO", "HELO", "STARTTLS", "AUTH", "MAIL", "RCPT", "DATA", "RSET", "QUIT"})
+            if (word == known)
+                answers.command = QString::fromLatin1(known);
+    } else if (type == CURLINFO_HEADER_IN) {
         const QString line = QString::fromUtf8(data, qsizetype(size)).trimmed();
-        if (!line.isEmpty())
-            *static_cast<QString*>(user) = line;
+        if (line.isEmpty())
+            return 0;
+        answers.last = line;
+        if (answers.refusal.isEmpty() && (line.startsWith(u'4') || line.startsWith(u'5'))) {
+            answers.refusal = line;
+            answers.refusedCommand = answers.command;
+        }
     }
     return 0;
 }
@@ -291,20 +313,39 @@ MailOutcome SmtpMailClient::send(const MailMessage& message)
 
     curl_easy_setopt(c, CURLOPT_VERBOSE, 1L); // for the server's answers only (onDebug)
     curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, onDebug);
-    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &m_reply);
+    ServerAnswers answers;
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &answers);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
 
     const CURLcode rc = curl_easy_perform(c);
     long code = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &code);
+    m_reply = answers.last;
     if (rc == CURLE_OK && code >= 200 && code < 300)
         return MailOutcome::Sent;
+    if (!answers.refusal.isEmpty())
+        m_reply = answers.refusal;
 
     const QString server = host + QLatin1Char(':') + QString::number(s.port);
     const QString answer =
         m_reply.isEmpty() ? QString() : QStringLiteral("\r\rOdpověď serveru: ") + m_reply;
     const QString notSent = QStringLiteral("\r\rE-mail nebyl odeslán.");
+    // A server that refused the recipient or the sender said so: its answer is the
+    // reason, whatever the transfer reports after it.
+    if (answers.refusedCommand == QLatin1String("RCPT")) {
+        ui().error(QStringLiteral("Server SMTP ") + server +
+                   QStringLiteral(" odmítl adresu příjemce ") + message.to + QLatin1Char('.') +
+                   answer + notSent);
+        return MailOutcome::Failed;
+    }
+    if (answers.refusedCommand == QLatin1String("MAIL")) {
+        ui().error(QStringLiteral("Server SMTP ") + server +
+                   QStringLiteral(" odmítl adresu odesílatele ") + s.senderAddress.trimmed() +
+                   QStringLiteral(". Zkontrolujte ji ") + kWhereToSetUp + QLatin1Char('.') +
+                   answer + notSent);
+        return MailOutcome::Failed;
+    }
     switch (rc) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:

@@ -45,7 +45,9 @@ public:
     virtual bool composesMessage() const = 0;
     // Sends or hands over the message; a failure shows its Czech message first.
     virtual MailOutcome send(const MailMessage& message) = 0;
-    // The server's last answer ("250 2.0.0 Ok: queued as ..."), empty when none.
+    // The server's answer that decided: the first refusal (4xx or 5xx) of a
+    // command when it refused one, else its last answer ("250 2.0.0 Ok: queued as
+    // ..."); empty when none.
     virtual QString serverReply() const { return QString(); }
 };
 

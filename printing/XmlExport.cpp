@@ -130,7 +130,7 @@ public:
         const QByteArray tag = name.toLatin1();
         m_out.append(indent, ' ');
         m_out += '<' + tag + '>';
-        m_out += xmlText(value);
+        m_out += xmlText(value, &m_leftOut);
         m_out += "</" + tag + ">\r\n";
     }
     // Every field of one row except pictures.
@@ -148,14 +148,17 @@ public:
                  "\" ExportTime=\"" + when.time().toString(QStringLiteral("HH:mm:ss")).toLatin1() +
                  "\">\r\n";
     }
-    QByteArray finish()
+    QByteArray finish(qsizetype* leftOut)
     {
         m_out += "</TarvelData>\r\n";
+        if (leftOut)
+            *leftOut = m_leftOut;
         return m_out;
     }
 
 private:
     QByteArray m_out;
+    qsizetype m_leftOut = 0;
 };
 
 const char* const kBreakdownFields[] = {"ZkrIdent", "PopisIdent", "NakCena",
@@ -230,7 +233,7 @@ QString xmlNumber(double value)
     return negative ? u'-' + text : text;
 }
 
-QByteArray xmlText(const QString& value)
+QByteArray xmlText(const QString& value, qsizetype* leftOut)
 {
     const auto& bytes = windows1250Bytes();
     QByteArray out;
@@ -244,6 +247,10 @@ QByteArray xmlText(const QString& value)
             out += "&lt;";
         } else if (c == u'>') {
             out += "&gt;";
+        } else if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE ||
+                   c == 0xFFFF) {
+            if (leftOut) // XML 1.0 has no form for it, not even a reference
+                ++*leftOut;
         } else if (c < 0x80) {
             out += char(c);
         } else if (QChar::isHighSurrogate(c) && i + 1 < n && value[i + 1].isLowSurrogate()) {
@@ -260,7 +267,8 @@ QByteArray xmlText(const QString& value)
     return out;
 }
 
-QByteArray OffersXml(const QList<const OfferPrintTables*>& offers, const QDateTime& when)
+QByteArray OffersXml(const QList<const OfferPrintTables*>& offers, const QDateTime& when,
+                     qsizetype* leftOut)
 {
     XmlLines x;
     x.start(QStringLiteral("Nabídky"), when);
@@ -294,10 +302,10 @@ QByteArray OffersXml(const QList<const OfferPrintTables*>& offers, const QDateTi
         x.line(4, "</Nabidka>");
     }
     x.line(2, "</SeznamNabidek>");
-    return x.finish();
+    return x.finish(leftOut);
 }
 
-QByteArray AddressesXml(const Dataset& addresses, const QDateTime& when)
+QByteArray AddressesXml(const Dataset& addresses, const QDateTime& when, qsizetype* leftOut)
 {
     XmlLines x;
     x.start(QStringLiteral("Adresář"), when);
@@ -308,19 +316,33 @@ QByteArray AddressesXml(const Dataset& addresses, const QDateTime& when)
         x.line(4, "</Adresa>");
     }
     x.line(2, "</SeznamAdres>");
-    return x.finish();
+    return x.finish(leftOut);
 }
 
 bool SaveXmlFile(const QString& file, const QByteArray& bytes)
 {
+    // Written beside the target and put in its place only when every byte was
+    // written: a full disk leaves the earlier file as it was. Unbuffered, so that
+    // every write is checked where it happens (a buffered file would meet a full
+    // disk only while closing, where the error is not reported back).
     QSaveFile out(file);
     QString error;
-    if (!out.open(QIODevice::WriteOnly))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         error = out.errorString();
-    else if (out.write(bytes) != bytes.size())
-        error = out.errorString();
-    else if (!out.commit())
-        error = out.errorString();
+    } else {
+        qint64 written = 0;
+        while (written < bytes.size()) {
+            // A write cut short is tried on, so that the system names its reason.
+            const qint64 n = out.write(bytes.constData() + written, bytes.size() - written);
+            if (n <= 0)
+                break;
+            written += n;
+        }
+        if (written != bytes.size() || out.error() != QFileDevice::NoError)
+            error = out.errorString();
+        else if (!out.commit())
+            error = out.errorString();
+    }
     if (error.isEmpty())
         return true;
     out.cancelWriting();
@@ -353,7 +375,9 @@ int ExportOffersXml(const QString& file, Dataset& offers, const QDateTime& when)
         tables << t.get();
         filled.push_back(std::move(t));
     }
-    return SaveXmlFile(file, OffersXml(tables, when)) ? 0 : -1;
+    qsizetype leftOut = 0;
+    const QByteArray bytes = OffersXml(tables, when, &leftOut);
+    return SaveXmlFile(file, bytes) ? int(leftOut) : -1;
 }
 
 int ExportOffersXml(const QString& file)
@@ -364,7 +388,16 @@ int ExportOffersXml(const QString& file)
 int ExportAddressesXml(const QString& file, const QDateTime& when)
 {
     FillAddressPrintList();
-    return SaveXmlFile(file, AddressesXml(AddressList::printList(), when)) ? 0 : -1;
+    qsizetype leftOut = 0;
+    const QByteArray bytes = AddressesXml(AddressList::printList(), when, &leftOut);
+    return SaveXmlFile(file, bytes) ? int(leftOut) : -1;
+}
+
+QString xmlLeftOutText(int leftOut)
+{
+    return QStringLiteral("Soubor byl uložen bez %1 znaků, které formát XML nedovoluje "
+                          "(řídicí znaky a podobně).")
+        .arg(leftOut);
 }
 
 bool RunXmlExport(XmlExportModule module, const XmlExportSettings& settings)
@@ -406,7 +439,9 @@ bool RunXmlExport(XmlExportModule module, const XmlExportSettings& settings)
     WorkingScope working(QString::fromUtf8(kXmlWorking));
     const int result =
         module == XmlExportModule::Offers ? ExportOffersXml(file) : ExportAddressesXml(file);
-    return result == 0;
+    if (result > 0)
+        ui().information(xmlLeftOutText(result));
+    return result >= 0;
 }
 
 void FinishXmlExport(XmlExportModule module, const XmlExportSettings& settings)

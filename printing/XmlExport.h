@@ -41,16 +41,23 @@ void SaveXmlExportSettings(XmlExportModule module, const XmlExportSettings& sett
 QString xmlNumber(double value);
 // A text in windows-1250 with "&", "<" and ">" escaped; a character the code page
 // cannot hold is written as a decimal character reference ("&#1046;" for Ж, one
-// per code point), so nothing is lost.
-QByteArray xmlText(const QString& value);
+// per code point), so nothing is lost. Characters XML 1.0 does not allow at all
+// (control characters other than tab, line feed and carriage return; U+FFFE and
+// U+FFFF), which no reader of the file could parse, are left out and added to
+// `leftOut` when given.
+QByteArray xmlText(const QString& value, qsizetype* leftOut = nullptr);
 
 // The whole file of the given offers: `offers` holds one filled set of print
-// tables per offer, in the order they are written.
-QByteArray OffersXml(const QList<const OfferPrintTables*>& offers, const QDateTime& when);
+// tables per offer, in the order they are written. `leftOut`, when given, receives
+// the number of characters left out of the values (see xmlText).
+QByteArray OffersXml(const QList<const OfferPrintTables*>& offers, const QDateTime& when,
+                     qsizetype* leftOut = nullptr);
 // The whole file of the address print table (mtSeznamAdres), in its view order.
-QByteArray AddressesXml(const Dataset& addresses, const QDateTime& when);
+QByteArray AddressesXml(const Dataset& addresses, const QDateTime& when,
+                        qsizetype* leftOut = nullptr);
 
-// ---- the exports; 0 written, -1 not written (after the message)
+// ---- the exports; -1 not written (after the message), otherwise written, and
+// the number of characters XML does not allow that were left out (0 normally)
 
 // The marked offers of `offers` (taken from the last mark to the first) or,
 // without marks, its current offer. The list stays on its row. An offer that was
@@ -64,8 +71,8 @@ int ExportOffersXml(const QString& file);
 // or all of them).
 int ExportAddressesXml(const QString& file, const QDateTime& when = QDateTime::currentDateTime());
 
-// Writes `bytes` to `file` whole or not at all; on failure shows the save error
-// and returns false.
+// Writes `bytes` to `file` whole or not at all (an earlier file stays as it was
+// when the disk is full); on failure shows the save error and returns false.
 bool SaveXmlFile(const QString& file, const QByteArray& bytes);
 
 // ---- the dialog's OK
@@ -75,6 +82,8 @@ bool SaveXmlFile(const QString& file, const QByteArray& bytes);
 // export under the working window. True when the file was written (the dialog
 // closes); every refusal has shown its message and leaves the dialog open.
 bool RunXmlExport(XmlExportModule module, const XmlExportSettings& settings);
+// The information after an export that left out characters XML does not allow.
+QString xmlLeftOutText(int leftOut);
 // After a successful OK: starts the outside program when asked (with the export
 // file, as entered, as its one argument when asked), then writes the four profile
 // values.

@@ -555,10 +555,19 @@ public:
 
 // Builds a QTextDocument. A \par ends a paragraph; the next paragraph is only
 // opened when something follows, so the closing \par every writer puts after the
-// last paragraph does not leave an empty line behind.
+// last paragraph does not leave an empty line behind. The whole text is inserted
+// as one edit: a document that is laid out (a printout's, an edit's) lays out its
+// changed paragraphs once at the end, instead of one long paragraph again for
+// every run added to it, which grew with the square of its length.
 class DocumentSink : public RtfSink {
 public:
-    explicit DocumentSink(QTextDocument& document) : m_cursor(&document) {}
+    explicit DocumentSink(QTextDocument& document) : m_cursor(&document)
+    {
+        m_cursor.beginEditBlock();
+    }
+    ~DocumentSink() override { m_cursor.endEditBlock(); }
+    DocumentSink(const DocumentSink&) = delete;
+    DocumentSink& operator=(const DocumentSink&) = delete;
     RtfParser* parser = nullptr;
 
     void text(const QString& run, const State& state) override

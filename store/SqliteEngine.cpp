@@ -130,10 +130,23 @@ QString translateStatement(const QString& sql)
     return out;
 }
 
+int maxDatabasePathBytes()
+{
+    const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    return (vfs ? vfs->mxPathname : 512) - int(sizeof("-journal") - 1);
+}
+
 SqliteEngine::SqliteEngine(const QString& path, DatabaseOpenMode mode) : m_path(path)
 {
     if (mode == DatabaseOpenMode::Existing && !QFileInfo(path).isFile())
         throw DbError(QStringLiteral("Soubor databáze \"%1\" nebyl nalezen.").arg(path));
+    const qsizetype pathBytes = QFile::encodeName(QFileInfo(path).absoluteFilePath()).size();
+    if (pathBytes > maxDatabasePathBytes())
+        throw DbError(QStringLiteral("Databázi \"%1\" nelze otevřít: cesta k ní je příliš dlouhá "
+                                     "(%2 bajtů, nejvýš %3 bajtů).")
+                          .arg(path)
+                          .arg(pathBytes)
+                          .arg(maxDatabasePathBytes()));
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (mode == DatabaseOpenMode::Create)
         flags |= SQLITE_OPEN_CREATE;

@@ -16,6 +16,11 @@ struct sqlite3_stmt;
 // The collations UNICASE (Unicode case-insensitive, for codes) and CZECH, and
 // Unicode upper()/lower()/ucase(). While open it holds a shared lock on
 // "<base>.ldb" beside the file, so that the in-use probe of other processes sees it.
+// The longest path, in bytes of the file system's encoding, of a database file the
+// engine opens: its file layer's longest path less the "-journal" it appends for
+// the file's journal.
+int maxDatabasePathBytes();
+
 class SqliteEngine final : public Engine {
 public:
     // Opens the file. An Existing open of a file that is missing or is not a

@@ -64,6 +64,14 @@ QString TextCodec::decode(const QByteArray& bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+    // Windows' "Unicode" text: UTF-16 (or UTF-32) with its byte order mark.
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        if (const std::optional<QStringConverter::Encoding> encoding =
+                QStringConverter::encodingForData(bytes)) {
+            QStringDecoder decoder(*encoding);
+            return decoder.decode(bytes);
+        }
+    }
     if (isValidUtf8(bytes))
         return QString::fromUtf8(bytes);
     return fromWindows1250(bytes);

@@ -1,5 +1,7 @@
 #include "app/ui/TfrmVyberLocNet.h"
 
+#include "app/Startup.h"
+
 #include "store/AppState.h"
 #include "store/Ui.h"
 #include "store/ui/TfrmNapoveda.h"
@@ -137,6 +139,11 @@ void TfrmVyberLocNet::accept()
         if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
             ui().warning(QStringLiteral("Složka ") + folder +
                          QStringLiteral(" neexistuje! Zadejte platné umístění."));
+            m_sitovaCesta->setFocus();
+            return;
+        }
+        if (const QString tooLong = dataFolderTooLong(folder); !tooLong.isEmpty()) {
+            ui().warning(tooLong);
             m_sitovaCesta->setFocus();
             return;
         }

@@ -138,6 +138,11 @@ private:
             m_current.mailFrom = QString::fromUtf8(line.mid(10).trimmed());
             send("250 2.1.0 Ok");
         } else if (upper.startsWith("RCPT TO:")) {
+            if (m_shared->behaviour == SmtpTestServer::Behaviour::RefuseRecipient) {
+                send("554 5.7.1 " + line.mid(8).trimmed() +
+                     ": Recipient address rejected: Access denied");
+                return;
+            }
             m_current.rcptTo << QString::fromUtf8(line.mid(8).trimmed());
             send("250 2.1.5 Ok");
         } else if (upper == "DATA") {

@@ -12,11 +12,12 @@ class QThread;
 // A small SMTP server of the tests' own on 127.0.0.1, in a thread of its own (the
 // code under test blocks while it sends). It speaks plain SMTP or offers STARTTLS
 // with a certificate made for the test, accepts AUTH PLAIN, and can refuse the
-// login, refuse the message or drop the connection in the middle of the data.
+// login, refuse the recipient, refuse the message or drop the connection in the
+// middle of the data.
 class SmtpTestServer {
 public:
     enum class Security { Plain, StartTls };
-    enum class Behaviour { Accept, RefuseLogin, RefuseMessage, DropDuringData };
+    enum class Behaviour { Accept, RefuseLogin, RefuseRecipient, RefuseMessage, DropDuringData };
 
     struct Received {
         QString mailFrom;

@@ -1,3 +1,4 @@
+#include "app/Startup.h"
 #include "store/Version.h"
 #include "tests/support/CliRun.h"
 #include "tests/support/TempFolder.h"
@@ -83,3 +84,45 @@ TEST(Cli, ImportPostalCodesFromTheCzechPostList)
 }
 
 } // namespace
+
+namespace {
+
+// A folder path of exactly `bytes` bytes (with its closing slash) under `root`,
+// made of names the file system allows (at most 255 bytes each).
+QString folderOfLength(const QString& root, int bytes)
+{
+    QString path = root;
+    while (path.size() < bytes - 1) {
+        const int rest = bytes - 2 - int(path.size()); // the longest name that still fits
+        path += u'/' + QString(rest <= 200 ? rest : std::min(200, rest - 2), u'd');
+    }
+    return path + u'/';
+}
+
+} // namespace
+
+// The database engine opens no file whose path is longer than it allows, so a data
+// folder too long for its files is refused before anything is created or copied,
+// with its length; one just within the limit works.
+TEST(Cli, ADataFolderTooLongForTheDatabasesIsRefusedBeforeAnythingIsCopied)
+{
+    TempFolder tmp;
+    const int longest = maxDataFolderBytes();
+    ASSERT_GT(longest, 200);
+
+    const QString fits = folderOfLength(tmp.file("f"), longest);
+    ASSERT_EQ(QFile::encodeName(fits).size(), longest);
+    const CliResult init = runCli({"--data", fits, "init"});
+    ASSERT_EQ(init.code, 0) << init.err.toStdString();
+    const CliResult open = runCli({"--data", fits, "--firm", "DEMO", "open"});
+    EXPECT_EQ(open.code, 0) << open.err.toStdString();
+
+    const QString tooLong = folderOfLength(tmp.file("x"), longest + 1);
+    ASSERT_EQ(QFile::encodeName(tooLong).size(), longest + 1);
+    const CliResult refused = runCli({"--data", tooLong, "init"});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_TRUE(refused.err.contains(QString::number(longest + 1)) &&
+                refused.err.contains(QStringLiteral("příliš dlouhá")))
+        << refused.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(tmp.file("x"))) << "nothing was created";
+}

@@ -1,9 +1,12 @@
 #include "import/ImportRun.h"
 #include "pricelist/ItemCard.h"
+#include "store/SettingsText.h"
 #include "store/Transaction.h"
 #include "tests/import/run/ImportRunFixture.h"
 
 #include <QFile>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -280,6 +283,47 @@ TEST_F(PriceListRun, AFailedRunKeepsTheRowsWrittenBeforeIt)
     Q_UNUSED(a);
 }
 
+// An item another workstation deletes while the run is on its way to it: its update
+// changes no row. The run says so in its protocol and stops as a failed run; no
+// message box waits for a click in the middle of the run.
+TEST_F(PriceListRun, AnItemGoneMeanwhileIsAProtocolLineNotAMessageBox)
+{
+    addItem("A", "první", 1);
+    const qint64 b = addItem("B", "druhá", 2);
+    supplier({{"A", "první nová", 3, 21}, {"B", "druhá nová", 4, 21}});
+    struct DeletingProtocol : ProtocolLines {
+        std::function<void()> afterFirstRow;
+        void setProgress(qint64 value) override
+        {
+            ProtocolLines::setProgress(value);
+            if (value == 1 && afterFirstRow) // source row 1 is stored
+                std::exchange(afterFirstRow, nullptr)();
+        }
+    } p;
+    p.afterFirstRow = [&] { firm.execute("DELETE FROM Zasoby WHERE ID = " + QString::number(b)); };
+    EXPECT_EQ(RunImport(stored(priceListDefinition()), p), -1);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.texts().join(u'|').toStdString();
+    EXPECT_EQ(p.texts(ImportProtocol::Red),
+              QStringList{"!CHYBA při ukládání do databáze: Při ukládání záznamu do \"Zasoby\" "
+                          "došlo k chybě: metoda \"Execute\" selhala."});
+    EXPECT_EQ(column("SELECT Popis FROM Zasoby"), QStringList{"první nová"});
+}
+
+// Numbers far beyond the 64-bit integers (1E+300 in a cell) in the columns the run
+// reads as text and as prices: they are written out, never cast to an integer
+// first (which is undefined for them; a build with -fsanitize=float-cast-overflow
+// stops there).
+TEST_F(PriceListRun, HugeNumbersInTheSourceAreReadWithoutAnIntegerCast)
+{
+    supplier({{1e300, -1e300, 3, 21}, {"B", 1e20, 2.5, 21}});
+    ProtocolLines p;
+    ASSERT_EQ(RunImport(stored(priceListDefinition()), p), 0) << p.texts().join(u'|').toStdString();
+    EXPECT_EQ(column("SELECT Popis FROM Zasoby WHERE Katalog = 'B'"),
+              QStringList{fixedNumberText(1e20)});
+    EXPECT_EQ(column("SELECT Katalog FROM Zasoby WHERE Katalog <> 'B'"),
+              QStringList{fixedNumberText(1e300)});
+}
+
 // Bad sources and definitions end the run with the red line before any item
 // changes.
 TEST_F(PriceListRun, BadInputEndsTheRunWithItsLineAndLeavesThePriceListAlone)
@@ -307,6 +351,15 @@ TEST_F(PriceListRun, BadInputEndsTheRunWithItsLineAndLeavesThePriceListAlone)
          },
          {"!CHYBA - nepodařilo se otevřít databázi",
           "  soubor " + tmp.file("jiny.csv") + " nelze otevřít"}},
+        {"sheet the workbook lacks",
+         [this](ImportDefinitionSettings& s) {
+             s.sourceType = ImportSourceType::Excel;
+             s.tableName = "Cenik2$";
+             sources.add(file, "Ceník 2024$", {});
+         },
+         {"!CHYBA - nepodařilo se otevřít zdrojovou tabulku [Cenik2$]",
+          "  tabulka Cenik2$ neexistuje",
+          "  zdroj obsahuje tyto tabulky: [cenik#csv], [Ceník 2024$]"}},
         {"group for new items deleted meanwhile",
          [this](ImportDefinitionSettings&) {
              firm.execute("DELETE FROM Skupiny WHERE ID = " + QString::number(newGroup));

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -184,6 +185,78 @@ TEST(XlsxSource, DamagedPackagesAreErrors)
     out.write(whole.readAll().left(60000));
     out.close();
     EXPECT_THROW(openImportSource(truncated, ImportSourceType::Excel), ImportError);
+}
+
+// The message of the ImportError reading every row of `table` throws; empty when
+// the rows read.
+QString readError(ImportSource& source, const QString& table)
+{
+    try {
+        readRows(source, table);
+    } catch (const ImportError& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+// A small workbook whose shared-text table is huge (a million empty texts packed
+// into a few kilobytes) and whose one cell refers to the last of them: the sheets
+// cannot use that many texts, so the workbook is refused at once instead of
+// keeping a million entries. Texts that do fit what the sheet can use still stop
+// at the memory limit, with the reason.
+TEST(XlsxSource, SharedTextsAreBoundedByWhatTheSheetsCanUseAndByMemory)
+{
+    TempFolder folder;
+    auto parts = workbookParts(false);
+    const int count = 1000000;
+    std::string sst = std::string("<sst xmlns=\"") + kMain + "\"><si><t>Katalog</t></si>";
+    sst.reserve(sst.size() + size_t(count) * 5 + 8);
+    for (int i = 1; i < count; ++i)
+        sst += "<si/>";
+    parts["xl/sharedStrings.xml"] = sst + "</sst>";
+    parts["xl/worksheets/sheet1.xml"] =
+        std::string("<worksheet xmlns=\"") + kMain +
+        "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"
+        "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>" +
+        std::to_string(count - 1) + "</v></c></row></sheetData></worksheet>";
+    const QString hostile = folder.file(QStringLiteral("hostile.xlsx"));
+    writeZip(hostile, parts);
+    EXPECT_LT(QFileInfo(hostile).size(), 100 * 1024);
+    auto source = openImportSource(hostile, ImportSourceType::Excel);
+    EXPECT_EQ(source->columns(QStringLiteral("Ceník 2024$")),
+              QStringList{QStringLiteral("Katalog")});
+    const QString refused = readError(*source, QStringLiteral("Ceník 2024$"));
+    EXPECT_TRUE(refused.contains(QStringLiteral("1000000")) &&
+                refused.contains(QStringLiteral("hostile.xlsx")) &&
+                refused.contains(QStringLiteral("listy sešitu")))
+        << refused.toStdString();
+
+    // Three texts of 400 000 characters, each used by a cell, with 1 MB for texts.
+    parts = workbookParts(false);
+    const std::string big(400000, 'x');
+    parts["xl/sharedStrings.xml"] = std::string("<sst xmlns=\"") + kMain +
+                                    "\"><si><t>Popis</t></si><si><t>" + big + "</t></si><si><t>" +
+                                    big + "</t></si><si><t>" + big + "</t></si></sst>";
+    std::string rows;
+    for (int i = 0; i < 4; ++i)
+        rows += "<row r=\"" + std::to_string(i + 1) + "\"><c r=\"A" + std::to_string(i + 1) +
+                "\" t=\"s\"><v>" + std::to_string(i) + "</v></c></row>";
+    parts["xl/worksheets/sheet1.xml"] = std::string("<worksheet xmlns=\"") + kMain +
+                                        "\"><sheetData>" + rows + "</sheetData></worksheet>";
+    const QString large = folder.file(QStringLiteral("large.xlsx"));
+    writeZip(large, parts);
+    const QString memory =
+        readError(*openXlsxSource(large, 1024 * 1024), QStringLiteral("Ceník 2024$"));
+    EXPECT_TRUE(memory.contains(QStringLiteral("large.xlsx")) &&
+                memory.contains(QStringLiteral("paměti")) &&
+                memory.contains(QStringLiteral("1 MB")))
+        << memory.toStdString();
+    // With the normal limit the same workbook reads whole.
+    auto whole = openXlsxSource(large);
+    EXPECT_EQ(readRows(*whole, QStringLiteral("Ceník 2024$")),
+              (QList<QVariantList>{{QString::fromStdString(big)},
+                                   {QString::fromStdString(big)},
+                                   {QString::fromStdString(big)}}));
 }
 
 TEST(ExcelSource, RealWorkbooksOfBothFormats)

@@ -4,6 +4,7 @@
 #include "tests/support/TempFolder.h"
 
 #include <QFile>
+#include <QStringEncoder>
 #include <gtest/gtest.h>
 
 namespace {
@@ -101,6 +102,11 @@ TEST(TextSource, EncodingIsRecognisedByContent)
         {"utf8", body + czech.toUtf8()},
         {"utf8-bom", "\xEF\xBB\xBF" + body + czech.toUtf8()},
         {"cp1250", body + TextCodec::toWindows1250(czech)},
+        // Windows' "Unicode" text (UTF-16 with its byte order mark), both byte orders.
+        {"utf16le", QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom)
+                        .encode(QString::fromUtf8(body) + czech)},
+        {"utf16be", QStringEncoder(QStringConverter::Utf16BE, QStringConverter::Flag::WriteBom)
+                        .encode(QString::fromUtf8(body) + czech)},
     };
     TempFolder folder;
     for (const auto& c : cases) {

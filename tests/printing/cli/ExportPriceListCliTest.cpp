@@ -102,11 +102,11 @@ TEST(ExportPriceListCli, ExportsTheDemoPriceListAndRefusesWhatItCannotDo)
           writeText(tmp.file("gone.txt"), "VyberListu=3\r\nList1=999\r\nOznacListu=1")},
          1,
          "Vyberte alespoň jeden list nebo filtr vypněte.\n"},
+        // Not one of the program's templates, though its name starts with "_": no
+        // reinstalling brings it back.
         {{"--report", "_NENI", "--out", tmp.file("x.xlsx")},
          1,
-         "Převodní šablona - soubor \"" + data +
-             "/PRINT/_NENI.XLSX\" neexistuje.\n\nProveďte "
-             "reinstalaci programu.\n"},
+         "Převodní šablona - soubor \"" + data + "/PRINT/_NENI.XLSX\" neexistuje.\n"},
         {{"--report", "_CENSK", "--out", tmp.file("chybi/x.xlsx")},
          1,
          "Složka pro export \"" + tmp.file("chybi") + "\" neexistuje.\n"},

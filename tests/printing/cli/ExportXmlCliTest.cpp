@@ -4,6 +4,7 @@
 #include "tests/support/CliRun.h"
 #include "tests/support/TempFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -101,4 +102,50 @@ TEST(ExportXmlCli, WritesOffersAsMarksAndAddressesAndFailsClearly)
     }
     EXPECT_EQ(readAll(out), before);
     EXPECT_FALSE(QFileInfo::exists(tmp.file("missing")));
+}
+
+// A full disk (the files may not grow beyond a limit): the export fails with the
+// save error and exit code 1, the earlier file stays as it was and no partial file
+// is left beside it, whether the disk fills at the first byte or in the middle.
+TEST(ExportXmlCli, AFullDiskFailsAndKeepsTheEarlierFile)
+{
+    TempFolder tmp;
+    const QString data = tmp.file(QStringLiteral("data"));
+    ASSERT_EQ(runCli({QStringLiteral("--data"), data, QStringLiteral("init")}).code, 0);
+    {
+        Connection demo;
+        demo.open(data + QStringLiteral("/DEMO.MDB"));
+        demo.execute(QStringLiteral("INSERT INTO Nabidky (Doklad, Popis) VALUES ('XN1', :P)"),
+                     {{QStringLiteral("P"), QString(12000, u'x')}});
+        demo.close();
+    }
+    const QString folder = tmp.file(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString out = folder + QStringLiteral("/out.xml");
+    {
+        QFile f(out);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("earlier export");
+    }
+    const QStringList args = {QStringLiteral("--data"),     data,
+                              QStringLiteral("--firm"),     QStringLiteral("DEMO"),
+                              QStringLiteral("export-xml"), QStringLiteral("offers"),
+                              QStringLiteral("--out"),      out,
+                              QStringLiteral("--offer"),    QStringLiteral("XN1")};
+    for (const qint64 limit : {qint64(1), qint64(4096)}) {
+        const CliResult r = runCli(args, limit);
+        EXPECT_EQ(r.code, 1) << limit << ": " << r.out.toStdString();
+        EXPECT_FALSE(r.out.contains(QStringLiteral("offers:"))) << limit;
+        EXPECT_TRUE(
+            r.err.contains(QStringLiteral("Při ukládání výstupního souboru došlo k chybě:")))
+            << limit << ": " << r.err.toStdString();
+        EXPECT_EQ(readAll(out), QByteArray("earlier export")) << limit;
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("out.xml")})
+            << limit;
+    }
+    // With room the same export writes the whole file.
+    const CliResult r = runCli(args);
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(readAll(out).endsWith("</TarvelData>\r\n"));
 }

@@ -63,6 +63,23 @@ TEST(PrintCli, PrintsTheDemoFirmsReportsAndFailsClearly)
     EXPECT_TRUE(missing.err.contains(QStringLiteral("MOJE.PTS nebyl nalezen !")))
         << missing.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(tmp.file(QStringLiteral("x.pdf"))));
+    // A user's report is not the program's own because its name starts with "_":
+    // reinstalling the program would not bring it back.
+    const CliResult user = runCli(base + QStringList{"--module", "4", "--report", "_MOJE", "--pdf",
+                                                     tmp.file(QStringLiteral("x.pdf"))});
+    EXPECT_EQ(user.code, 1);
+    EXPECT_TRUE(user.err.contains(QStringLiteral("_MOJE.PTS nebyl nalezen !")) &&
+                !user.err.contains(QStringLiteral("reinstalaci")))
+        << user.err.toStdString();
+    // The program's own report, gone from the print folder: reinstalling brings it back.
+    ASSERT_TRUE(QFile::remove(data + QStringLiteral("/PRINT/_ADRSZ.PTS")));
+    const CliResult program =
+        runCli(base + QStringList{"--module", "4", "--report", "_ADRSZ", "--pdf",
+                                  tmp.file(QStringLiteral("x.pdf"))});
+    EXPECT_EQ(program.code, 1);
+    EXPECT_TRUE(program.err.contains(QStringLiteral("_ADRSZ.PTS nebyl nalezen !")) &&
+                program.err.contains(QStringLiteral("reinstalaci")))
+        << program.err.toStdString();
 
     // A full disk: no "pages:", no partial PDF, the reason and exit code 1.
     const QString full = tmp.file(QStringLiteral("plny-disk.pdf"));

@@ -343,6 +343,9 @@ TEST_F(OfferMailTest, EveryServerFailureLeavesTheOfferAsItWas)
         {"server down", false, S::Plain, B::Accept, false, "Nepodařilo se spojit se serverem SMTP"},
         {"login refused", true, S::StartTls, B::RefuseLogin, true, "odmítl přihlášení uživatele"},
         {"dropped half-way", true, S::Plain, B::DropDuringData, false, "bylo přerušeno"},
+        {"recipient refused", true, S::Plain, B::RefuseRecipient, false,
+         "odmítl adresu příjemce nakup@odberatel.cz.\r\rOdpověď serveru: 554 5.7.1 "
+         "<nakup@odberatel.cz>: Recipient address rejected: Access denied"},
         {"message refused", true, S::Plain, B::RefuseMessage, false,
          "zprávu nepřijal.\r\rOdpověď serveru: 554 5.7.1 Message rejected as spam"},
         {"unknown certificate", true, S::StartTls, B::Accept, false,

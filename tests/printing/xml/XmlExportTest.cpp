@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 namespace {
@@ -258,6 +259,52 @@ TEST_F(XmlExportTest, AddressesAreWrittenByteForByteAndMarksChooseThem)
     EXPECT_TRUE(marked.contains("<ID>2</ID>"));
 }
 
+// Characters XML 1.0 does not allow, as an imported address or an RTF \u-1 brings
+// them: a reader of the file must be able to parse it, so they are left out and
+// counted (the export's result).
+TEST_F(XmlExportTest, CharactersXmlForbidsAreLeftOutCountedAndTheFileParses)
+{
+    insert(QStringLiteral("INSERT INTO Adresar (Nazev, Ulice, Poznamka) VALUES (:N, :U, :P)"),
+           {{QStringLiteral("N"), QStringLiteral("Dodavatel\x0B s.r.o.\x1A")},
+            {QStringLiteral("U"), QString(QChar(0xFFFE) + QStringLiteral("Dlouhá\x01 5"))},
+            {QStringLiteral("P"), QStringLiteral("tab\tkonec\r\nřádku")}});
+    addressList().open();
+    const QString addresses = tmp.file(QStringLiteral("adresy.xml"));
+    EXPECT_EQ(ExportAddressesXml(addresses, kWhen), 4);
+
+    insert(QStringLiteral("INSERT INTO Nabidky (Doklad, Popis, AdrNazev, TextPred) VALUES "
+                          "('NB00009', :Popis, 'Firma\x0B', :Pred)"),
+           {{QStringLiteral("Popis"), QString(QChar(0xFFFF) + QStringLiteral("Nabídka"))},
+            {QStringLiteral("Pred"),
+             QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 A\\u-1?B\\u-2?C}")}});
+    Dataset& offers = openOffers();
+    const QString offer = tmp.file(QStringLiteral("nabidka.xml"));
+    EXPECT_EQ(ExportOffersXml(offer, offers, kWhen), 4);
+
+    for (const QString& file : {addresses, offer}) {
+        const QByteArray bytes = readFile(file);
+        QXmlStreamReader reader(bytes);
+        QStringList texts;
+        while (!reader.atEnd())
+            if (reader.readNext() == QXmlStreamReader::Characters && !reader.isWhitespace())
+                texts << reader.text().toString();
+        EXPECT_FALSE(reader.hasError())
+            << file.toStdString() << ": " << reader.errorString().toStdString() << " at line "
+            << reader.lineNumber();
+        if (file == addresses) {
+            EXPECT_TRUE(texts.contains(QStringLiteral("Dodavatel s.r.o.")))
+                << texts.join(u'|').toStdString();
+            EXPECT_TRUE(texts.contains(QStringLiteral("Dlouhá 5")));
+            EXPECT_TRUE(texts.contains(QStringLiteral("tab\tkonec\nřádku")));
+        } else {
+            EXPECT_TRUE(texts.contains(QStringLiteral("Nabídka")))
+                << texts.join(u'|').toStdString();
+            EXPECT_TRUE(texts.contains(QStringLiteral("Firma")));
+            EXPECT_TRUE(texts.contains(QStringLiteral("ABC")));
+        }
+    }
+}
+
 TEST(XmlValues, NumbersAreShortestDecimalsWithFifteenDigits)
 {
     const struct {
@@ -296,8 +343,33 @@ TEST(XmlValues, TextIsEscapedAndEncodedWithoutLosingCharacters)
         {QStringLiteral("😀?"), "&#128512;?"},
         {QString(QChar(0xD800)) + QStringLiteral("x"), "&#65533;x"}, // a broken pair
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(xmlText(c.value), c.bytes) << c.value.toStdString();
+    for (const auto& c : cases) {
+        qsizetype leftOut = 0;
+        EXPECT_EQ(xmlText(c.value, &leftOut), c.bytes) << c.value.toStdString();
+        EXPECT_EQ(leftOut, 0) << c.value.toStdString();
+    }
+}
+
+TEST(XmlValues, CharactersXmlForbidsAreLeftOutAndCounted)
+{
+    const struct {
+        QString value;
+        QByteArray bytes;
+        qsizetype leftOut;
+    } cases[] = {
+        {QStringLiteral("a\tb\r\nc"), "a\tb\r\nc", 0}, // line breaks and tabs stay
+        {QStringLiteral("a\x0B"
+                        "b\x1A"),
+         "ab", 2},
+        {QString(QChar(0xFFFE)) + QStringLiteral("x") + QChar(0xFFFF), "x", 2},
+        {QString(QChar(0)) + QChar(0x1F) + QChar(0x7F), "\x7f", 2},
+        {QStringLiteral("\x0B&\x0B"), "&amp;", 2},
+    };
+    for (const auto& c : cases) {
+        qsizetype leftOut = 0;
+        EXPECT_EQ(xmlText(c.value, &leftOut), c.bytes) << c.value.toStdString();
+        EXPECT_EQ(leftOut, c.leftOut) << c.value.toStdString();
+    }
 }
 
 TEST_F(XmlExportTest, TheDialogsChecksRefuseInOrderAndTouchOnlyWhatTheyMay)

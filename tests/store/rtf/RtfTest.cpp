@@ -1,8 +1,11 @@
 #include "store/Rtf.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -313,3 +316,60 @@ TEST(Rtf, BrokenInputsNeverCrash)
 }
 
 } // namespace
+
+// One long paragraph whose formatting changes every 40 characters (bold, colour,
+// line breaks), loaded into a document that is laid out as the printout lays it
+// out: every run keeps its text and formatting, and the layout covers the whole
+// text exactly as a document laid out only after loading.
+TEST(Rtf, ALongParagraphOfManyRunsKeepsEveryRunAndItsLayout)
+{
+    const int runs = 500;
+    QString rtf = QStringLiteral("{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0 Arial;}}"
+                                 "{\\colortbl;\\red200\\green0\\blue0;\\red0\\green0\\blue160;}"
+                                 "\\f0\\fs20 ");
+    Paragraph expected{Qt::AlignLeft, {}};
+    for (int i = 0; i < runs; ++i) {
+        const bool bold = i % 2 == 1;
+        const int colour = i % 3; // 0 automatic
+        QString text =
+            QStringLiteral("úsek %1 tučně, barevně, s koncem ").arg(i, 4, 10, QChar(u'0'));
+        text = text.leftJustified(40, u'.');
+        rtf += (bold ? QStringLiteral("\\b ") : QStringLiteral("\\b0 ")) +
+               QStringLiteral("\\cf%1 ").arg(colour);
+        QString rtfText;
+        for (const QChar c : text)
+            rtfText += c.unicode() < 0x80 ? QString(c) : QStringLiteral("\\u%1?").arg(c.unicode());
+        rtf += rtfText;
+        if (i % 7 == 6) {
+            rtf += QStringLiteral("\\line ");
+            text += QChar(QChar::LineSeparator);
+        }
+        expected.runs.push_back({text, QStringLiteral("Arial"), 10, bold, false, false,
+                                 colour == 1   ? qRgb(200, 0, 0)
+                                 : colour == 2 ? qRgb(0, 0, 160)
+                                               : 0u});
+    }
+    rtf += QStringLiteral("\\par}");
+
+    QImage reference(10, 10, QImage::Format_RGB32);
+    QTextDocument laidOut;
+    laidOut.documentLayout()->setPaintDevice(&reference);
+    laidOut.setUndoRedoEnabled(false);
+    laidOut.setTextWidth(400);
+    LoadRtf(laidOut, rtf);
+    EXPECT_EQ(describe(contentOf(laidOut)), describe({expected}));
+
+    QTextDocument later;
+    later.setUndoRedoEnabled(false);
+    LoadRtf(later, rtf);
+    later.documentLayout()->setPaintDevice(&reference);
+    later.setTextWidth(400);
+    const QTextBlock block = laidOut.begin();
+    ASSERT_TRUE(block.layout());
+    int covered = 0;
+    for (int i = 0; i < block.layout()->lineCount(); ++i)
+        covered += block.layout()->lineAt(i).textLength();
+    EXPECT_EQ(covered, block.length() - 1);
+    EXPECT_EQ(block.layout()->lineCount(), later.begin().layout()->lineCount());
+    EXPECT_EQ(laidOut.size(), later.size());
+}
