@@ -268,6 +268,10 @@ QWidget* TfrmImportNastaveni::buildPriceListPage()
     hodnota->addWidget(new QLabel(QStringLiteral("*)"), rowsBox));
     hodnota->addStretch(1);
     grid->addLayout(hodnota, FHodnota, 0);
+    m_sazbaNove = new QLabel(rowsBox);
+    m_sazbaNove->setObjectName(QStringLiteral("lblSazbaNove"));
+    m_sazbaNove->setStyleSheet(QStringLiteral("color: #000080;"));
+    grid->addWidget(m_sazbaNove, FSazbaDPH, 3);
     auto* notice = new QLabel(
         QStringLiteral("Na každé importované položce dojde zároveň k přepočtu prodejních cen "
                        "(podle nastavení na kartě nebo nastavení v cen. skupině - pozor: parametry "
@@ -682,6 +686,8 @@ void TfrmImportNastaveni::applyState()
     };
     applyRows(m_items.data(), w.items.data(), ItemFieldCount);
     applyRows(m_addresses.data(), w.addresses.data(), AddressFieldCount);
+    m_sazbaNove->setText(w.newItemVatNote);
+    m_sazbaNove->setVisible(!w.newItemVatNote.isEmpty());
     m_reference->setEnabled(w.referenceEnabled);
     m_referenceLabel->setEnabled(w.referenceEnabled);
     m_referenceAdr->setEnabled(w.referenceEnabled);
