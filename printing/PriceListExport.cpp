@@ -107,6 +107,8 @@ int ExportPriceList(int code, const ReportEntry& entry, const QString& templateF
         return -1;
     }
     working.reset();
+    ui().information(QStringLiteral("Export ceníku do souboru ") + quoted(file) +
+                     QStringLiteral(" byl dokončen."));
     if (ui().openUrl(QUrl::fromLocalFile(file).toString()) == Ui::ShellResult::NoAssociation)
         ui().information(
             QStringLiteral("Se souborem ") + quoted(file) +
