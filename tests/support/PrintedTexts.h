@@ -10,7 +10,7 @@
 
 // The texts a laid-out report draws on a page, in drawing order, caught by a paint
 // engine that only records them: what a reader of the printout sees, without a PDF
-// tool.
+// tool. No-break spaces are given as plain spaces.
 class PrintedTexts : public QPaintDevice {
 public:
     static QStringList of(const ReportEngine& engine, int page)
@@ -61,7 +61,16 @@ private:
         bool end() override { return true; }
         void updateState(const QPaintEngineState&) override {}
         void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-        void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
+        // The base class draws shapes through each other; nothing to record here.
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override
+        {
+            // Thousands are separated by a no-break space; a test writes a plain one.
+            QString text = item.text();
+            text.replace(QChar(0x00A0), QLatin1Char(' ')).replace(QChar(0x202F), QLatin1Char(' '));
+            texts << text;
+        }
         Type type() const override { return QPaintEngine::User; }
     };
     mutable Recorder m_engine;

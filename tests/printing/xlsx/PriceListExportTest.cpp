@@ -239,7 +239,8 @@ TEST_F(PriceListExportTest, FolderAndOverwriteQuestions)
     ASSERT_TRUE(QFileInfo(file).isFile());
     EXPECT_EQ(ui.texts(),
               QStringList({folderQuestion,
-                           S("Se souborem \"") + file +
+                           S("Export ceníku do souboru \"") + file + S("\" byl dokončen.\r\r") +
+                               S("Se souborem \"") + file +
                                S("\" není asociován žádný program - pravděpodobně nemáte "
                                  "nainstalovaný MS Excel, resp. program, který dokáže *.XLS "
                                  "soubory zobrazit (prohlížeč MS Excel, 602Tab, apod.).\r"
