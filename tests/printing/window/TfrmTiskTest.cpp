@@ -240,7 +240,8 @@ TEST_F(TfrmTiskTest, ExportWindowWritesTheWorkbookAndKeepsTheFileName)
     EXPECT_EQ(w.edtSoubor->text(), chosen + QStringLiteral(".xlsx"));
 
     w.exportReport(); // the first entry, _CENSK, with the (empty) print tables
-    EXPECT_TRUE(ui.messages.isEmpty()) << ui.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("Export ceníku do souboru \"") + chosen +
+                                      QStringLiteral(".xlsx\" byl dokončen.")});
     EXPECT_EQ(ui.openedUrls.size(), 1);
     EXPECT_TRUE(QFileInfo(chosen + QStringLiteral(".xlsx")).isFile());
     EXPECT_TRUE(w.isVisible()); // the window stays open
