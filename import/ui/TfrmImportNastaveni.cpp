@@ -271,7 +271,7 @@ QWidget* TfrmImportNastaveni::buildPriceListPage()
     m_sazbaNove = new QLabel(rowsBox);
     m_sazbaNove->setObjectName(QStringLiteral("lblSazbaNove"));
     m_sazbaNove->setStyleSheet(QStringLiteral("color: #000080;"));
-    grid->addWidget(m_sazbaNove, FSazbaDPH, 3);
+    m_sazbaNove->setWordWrap(true);
     auto* notice = new QLabel(
         QStringLiteral("Na každé importované položce dojde zároveň k přepočtu prodejních cen "
                        "(podle nastavení na kartě nebo nastavení v cen. skupině - pozor: parametry "
@@ -281,8 +281,9 @@ QWidget* TfrmImportNastaveni::buildPriceListPage()
     notice->setObjectName(QStringLiteral("lblPrepocet"));
     notice->setWordWrap(true);
     notice->setStyleSheet(QStringLiteral("color: #800000;"));
-    grid->addWidget(notice, ItemFieldCount, 0, 1, 4);
-    grid->setRowStretch(ItemFieldCount + 1, 1);
+    grid->addWidget(m_sazbaNove, ItemFieldCount, 0, 1, 4);
+    grid->addWidget(notice, ItemFieldCount + 1, 0, 1, 4);
+    grid->setRowStretch(ItemFieldCount + 2, 1);
 
     // "Položky": the compare choices.
     auto* itemsBox = new QGroupBox(QStringLiteral("Položky"), page);
@@ -686,7 +687,7 @@ void TfrmImportNastaveni::applyState()
     };
     applyRows(m_items.data(), w.items.data(), ItemFieldCount);
     applyRows(m_addresses.data(), w.addresses.data(), AddressFieldCount);
-    m_sazbaNove->setText(w.newItemVatNote);
+    m_sazbaNove->setText(QStringLiteral("Sazba DPH není přiřazena: ") + w.newItemVatNote);
     m_sazbaNove->setVisible(!w.newItemVatNote.isEmpty());
     m_reference->setEnabled(w.referenceEnabled);
     m_referenceLabel->setEnabled(w.referenceEnabled);

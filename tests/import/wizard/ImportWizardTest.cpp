@@ -195,7 +195,8 @@ TEST_F(ImportWizardTest, TheDefinitionWindowShowsADefinition)
     auto* vatNote = window.findChild<QLabel*>("lblSazbaNove");
     ASSERT_TRUE(vatNote);
     EXPECT_TRUE(vatNote->isVisible());
-    EXPECT_EQ(vatNote->text(), "nové položky dostanou základní sazbu DPH 21 %");
+    EXPECT_EQ(vatNote->text(),
+              "Sazba DPH není přiřazena: nové položky dostanou základní sazbu DPH 21 %");
     if (const QString folder = qEnvironmentVariable("TARVEL_SCREENSHOTS"); !folder.isEmpty())
         window.grab().save(QDir(folder).filePath("import-definition-default-vat.png"));
     window.findChild<QCheckBox*>("chckSazbaDPH")->setChecked(true);
