@@ -112,8 +112,11 @@ TEST_F(SettingsWindow, FirmWithoutRowsShowsDefaultsAndOkWritesEverything)
         QTest::keyClicks(reduced, "12.5");
         child<QCheckBox>(w, "chckZaokrouhlit")->setChecked(false);
         child<QCheckBox>(w, "chckDPHzeSouctu")->setChecked(true);
-        if (const QString folder = qEnvironmentVariable("TARVEL_SCREENSHOTS"); !folder.isEmpty())
+        if (const QString folder = qEnvironmentVariable("TARVEL_SCREENSHOTS"); !folder.isEmpty()) {
+            w.pages()->setCurrentIndex(1); // the page with the offers' rounding
             w.grab().save(QDir(folder).filePath(QStringLiteral("settings-vat-from-rate-sums.png")));
+            w.pages()->setCurrentIndex(0);
+        }
         child<QLineEdit>(w, "edtPrefix")->setText("NAB");
         child<QSpinBox>(w, "curCislo")->setValue(120);
         child<QSpinBox>(w, "curPocetMist")->setValue(5);
