@@ -21,6 +21,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QSet>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -362,10 +363,12 @@ bool openRunSource(const ImportDefinitionSettings& settings, ImportProtocol& pro
     }
     const bool fileIsTable = settings.sourceType == ImportSourceType::DBase ||
                              settings.sourceType == ImportSourceType::Text;
-    const QString name =
-        QLatin1Char('[') +
-        (fileIsTable ? QFileInfo(settings.fileName).fileName() : settings.tableName) +
-        QLatin1Char(']');
+    // A sheet is named as the user sees it in the workbook: without the "$" that
+    // definitions store after a sheet's name ("List1$").
+    QString shown = fileIsTable ? QFileInfo(settings.fileName).fileName() : settings.tableName;
+    if (settings.sourceType == ImportSourceType::Excel && shown.endsWith(QLatin1Char('$')))
+        shown.chop(1);
+    const QString name = QLatin1Char('[') + shown + QLatin1Char(']');
     try {
         opened.table = resolveSourceTable(*importSource(), settings);
         opened.columns = importSource()->columns(opened.table);
@@ -547,9 +550,48 @@ int recalculateMarkedItems(double T, ImportProtocol& protocol, bool& cancelled)
                : -2;
 }
 
+// After phase II stopped (a cancel or a failed recalculation): how many items of
+// the run are left with their marks, and how the user recalculates them.
+void writeUnrecalculated(double T, ImportProtocol& protocol)
+{
+    const qint64 left =
+        db().agenda
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM Zasoby WHERE Chyba = True AND Znacka = "
+                                   ":CasZnacka"),
+                    {{QStringLiteral("CasZnacka"), T}})
+            .toLongLong();
+    if (left == 0)
+        return;
+    protocol.WriteProtocolLine(QStringLiteral("• nepřepočteno zůstalo položek: ") +
+                                   QString::number(left) +
+                                   QStringLiteral(" (v ceníku přeškrtnuté, nelze je použít)"),
+                               Style::Red);
+    protocol.WriteProtocolLine(
+        QStringLiteral("  - přepočítejte je funkcí \"Přecenit nákupní a prodejní ceny\" nad "
+                       "těmito položkami, nebo otevřete a uložte kartu každé z nich"),
+        Style::Red);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- price list
+
+double storedImportNumber(int itemField, double value)
+{
+    // As a numeric edit of the card holds a value: to its decimals, halves away
+    // from zero (not the price rounding, whose edge is 0,45 of a unit).
+    const auto held = [value](long double scale) {
+        return double(std::round(value * scale) / scale);
+    };
+    switch (itemField) {
+    case FNakCena:
+    case FProdCena:
+        return held(10000);
+    case FHodnota:
+        return held(100);
+    }
+    return value;
+}
 
 int ImportPriceList(const ImportDefinitionSettings& s, ImportProtocol& protocol,
                     ImportCounters& counters)
@@ -648,6 +690,12 @@ int ImportPriceList(const ImportDefinitionSettings& s, ImportProtocol& protocol,
             protocol.WriteProtocolLine(
                 QStringLiteral("• zahájen import dat - přidat vše jako nové"), Style::Normal);
         }
+        // New items of a definition without a VAT rate get the firm's basic rate.
+        const std::optional<double> defaultVat = NewItemDefaultVat(s);
+        if (defaultVat && s.newRowsArise())
+            protocol.WriteProtocolLine(QStringLiteral("• definice nemá sazbu DPH: ") +
+                                           newItemDefaultVatText(*defaultVat),
+                                       Style::Normal);
         protocol.WriteProtocolLine(
             QStringLiteral("• operace může trvat delší dobu, prosím čekejte..."), Style::Normal);
         protocol.WriteProtocolLine(QStringLiteral("• I. fáze - import dat ze zdrojového souboru"),
@@ -681,6 +729,8 @@ int ImportPriceList(const ImportDefinitionSettings& s, ImportProtocol& protocol,
             insertParams.insert(c, 0.0);
         for (const QString& c : kItemBoolColumns)
             insertParams.insert(c, false);
+        if (defaultVat)
+            insertParams.insert(QStringLiteral("SazbaDPH"), *defaultVat);
         insertParams.insert(QStringLiteral("Sklad"), s.sheetNew);
         insertParams.insert(QStringLiteral("Skupina"), s.groupNew);
         insertParams.insert(QStringLiteral("Chyba"), true);
@@ -710,6 +760,7 @@ int ImportPriceList(const ImportDefinitionSettings& s, ImportProtocol& protocol,
                     long double rate = 0;
                     if (inserting) {
                         params = insertParams;
+                        rate = defaultVat.value_or(0);
                     } else {
                         params.insert(QStringLiteral("Chyba"), true);
                         params.insert(QStringLiteral("Znacka"), T);
@@ -725,6 +776,10 @@ int ImportPriceList(const ImportDefinitionSettings& s, ImportProtocol& protocol,
                             failed = true;
                             break;
                         }
+                        // Stored as the item card holds it; prices below are computed
+                        // from the stored value, not from the reader's last bits.
+                        if (f.number)
+                            v = storedImportNumber(f.row, v.toDouble());
                         if (f.row == FSazbaDPH) {
                             rate = v.toDouble();
                             params.insert(f.param, v);
@@ -811,8 +866,11 @@ int ImportPriceList(const ImportDefinitionSettings& s, ImportProtocol& protocol,
                                "prosím na dokončení]"),
                 Style::Normal);
             result = recalculateMarkedItems(T, protocol, cancelled);
+            if (cancelled || result != 0)
+                writeUnrecalculated(T, protocol);
         }
     }
+    counters.cancelled = cancelled;
 
     if (!cancelled)
         writeSummary(protocol, counters, QStringLiteral("• ceník:"));
@@ -980,6 +1038,7 @@ int ImportAddresses(const ImportDefinitionSettings& s, ImportProtocol& protocol,
     protocol.setProgress(rowCount);
     protocol.setProgress(0);
     CloseImportSource();
+    counters.cancelled = cancelled;
     if (cancelled)
         protocol.WriteProtocolLine(S(ImportRunMessages::Cancelled), Style::Bold);
     return 0;
@@ -1024,8 +1083,10 @@ int RunImport(const ImportRunDefinition& definition, ImportProtocol& protocol,
     if (rc != 0)
         return -1;
     protocol.WriteProtocolLine(QString(), Style::Normal);
-    protocol.WriteProtocolLine(QStringLiteral("Import dat - Dokončeno ") + nowText() +
-                                   QStringLiteral(" hod"),
-                               Style::Bold);
+    // A run the user stopped does not say it was completed.
+    protocol.WriteProtocolLine(
+        S(c.cancelled ? ImportRunMessages::ClosingCancelled : ImportRunMessages::Closing) +
+            nowText() + QStringLiteral(" hod"),
+        Style::Bold);
     return 0;
 }

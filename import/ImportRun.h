@@ -49,7 +49,13 @@ struct ImportCounters {
     qint64 rows = 0;
     qint64 added = 0;
     qint64 updated = 0;
+    bool cancelled = false; // the user stopped the run ("Přerušit")
 };
+
+// The precision with which the item card holds an imported number, and so the run
+// stores it: prices to four decimals, margin and rabat to two (other numbers as
+// read). Prices computed by the run are computed from the stored values.
+double storedImportNumber(int itemField, double value);
 
 // A definition ready to run: its kind and its settings after LoadImportSettings
 // (the file may be replaced for this run).
@@ -83,4 +89,7 @@ inline constexpr char CancelPhaseTwo[] =
     "Opravdu chcete přerušit přepočet ? Varování: nepřepočtené záznamy nebude možné použít!";
 inline constexpr char CancelAddresses[] = "Opravdu chcete přerušit import ?";
 inline constexpr char Cancelled[] = "Operace přerušena uživatelem!";
+// The closing line of a run that the user stopped (after the date and time " hod").
+inline constexpr char ClosingCancelled[] = "Import dat - Přerušeno ";
+inline constexpr char Closing[] = "Import dat - Dokončeno ";
 } // namespace ImportRunMessages

@@ -2,9 +2,11 @@
 
 #include "store/Connection.h"
 #include "store/Dataset.h"
+#include "store/FirmSettings.h"
 #include "store/Ui.h"
 
 #include <QFileInfo>
+#include <QLocale>
 
 namespace {
 
@@ -382,5 +384,20 @@ ImportWindowState importWindowState(const ImportDefinitionSettings& s)
     w.tableLabel = s.sourceType == ImportSourceType::Excel
                        ? QStringLiteral("Název zdrojového listu")
                        : QStringLiteral("Název zdrojové tabulky");
+    if (const std::optional<double> vat = NewItemDefaultVat(s); vat && s.newRowsArise())
+        w.newItemVatNote = newItemDefaultVatText(*vat);
     return w;
+}
+
+std::optional<double> NewItemDefaultVat(const ImportDefinitionSettings& settings)
+{
+    if (settings.items[FSazbaDPH].check)
+        return std::nullopt;
+    return firmSettings().vatBasic;
+}
+
+QString newItemDefaultVatText(double rate)
+{
+    return QStringLiteral("nové položky dostanou základní sazbu DPH ") + QLocale().toString(rate) +
+           QStringLiteral(" %");
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <optional>
 
 class Connection;
 
@@ -227,5 +228,14 @@ struct ImportWindowState {
          typCenyEnabled = false, prepocitatEnabled = false, cenHladEnabled = false;
     bool tableVisible = true; // the table label, field and button
     QString tableLabel;       // "Název zdrojového listu" or "Název zdrojové tabulky"
+    QString newItemVatNote;   // beside "Sazba DPH" while unchecked: the rate new items get
 };
 ImportWindowState importWindowState(const ImportDefinitionSettings& settings);
+
+// The VAT rate that the price-list run gives the items it adds when the definition
+// maps no VAT (its "Sazba DPH" row unchecked): the firm's basic rate, as a new item
+// on the card gets it. Empty when the definition maps the rate.
+std::optional<double> NewItemDefaultVat(const ImportDefinitionSettings& settings);
+// "nové položky dostanou základní sazbu DPH 21 %": the protocol's and the
+// definition window's note of that rate.
+QString newItemDefaultVatText(double rate);

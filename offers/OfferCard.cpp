@@ -723,7 +723,9 @@ QStringList OfferCard::applyLevelToAllItems()
 
 OfferTotals OfferCard::totals() const
 {
-    return ComputeOfferTotals(m_items, m_vatBasic, m_vatReduced, m_nabZaok);
+    return ComputeOfferTotals(m_items, m_vatBasic, m_vatReduced, m_nabZaok,
+                              firmSettings().vatFromRateSums ? OfferVat::RateSums
+                                                             : OfferVat::ItemSums);
 }
 
 // ---- items

@@ -21,8 +21,16 @@ bool sameRate(double a, double b)
 
 } // namespace
 
+long double VatOfRateSum(long double base, double rate)
+{
+    // The base in whole hundredths first: base x rate is then exact for whole rates,
+    // so a half is a half and not the last bit of a binary fraction.
+    const long double cents = std::llround(base * 100);
+    return std::llround(cents * rate / 100) / 100.0L;
+}
+
 OfferTotals ComputeOfferTotals(const Dataset& items, double basicRate, double reducedRate,
-                               int nabZaok)
+                               int nabZaok, OfferVat vat)
 {
     OfferTotals t;
     const int rateField = items.requireField(Col::SazbaDPH);
@@ -66,6 +74,10 @@ OfferTotals ComputeOfferTotals(const Dataset& items, double basicRate, double re
         if (numberOf(discounts, s) != 0)
             t.anyDiscount = true;
     }
+    if (vat == OfferVat::RateSums) {
+        t.reducedVat = VatOfRateSum(t.reducedBase, reducedRate);
+        t.basicVat = VatOfRateSum(t.basicBase, basicRate);
+    }
     t.baseTotal = t.zeroBase + t.reducedBase + t.basicBase;
     t.vatTotal = t.reducedVat + t.basicVat;
     t.grossTotal = t.baseTotal + t.vatTotal;
@@ -81,5 +93,7 @@ OfferTotals ComputeOfferTotals(const Dataset& items, double basicRate, double re
     t.celkemBDPH = shown(offerBase);
     t.zisk = shown(t.profit);
     t.celkemNC = shown(t.purchaseTotal);
+    t.roundingBDPH = shown(t.celkemBDPH - shown(t.baseTotal));
+    t.rounding = shown(t.celkem - shown(t.grossTotal));
     return t;
 }

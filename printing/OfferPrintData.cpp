@@ -2,6 +2,7 @@
 #include "printing/PrintTableFields.h"
 
 #include "offers/IdentifierBreakdown.h"
+#include "offers/OfferTotals.h"
 #include "pricelist/PriceListColumns.h"
 #include "store/AppState.h"
 #include "store/Connection.h"
@@ -112,7 +113,13 @@ QList<FieldDef> offerHeaderPrintFields()
             num("DPHZakl"),
             num("CelkemSDPHSniz"),
             num("CelkemSDPHZakl"),
-            num("Zaokrouhleno")};
+            num("Zaokrouhleno"),
+            num("ZaokrouhlenoBDPH")};
+}
+
+QStringList offerHeaderPrintOnlyFields()
+{
+    return {QStringLiteral("ZaokrouhlenoBDPH")};
 }
 
 QList<FieldDef> offerItemPrintFields()
@@ -277,7 +284,14 @@ int FillOfferPrintData(const Dataset& offers, int row, OfferPrintTables& t)
         }
     }
 
-    // 6. The breakdown totals.
+    // 6. The breakdown totals. With firm setting 18 the VAT of each rate comes from
+    // the sum of its bases, as on the card.
+    if (firm.vatFromRateSums) {
+        vatBasic = fixed(double(VatOfRateSum(baseBasic / 10000.0L, basic)));
+        grossBasic = baseBasic + vatBasic;
+        vatReduced = fixed(double(VatOfRateSum(baseReduced / 10000.0L, reduced)));
+        grossReduced = baseReduced + vatReduced;
+    }
     const auto put = [&](const char* field, qint64 value) {
         h.setValue(hr, QString::fromLatin1(field), double(value) / 10000.0);
     };
@@ -290,6 +304,10 @@ int FillOfferPrintData(const Dataset& offers, int row, OfferPrintTables& t)
     put("CelkemSDPHZakl", grossBasic);
     put("Zaokrouhleno",
         fixed(h.number(hr, QStringLiteral("Celkem"))) - (grossBasic + grossReduced + baseZero));
+    // The rounding of the total without VAT (NabZaok 1), so that the base column of
+    // the print adds up to "Celkem bez DPH" as the other column adds up to "Celkem".
+    put("ZaokrouhlenoBDPH",
+        fixed(h.number(hr, QStringLiteral("CelkemBDPH"))) - (baseBasic + baseReduced + baseZero));
 
     // 7. Print order and the identifier breakdown.
     items.sortBy(Col::Poradi);

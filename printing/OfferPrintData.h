@@ -24,6 +24,9 @@ OfferPrintTables& offerPrintTables();
 
 QList<FieldDef> offerHeaderPrintFields();
 QList<FieldDef> offerItemPrintFields();
+// Header fields that only the reports read; the XML export leaves them out, so its
+// layout stays as the receiving programs know it.
+QStringList offerHeaderPrintOnlyFields();
 QList<FieldDef> offerListPrintFields();
 QList<FieldDef> offerListHeaderPrintFields();
 

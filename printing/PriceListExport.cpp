@@ -107,9 +107,15 @@ int ExportPriceList(int code, const ReportEntry& entry, const QString& templateF
         return -1;
     }
     working.reset();
-    if (ui().openUrl(QUrl::fromLocalFile(file).toString()) == Ui::ShellResult::NoAssociation)
+    // The export says that it finished; without a program to open the file, together
+    // with the hint.
+    const QString done = QStringLiteral("Export ceníku do souboru ") + quoted(file) +
+                         QStringLiteral(" byl dokončen.");
+    if (ui().openUrl(QUrl::fromLocalFile(file).toString()) != Ui::ShellResult::NoAssociation)
+        ui().information(done);
+    else
         ui().information(
-            QStringLiteral("Se souborem ") + quoted(file) +
+            done + QStringLiteral("\r\r") + QStringLiteral("Se souborem ") + quoted(file) +
             QStringLiteral(" není asociován žádný program - pravděpodobně nemáte nainstalovaný "
                            "MS Excel, resp. program, který dokáže *.XLS soubory zobrazit "
                            "(prohlížeč MS Excel, 602Tab, apod.).\rChcete-li si výsledný soubor "

@@ -265,10 +265,10 @@ int priceListPrintCode(bool groupsOn, bool exportToFile)
 
 // ---------------------------------------------------------------- dealer columns
 
-std::array<double, 6> DealerColumnPrices::compute(const PriceListPrintSettings& settings,
-                                                  const Dataset& items, int row)
+std::array<std::optional<double>, 6>
+DealerColumnPrices::compute(const PriceListPrintSettings& settings, const Dataset& items, int row)
 {
-    std::array<double, 6> prices{};
+    std::array<std::optional<double>, 6> prices{};
     const double gross = items.number(row, kPrCenaSDPH);
     const double net = items.number(row, kPrCenaBDPH);
     bool itemRead = false;
@@ -309,8 +309,8 @@ std::array<double, 6> DealerColumnPrices::compute(const PriceListPrintSettings& 
                                    enteredWithVat ? gross : net, nakCena);
         if (pair)
             prices[n] = double(column.withVat ? pair->gross : pair->net);
-        else
-            prices[n] = settings.baseFallback ? base : 0;
+        else if (settings.baseFallback)
+            prices[n] = base;
     }
     return prices;
 }
@@ -533,10 +533,14 @@ int FillPriceListPrintTables(const QString& settingsText, const PriceListPrintVi
             z.setValue(row, c.tTextMJ, items.text(r, c.textMJ));
             z.setValue(row, c.tPLU, items.text(r, c.plu));
             z.setValue(row, c.tZkratka, items.text(r, c.zkratka));
-            const std::array<double, 6> prices =
-                settings.dealer ? pricer.compute(settings, items, r) : std::array<double, 6>{};
-            for (int n = 0; n < 6; ++n)
-                z.setValue(row, c.tCena1 + n, prices[size_t(n)]);
+            // A column without a price stays null: empty in the print and the export.
+            if (settings.dealer) {
+                const std::array<std::optional<double>, 6> prices =
+                    pricer.compute(settings, items, r);
+                for (int n = 0; n < 6; ++n)
+                    if (prices[size_t(n)])
+                        z.setValue(row, c.tCena1 + n, *prices[size_t(n)]);
+            }
             const QString picture = c.obrazek >= 0 ? items.text(r, c.obrazek) : QString();
             z.setValue(row, c.tObrazek, picture.isEmpty() ? QString() : picturePrefix + picture);
         }

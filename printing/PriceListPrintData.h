@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <array>
+#include <optional>
 
 // The price-list print and export: the settings of the window "Tisk - export
 // ceníku" (TfrmTiskExpCeniku) as a settings text, and the four print tables the
@@ -113,16 +114,18 @@ PriceListPrintSettings reconcileWithLists(const PriceListPrintSettings& settings
 QString priceListSelectionProblem(const PriceListPrintSettings& settings, bool groupsOn);
 
 // The prices of the six dealer columns for row `row` of `items` (rows of Zasoby):
-// unset 0; the base price with or without VAT by the column; a level: the item's
+// unset none; the base price with or without VAT by the column; a level: the item's
 // price group found by its code (CenSkupina), the level by its abbreviation in
 // that group, priced by the pricing library; a level the group lacks gives the
-// base price with the fallback on, else 0. Groups and levels are the main
+// base price with the fallback on, else none. A column without a price stays
+// empty in the print tables (null), so neither the print nor the export shows a
+// price there. Groups and levels are the main
 // window's tables (db().mtCenSkup, db().mtCenSkupPol), loaded by the caller. The
 // item's fields are read once per item, a price group by its code once per build.
 class DealerColumnPrices {
 public:
-    std::array<double, 6> compute(const PriceListPrintSettings& settings, const Dataset& items,
-                                  int row);
+    std::array<std::optional<double>, 6> compute(const PriceListPrintSettings& settings,
+                                                 const Dataset& items, int row);
 
 private:
     QHash<QString, qint64> m_groupIds; // lower-case code -> group ID, -1 for none

@@ -12,6 +12,7 @@
 #include "store/Ui.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 Dataset& notePrintTable()
 {
@@ -133,4 +134,21 @@ void ClosePrintData(int code)
         notePrintTable().clear();
     else if (code == 2 || code == 3 || code == 102 || code == 103)
         priceListPrintTables().close();
+}
+
+QString OfferFileName(const QString& doklad, const QString& customer, int version)
+{
+    QString name = doklad.trimmed();
+    if (version > 1)
+        name += QStringLiteral("-v") + QString::number(version);
+    const QString who = customer.simplified();
+    if (!who.isEmpty())
+        name += (name.isEmpty() ? QString() : QStringLiteral(" ")) + who;
+    static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f\\x7f]"));
+    name.replace(unsafe, QStringLiteral("_"));
+    name = name.simplified();
+    while (!name.isEmpty() &&
+           (name.endsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char('.'))))
+        name = (name.endsWith(QLatin1Char('.')) ? name.chopped(1) : name.mid(1)).trimmed();
+    return name.isEmpty() ? QStringLiteral("sestava") : name;
 }

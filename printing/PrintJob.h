@@ -37,5 +37,13 @@ int PreparePrintJob(ReportEngine& engine, int code, const ReportEntry& entry,
 void MarkOfferSent(Dataset& offers);
 void MarkOfferSent();
 
+// The file name (without extension) proposed for a printed offer: its number, for a
+// later version of the offer "-v" and the version after it, then the customer's
+// name: "NB00011 Elektro Dvořák", "NB00011-v2 Elektro Dvořák". Characters that
+// file systems refuse or that change a path (\ / : * ? " < > | and control
+// characters) become "_", runs of spaces one space, and dots and spaces at the
+// ends are dropped; an empty result is "sestava".
+QString OfferFileName(const QString& doklad, const QString& customer, int version = 1);
+
 // Closes the print tables of a module after the print window (closing step 8).
 void ClosePrintData(int code);

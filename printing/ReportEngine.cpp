@@ -381,6 +381,13 @@ bool ReportEngine::condition(int ctx, const QString& when) const
 {
     if (when.isEmpty())
         return true;
+    // "A|B": any of the conditions.
+    if (when.contains(QLatin1Char('|'))) {
+        for (const QString& part : when.split(QLatin1Char('|'), Qt::SkipEmptyParts))
+            if (condition(ctx, part.trimmed()))
+                return true;
+        return false;
+    }
     const bool negate = when.startsWith(QLatin1Char('!'));
     const QString field = negate ? when.mid(1).trimmed() : when;
     FieldType type = FieldType::Variant;

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <sys/stat.h>
 
 #include <pugixml.hpp>
 #include <zip.h>
@@ -1571,6 +1572,12 @@ FillResult Filler::run(const QString& target)
             return FillResult::Cancelled;
         out.close();
     }
+    // The temporary file was made for the owner alone; the workbook gets the mode
+    // any new file of the user gets (0666 less the umask), so that colleagues on a
+    // shared folder can open it as they open the user's other files.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(QFile::encodeName(temp.fileName()).constData(), 0666 & ~mask);
     if (std::rename(QFile::encodeName(temp.fileName()).constData(),
                     QFile::encodeName(target).constData()) != 0)
         fail(QStringLiteral("Soubor %1 nelze zapsat (%2).")

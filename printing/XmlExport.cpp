@@ -133,11 +133,11 @@ public:
         m_out += xmlText(value, &m_leftOut);
         m_out += "</" + tag + ">\r\n";
     }
-    // Every field of one row except pictures.
-    void fields(int indent, const Dataset& table, int row)
+    // Every field of one row except pictures and the fields named in `leaveOut`.
+    void fields(int indent, const Dataset& table, int row, const QStringList& leaveOut = {})
     {
         for (int f = 0; f < table.fieldCount(); ++f)
-            if (table.field(f).type != FieldType::Blob)
+            if (table.field(f).type != FieldType::Blob && !leaveOut.contains(table.field(f).name))
                 element(indent, table.field(f).name, fieldValue(table, row, f));
     }
     void start(const QString& description, const QDateTime& when)
@@ -276,7 +276,7 @@ QByteArray OffersXml(const QList<const OfferPrintTables*>& offers, const QDateTi
     for (const OfferPrintTables* t : offers) {
         x.line(4, "<Nabidka>");
         if (t->header.rowCount() > 0)
-            x.fields(6, t->header, 0);
+            x.fields(6, t->header, 0, offerHeaderPrintOnlyFields());
         if (t->items.rowCount() > 0) {
             x.line(6, "<SeznamPolozek>");
             for (int r = 0; r < t->items.rowCount(); ++r) {

@@ -18,7 +18,7 @@
 namespace {
 
 const QString kToken = QStringLiteral("%DATAPATH%");
-constexpr int kSettingCount = 17;
+constexpr int kSettingCount = 18;
 
 QString withTrailingSlash(const QString& folder)
 {
@@ -79,6 +79,8 @@ QString FirmSettings::storedValue(int number) const
         return pictureFolderToStored(pictureFolder);
     case 17:
         return boolToStored(loadPicturesForPrint);
+    case 18:
+        return boolToStored(vatFromRateSums);
     }
     return QString();
 }
@@ -110,6 +112,9 @@ void FirmSettings::takeStoredValue(int number, const QString& text)
         break;
     case 17:
         loadPicturesForPrint = storedBool(text, loadPicturesForPrint);
+        break;
+    case 18:
+        vatFromRateSums = storedBool(text, vatFromRateSums);
         break;
     }
 }
@@ -171,6 +176,19 @@ bool writeFirmSettings(Connection& connection, const FirmSettings& settings)
         return false;
     }
     return true;
+}
+
+void writeNewFirmSettings(Connection& connection)
+{
+    FirmSettings settings;
+    settings.vatBasic = kNewFirmVatBasic;
+    settings.vatReduced = kNewFirmVatReduced;
+    for (const int number : {13, 14})
+        connection.execute(QStringLiteral("INSERT INTO Nastaveni (IDHodnoty, Hodnota, Popis) "
+                                          "VALUES (:IDHodnoty, :Hodnota, :Popis)"),
+                           {{QStringLiteral("IDHodnoty"), number},
+                            {Col::Hodnota, settings.storedValue(number)},
+                            {Col::Popis, valueDescription(ValueTable::Settings, number)}});
 }
 
 QImage readLogo(Connection& connection)

@@ -38,6 +38,7 @@ const Description kDescriptions[] = {
     {ValueTable::Settings, 15, "Nabídky - zaokrouhlit cenu celkem"},
     {ValueTable::Settings, 16, "Úložiště obrázků"},
     {ValueTable::Settings, 17, "Načítat obr. i při tisku nabídky"},
+    {ValueTable::Settings, 18, "Nabídky - DPH ze součtu za sazbu"},
 
     {ValueTable::Pictures, 1, "Logo firmy"},
 

@@ -6,6 +6,7 @@
 // when the Czech Post list is given), 0003.res the demonstration firm.
 #include "store/Connection.h"
 #include "store/DbError.h"
+#include "store/FirmSettings.h"
 #include "store/PostalCodes.h"
 #include "store/Schema.h"
 #include "tools/DemoFirm.h"
@@ -63,8 +64,10 @@ int main(int argc, char** argv)
     }
 
     try {
-        buildTemplate(folder + QStringLiteral("0001.res"),
-                      [](Connection& c) { createFirmSchema(c); });
+        buildTemplate(folder + QStringLiteral("0001.res"), [](Connection& c) {
+            createFirmSchema(c);
+            writeNewFirmSettings(c);
+        });
 
         buildTemplate(folder + QStringLiteral("0002.res"), [&](Connection& c) {
             createGlobalSchema(c);

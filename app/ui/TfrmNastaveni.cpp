@@ -301,8 +301,15 @@ QWidget* TfrmNastaveni::buildGlobalPage()
 
     auto* rounding = new QGroupBox(QStringLiteral("Zaokrouhlení nabídek"), page);
     m_round = checkBox(QStringLiteral("zaokrouhlit cenu celkem"), "chckZaokrouhlit", rounding);
+    m_vatFromRateSums =
+        checkBox(QStringLiteral("DPH počítat ze součtu za sazbu"), "chckDPHzeSouctu", rounding);
+    m_vatFromRateSums->setToolTip(
+        QStringLiteral("DPH každé sazby se spočítá ze součtu základů položek v této sazbě a "
+                       "zaokrouhlí na haléře (jako na faktuře); jinak je DPH součtem DPH "
+                       "jednotlivých položek. Ceny položek se nemění."));
     auto* roundingLayout = new QVBoxLayout(rounding);
     roundingLayout->addWidget(m_round);
+    roundingLayout->addWidget(m_vatFromRateSums);
 
     auto* top = new QHBoxLayout;
     top->addWidget(series, 1);
@@ -505,6 +512,7 @@ void TfrmNastaveni::setValues(const FirmSettings& settings, const FirmProfile& p
     m_vatBasic->setValue(settings.vatBasic);
     m_vatReduced->setValue(settings.vatReduced);
     m_round->setChecked(settings.roundOfferTotal);
+    m_vatFromRateSums->setChecked(settings.vatFromRateSums);
     m_printOnCreate->setChecked(profile.offerPrintOnCreate);
     m_useTemplate->setChecked(!profile.defaultTemplate.isEmpty());
     m_template->setText(profile.defaultTemplate);
@@ -521,6 +529,7 @@ FirmSettings TfrmNastaveni::settings() const
     s.vatBasic = m_vatBasic->value();
     s.vatReduced = m_vatReduced->value();
     s.roundOfferTotal = m_round->isChecked();
+    s.vatFromRateSums = m_vatFromRateSums->isChecked();
     s.pictureFolder = withTrailingSlash(m_pictureFolder->text().trimmed());
     s.loadPicturesForPrint = m_picturesForPrint->isChecked();
     s.logo = m_logo;

@@ -86,6 +86,7 @@ private:
     QDoubleSpinBox* m_vatBasic;
     QDoubleSpinBox* m_vatReduced;
     QCheckBox* m_round;
+    QCheckBox* m_vatFromRateSums; // firm setting 18
     QCheckBox* m_printOnCreate;
     QCheckBox* m_useTemplate;
     QLineEdit* m_template;

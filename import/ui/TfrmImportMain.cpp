@@ -431,11 +431,12 @@ void TfrmImportMain::saveProtocol()
 {
     QString file =
         ui().saveFileName(QStringLiteral("Uložit do souboru"), QString(),
-                          QStringLiteral("Textové soubory (*.TXT);;Všechny soubory (*.*)"));
+                          QStringLiteral("Textové soubory (*.txt *.TXT);;Všechny soubory (*.*)"));
     if (file.isEmpty())
         return;
-    if (QFileInfo(file).suffix().isEmpty())
-        file += QStringLiteral(".TXT");
+    // The protocol is a text file whatever the name typed ("import 18.12" too).
+    if (QFileInfo(file).suffix().compare(QStringLiteral("txt"), Qt::CaseInsensitive) != 0)
+        file += QStringLiteral(".txt");
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         ui().error(QStringLiteral("Soubor ") + file + QStringLiteral(" nelze uložit."));

@@ -268,6 +268,10 @@ QWidget* TfrmImportNastaveni::buildPriceListPage()
     hodnota->addWidget(new QLabel(QStringLiteral("*)"), rowsBox));
     hodnota->addStretch(1);
     grid->addLayout(hodnota, FHodnota, 0);
+    m_sazbaNove = new QLabel(rowsBox);
+    m_sazbaNove->setObjectName(QStringLiteral("lblSazbaNove"));
+    m_sazbaNove->setStyleSheet(QStringLiteral("color: #000080;"));
+    m_sazbaNove->setWordWrap(true);
     auto* notice = new QLabel(
         QStringLiteral("Na každé importované položce dojde zároveň k přepočtu prodejních cen "
                        "(podle nastavení na kartě nebo nastavení v cen. skupině - pozor: parametry "
@@ -277,8 +281,9 @@ QWidget* TfrmImportNastaveni::buildPriceListPage()
     notice->setObjectName(QStringLiteral("lblPrepocet"));
     notice->setWordWrap(true);
     notice->setStyleSheet(QStringLiteral("color: #800000;"));
-    grid->addWidget(notice, ItemFieldCount, 0, 1, 4);
-    grid->setRowStretch(ItemFieldCount + 1, 1);
+    grid->addWidget(m_sazbaNove, ItemFieldCount, 0, 1, 4);
+    grid->addWidget(notice, ItemFieldCount + 1, 0, 1, 4);
+    grid->setRowStretch(ItemFieldCount + 2, 1);
 
     // "Položky": the compare choices.
     auto* itemsBox = new QGroupBox(QStringLiteral("Položky"), page);
@@ -682,6 +687,8 @@ void TfrmImportNastaveni::applyState()
     };
     applyRows(m_items.data(), w.items.data(), ItemFieldCount);
     applyRows(m_addresses.data(), w.addresses.data(), AddressFieldCount);
+    m_sazbaNove->setText(QStringLiteral("Sazba DPH není přiřazena: ") + w.newItemVatNote);
+    m_sazbaNove->setVisible(!w.newItemVatNote.isEmpty());
     m_reference->setEnabled(w.referenceEnabled);
     m_referenceLabel->setEnabled(w.referenceEnabled);
     m_referenceAdr->setEnabled(w.referenceEnabled);

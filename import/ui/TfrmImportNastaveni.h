@@ -89,6 +89,7 @@ private:
 
     // price list
     std::array<Row, ItemFieldCount> m_items;
+    QLabel* m_sazbaNove = nullptr; // the rate new items get without a VAT row
     QRadioButton* m_pridatVse;
     QRadioButton* m_porovnavat;
     QComboBox* m_reference;

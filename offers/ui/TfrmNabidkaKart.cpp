@@ -294,6 +294,18 @@ QWidget* TfrmNabidkaKart::buildHeaderPage()
     edtAdrUlice = makeAddressEdit("edtAdrUlice", 30);
     edtAdrPsc = makeAddressEdit("edtAdrPsc", 10);
     edtAdrMisto = makeAddressEdit("edtAdrMisto", 40);
+    // The fields' own captions, for hints and screen readers: the labels beside
+    // them omit the group's name.
+    const QList<QPair<QLineEdit*, QString>> captions = {
+        {edtAdrNazev, QStringLiteral("Odběratel - název firmy")},
+        {edtAdrKontakt, QStringLiteral("Odběratel - kontaktní osoba")},
+        {edtAdrUlice, QStringLiteral("Odběratel - ulice")},
+        {edtAdrPsc, QStringLiteral("Odběratel - PSČ")},
+        {edtAdrMisto, QStringLiteral("Odběratel - místo")}};
+    for (const auto& [edit, caption] : captions) {
+        edit->setAccessibleName(caption);
+        edit->setToolTip(caption);
+    }
     btnVyberAdresu = button(page, QStringLiteral("..."), "btnVyberAdresu",
                             QStringLiteral("Výběr firmy z adresáře (Alt+A)"));
     btnVyberAdresu->setFixedWidth(32);
@@ -564,6 +576,16 @@ QWidget* TfrmNabidkaKart::buildTotalsPanel()
     g->addWidget(caption(QStringLiteral("s DPH")), 1, 0);
     g->addWidget(lblCelkemSDPH, 1, 1);
     g->addWidget(currency(), 1, 2);
+    // The rounding of the total with VAT (setting 15) on its own line, so that
+    // "s DPH" and it add up to "Celkem s DPH zaokr.".
+    auto* zaokrLineCaption = caption(QStringLiteral("Zaokrouhlení"));
+    zaokrLineCaption->setObjectName(QStringLiteral("lblZaokrouhleniCaption"));
+    lblZaokrouhleni = valueLabel(panel, "lblZaokrouhleni");
+    auto* zaokrLineCurrency = currency();
+    m_roundingWidgets = {zaokrLineCaption, lblZaokrouhleni, zaokrLineCurrency};
+    g->addWidget(zaokrLineCaption, 2, 0);
+    g->addWidget(lblZaokrouhleni, 2, 1);
+    g->addWidget(zaokrLineCurrency, 2, 2);
     g->setColumnMinimumWidth(3, 24);
     g->addWidget(ncCaption, 0, 4);
     g->addWidget(lblCelkemNC, 0, 5);
@@ -572,10 +594,10 @@ QWidget* TfrmNabidkaKart::buildTotalsPanel()
     g->addWidget(lblZisk, 1, 5);
     g->addWidget(ziskCurrency, 1, 6);
     g->setColumnStretch(7, 1);
-    g->addWidget(zaokrCaption, 0, 8, 2, 1);
-    g->addWidget(lblCelkemZaokr, 0, 9, 2, 1);
+    g->addWidget(zaokrCaption, 0, 8, 3, 1);
+    g->addWidget(lblCelkemZaokr, 0, 9, 3, 1);
     lblCelkemZaokr->setMinimumWidth(140);
-    g->addWidget(currency(), 0, 10, 2, 1);
+    g->addWidget(currency(), 0, 10, 3, 1);
     return panel;
 }
 
@@ -935,8 +957,13 @@ void TfrmNabidkaKart::updateItemButtons()
 void TfrmNabidkaKart::updateTotals()
 {
     const OfferTotals t = m_card.totals();
-    lblCelkemBDPH->setText(money(double(t.baseTotal)));
+    // "Celkem bez DPH" is the offer's total without VAT as the list and the print
+    // show it (rounded with setting 15).
+    lblCelkemBDPH->setText(money(t.celkemBDPH));
     lblCelkemSDPH->setText(money(double(t.grossTotal)));
+    lblZaokrouhleni->setText(money(t.rounding));
+    for (QWidget* w : m_roundingWidgets)
+        w->setVisible(t.rounding != 0);
     lblCelkemNC->setText(money(double(t.purchaseTotal)));
     lblZisk->setText(money(double(t.profit)));
     lblCelkemZaokr->setText(money(t.celkem));

@@ -147,10 +147,12 @@ private:
     QLabel* lblOznaceno;
 
     QLabel* lblCelkemBDPH;
+    QLabel* lblZaokrouhleni;
     QLabel* lblCelkemSDPH;
     QLabel* lblCelkemNC;
     QLabel* lblZisk;
     QList<QWidget*> m_profitWidgets;
+    QList<QWidget*> m_roundingWidgets; // the "Zaokrouhlení" line
     QList<QWidget*> m_purchaseWidgets;
     QLabel* lblCelkemZaokr;
 

@@ -29,7 +29,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QStyle>
@@ -361,21 +360,19 @@ void TfrmTisk::savePdf()
     const ReportEntry* e = m_registry.currentEntry();
     if (!e || m_registry.module().isExport())
         return;
-    // Proposed: the offer's number ("NB00011.pdf") or the report's name, in the
-    // folder used last (at first the user's documents).
-    QString name = e->nazev;
+    // Proposed: the offer's number and customer ("NB00011 Elektro Dvořák.pdf") or
+    // the report's name, in the folder used last (at first the user's documents).
+    QString name = OfferFileName(QString(), e->nazev);
     const Dataset& offers = db().adqNabidky; // the offer list's row is the offer printed
     if (m_code == 1 && e->typSest == 1 && offers.isOpen() && !offers.eof())
-        name = offers.text(QStringLiteral("Doklad")).trimmed();
-    static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|]"));
-    name = name.replace(unsafe, QStringLiteral("_")).trimmed();
+        name = OfferFileName(offers.text(QStringLiteral("Doklad")),
+                             offers.text(QStringLiteral("AdrNazev")));
     QString folder = app().lastPdfFolder;
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::homePath();
-    const QString proposed = QDir(folder).filePath(
-        (name.isEmpty() ? QStringLiteral("sestava") : name) + QStringLiteral(".pdf"));
+    const QString proposed = QDir(folder).filePath(name + QStringLiteral(".pdf"));
     const QString file = ui().saveFileName(QStringLiteral("Uložit do souboru"), proposed,
                                            QStringLiteral("Soubory PDF (*.pdf)"));
     if (file.isEmpty())

@@ -4,6 +4,7 @@
 #include "store/AppState.h"
 #include "store/Connection.h"
 #include "store/DataModule.h"
+#include "store/FirmSettings.h"
 #include "tests/support/ProgramFolder.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/ScriptedWindows.h"
@@ -78,6 +79,52 @@ TEST_F(Firms, NewFirmTakesTheNextFreeNumberAndOpensWithItsSeries)
     // The new firm has its first sheet and basic group.
     EXPECT_EQ(db().agenda.scalar("SELECT count(*) FROM Sklady").toInt(), 1);
     EXPECT_EQ(db().agenda.scalar("SELECT count(*) FROM Skupiny WHERE Zakladni <> 0").toInt(), 1);
+}
+
+TEST_F(Firms, NewFirmGetsTheVatRatesInForceOlderFirmsKeepWhatTheyStore)
+{
+    // The demonstration firm prints the rates in force.
+    EXPECT_EQ(firmSettings().vatBasic, 21);
+    EXPECT_EQ(firmSettings().vatReduced, 12);
+
+    // A firm made from the template before the template carried rates, and one
+    // that stores rates of its own.
+    QFile::copy(prg.res("0001.res"), data("Firma1.MDB"));
+    QFile::copy(prg.res("0001.res"), data("Firma2.MDB"));
+    {
+        Connection old;
+        old.open(data("Firma1.MDB"));
+        old.execute("DELETE FROM Nastaveni");
+        Connection own;
+        own.open(data("Firma2.MDB"));
+        own.execute("UPDATE Nastaveni SET Hodnota = '15' WHERE IDHodnoty = 13");
+        own.execute("UPDATE Nastaveni SET Hodnota = '10' WHERE IDHodnoty = 14");
+    }
+    FirmList list;
+    list.build();
+    ui.confirmAnswers << true;
+    const int row = list.addNewFirm();
+    ASSERT_GE(row, 0);
+    ASSERT_EQ(list.open(row), 0);
+    EXPECT_EQ(firmSettings().vatBasic, 21);
+    EXPECT_EQ(firmSettings().vatReduced, 12);
+    EXPECT_FALSE(firmSettings().vatFromRateSums);
+
+    const struct {
+        const char* firm;
+        double basic, reduced;
+    } older[] = {{"FIRMA1", 19, 9}, {"FIRMA2", 15, 10}};
+    for (const auto& o : older) {
+        list.build();
+        int at = -1;
+        for (int i = 0; i < list.rows().size(); ++i)
+            if (list.rows()[i].firm.compare(o.firm, Qt::CaseInsensitive) == 0)
+                at = i;
+        ASSERT_GE(at, 0) << o.firm;
+        ASSERT_EQ(list.open(at), 0) << o.firm;
+        EXPECT_EQ(firmSettings().vatBasic, o.basic) << o.firm;
+        EXPECT_EQ(firmSettings().vatReduced, o.reduced) << o.firm;
+    }
 }
 
 TEST_F(Firms, NewFirmNoAnswerDoesNothingAndMissingTemplateIsReported)

@@ -13,6 +13,7 @@
 #include "tests/support/WindowFit.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLineEdit>
@@ -91,6 +92,7 @@ TEST_F(SettingsWindow, FirmWithoutRowsShowsDefaultsAndOkWritesEverything)
         EXPECT_EQ(child<QDoubleSpinBox>(w, "curZakladniSazba")->value(), 19);
         EXPECT_EQ(child<QDoubleSpinBox>(w, "curSnizenaSazba")->value(), 9);
         EXPECT_TRUE(child<QCheckBox>(w, "chckZaokrouhlit")->isChecked());
+        EXPECT_FALSE(child<QCheckBox>(w, "chckDPHzeSouctu")->isChecked());
         EXPECT_EQ(child<QLineEdit>(w, "edtPrefix")->text(), "");
         EXPECT_EQ(child<QSpinBox>(w, "curCislo")->value(), 1);
         EXPECT_EQ(child<QSpinBox>(w, "curPocetMist")->value(), 4);
@@ -109,6 +111,12 @@ TEST_F(SettingsWindow, FirmWithoutRowsShowsDefaultsAndOkWritesEverything)
         reduced->selectAll();
         QTest::keyClicks(reduced, "12.5");
         child<QCheckBox>(w, "chckZaokrouhlit")->setChecked(false);
+        child<QCheckBox>(w, "chckDPHzeSouctu")->setChecked(true);
+        if (const QString folder = qEnvironmentVariable("TARVEL_SCREENSHOTS"); !folder.isEmpty()) {
+            w.pages()->setCurrentIndex(1); // the page with the offers' rounding
+            w.grab().save(QDir(folder).filePath(QStringLiteral("settings-vat-from-rate-sums.png")));
+            w.pages()->setCurrentIndex(0);
+        }
         child<QLineEdit>(w, "edtPrefix")->setText("NAB");
         child<QSpinBox>(w, "curCislo")->setValue(120);
         child<QSpinBox>(w, "curPocetMist")->setValue(5);
@@ -116,13 +124,15 @@ TEST_F(SettingsWindow, FirmWithoutRowsShowsDefaultsAndOkWritesEverything)
         return true;
     });
 
-    EXPECT_EQ(db().agenda.scalar("SELECT COUNT(*) FROM Nastaveni").toInt(), 17);
+    EXPECT_EQ(db().agenda.scalar("SELECT COUNT(*) FROM Nastaveni").toInt(), 18);
     EXPECT_EQ(setting(1), "Elektro Novák s.r.o.");
     EXPECT_EQ(setting(4), "Brno");
     EXPECT_EQ(storedDecimal(setting(13), 0), 21);
     EXPECT_EQ(storedDecimal(setting(14), 0), 12.5);
     EXPECT_EQ(setting(15), "0");
     EXPECT_EQ(setting(16), "%DATAPATH%DOKUMENTY/FIRMA1/OBRAZKY/");
+    EXPECT_EQ(setting(18), "-1");
+    EXPECT_TRUE(firmSettings().vatFromRateSums);
     EXPECT_EQ(FirmProfileValue(ProfileMode::Load, 22), "-1");
     // The run-time values, the status bar and the purchase-price display follow.
     EXPECT_EQ(firmSettings().vatBasic, 21);
@@ -137,6 +147,7 @@ TEST_F(SettingsWindow, FirmWithoutRowsShowsDefaultsAndOkWritesEverything)
         EXPECT_EQ(child<QLineEdit>(w, "edtNazev")->text(), "Elektro Novák s.r.o.");
         EXPECT_EQ(child<QDoubleSpinBox>(w, "curSnizenaSazba")->value(), 12.5);
         EXPECT_FALSE(child<QCheckBox>(w, "chckZaokrouhlit")->isChecked());
+        EXPECT_TRUE(child<QCheckBox>(w, "chckDPHzeSouctu")->isChecked());
         EXPECT_EQ(child<QSpinBox>(w, "curCislo")->value(), 121);
         EXPECT_TRUE(child<QCheckBox>(w, "chckSkrytNC")->isChecked());
         return false;

@@ -129,12 +129,13 @@ struct CancellingProtocol : ProtocolLines {
     }
 };
 
-// A cancelled run ends with "Operace přerušena uživatelem!" (bold) before the
-// closing lines of a run that finished.
+// A cancelled run ends with "Operace přerušena uživatelem!" (bold) and a closing
+// line that says it was interrupted, not completed.
 inline bool cancelledAtTheEnd(const ProtocolLines& p)
 {
     const int n = p.lines.size();
     return n >= 3 && p.lines[n - 3].text == "Operace přerušena uživatelem!" &&
            p.lines[n - 3].style == ImportProtocol::Bold && p.lines[n - 2].text.isEmpty() &&
-           p.lines[n - 1].text.startsWith("Import dat - Dokončeno ");
+           p.lines[n - 1].text.startsWith("Import dat - Přerušeno ") &&
+           p.lines[n - 1].style == ImportProtocol::Bold;
 }

@@ -3,6 +3,7 @@
 #include "store/SettingsText.h"
 #include "store/Transaction.h"
 #include "tests/import/run/ImportRunFixture.h"
+#include "tests/support/DbfWriter.h"
 
 #include <QFile>
 #include <functional>
@@ -41,6 +42,8 @@ TEST_F(PriceListRun, ComparesByCatalogueUpdatesFoundItemsAndAddsTheRest)
                            "• zahájen import dat - hledat podle (ref. pol.): Katalogu, ref. pol. "
                            "zdroj. databáze: [Kat]",
                            "  - filtr: vypnutý (hledat ref. pol. ve všech listech)",
+                           "• definice nemá sazbu DPH: nové položky dostanou základní sazbu "
+                           "DPH 21 %",
                            "• operace může trvat delší dobu, prosím čekejte...",
                            "• I. fáze - import dat ze zdrojového souboru",
                            "• varování: zdroj. řádek č. 4 - prázdná referenční položka (Kat)",
@@ -402,3 +405,154 @@ TEST_F(PriceListRun, BadInputEndsTheRunWithItsLineAndLeavesThePriceListAlone)
 }
 
 } // namespace
+
+TEST_F(PriceListRun, NewItemsWithoutAVatColumnGetTheBasicRateAndTheProtocolSaysSo)
+{
+    const qint64 found = addItem("ABC", "Kabel", 8);
+    firm.execute("UPDATE Zasoby SET SazbaDPH = 12 WHERE ID = " + QString::number(found));
+    supplier({{"abc", "Kabel", 100, {}}, {"N1", "Nový", 100, {}}});
+    ImportDefinitionSettings s = priceListDefinition();
+    s.items[FNakCena].check = false;
+    s.items[FProdCena] = {true, 0, "Cena", {}, 0}; // bez daně
+    const QString note = "nové položky dostanou základní sazbu DPH 21 %";
+    EXPECT_EQ(importWindowState(s).newItemVatNote, note); // the definition window shows it
+    ProtocolLines p;
+    ASSERT_EQ(RunImport(stored(s), p), 0) << p.texts().join("\n").toStdString();
+    EXPECT_TRUE(p.contains("• definice nemá sazbu DPH: " + note))
+        << p.texts().join("\n").toStdString();
+
+    const Dataset items = firm.query("SELECT * FROM Zasoby ORDER BY ID");
+    ASSERT_EQ(items.rowCount(), 2);
+    EXPECT_EQ(items.number(0, "SazbaDPH"), 12) << "a found item keeps its rate";
+    EXPECT_EQ(items.number(1, "SazbaDPH"), 21);
+    EXPECT_DOUBLE_EQ(items.number(1, "PrCenaBDPH"), 100);
+    EXPECT_DOUBLE_EQ(items.number(1, "PrCenaSDPH"), 121);
+
+    // A definition that maps the rate writes no such line, and its window no note.
+    s.items[FSazbaDPH] = {true, 0, "DPH", {}, 0};
+    EXPECT_TRUE(importWindowState(s).newItemVatNote.isEmpty());
+    ProtocolLines mapped;
+    ASSERT_EQ(RunImport(stored(s), mapped), 0);
+    EXPECT_FALSE(mapped.texts().join("\n").contains("sazbu DPH"));
+}
+
+TEST_F(PriceListRun, ACancelInPhaseTwoEndsInterruptedAndCountsTheItemsLeft)
+{
+    QList<QVariantList> rows;
+    for (int i = 0; i < 12; ++i)
+        rows.append(QVariantList{QString("N%1").arg(i), "nová", 10, 21});
+    supplier(rows);
+    CancellingProtocol p;
+    p.cancelAt = 5;
+    p.inPhaseTwo = true;
+    ui.confirmAnswers << true;
+    ImportCounters c;
+    ASSERT_EQ(RunImport(stored(priceListDefinition()), p, &c), 0);
+    EXPECT_TRUE(c.cancelled);
+    EXPECT_TRUE(cancelledAtTheEnd(p)) << p.texts().join("\n").toStdString();
+    const qint64 left = count("SELECT COUNT(*) FROM Zasoby WHERE Chyba <> 0");
+    ASSERT_GT(left, 0);
+    EXPECT_TRUE(p.contains("• nepřepočteno zůstalo položek: " + QString::number(left) +
+                           " (v ceníku přeškrtnuté, nelze je použít)"))
+        << p.texts().join("\n").toStdString();
+    EXPECT_TRUE(
+        p.texts(ImportProtocol::Red).join("\n").contains("Přecenit nákupní a prodejní ceny"));
+
+    // A run that finishes says so.
+    ProtocolLines done;
+    ASSERT_EQ(RunImport(stored(priceListDefinition()), done, &c), 0);
+    EXPECT_FALSE(c.cancelled);
+    EXPECT_TRUE(done.texts().last().startsWith("Import dat - Dokončeno "));
+}
+
+TEST_F(PriceListRun, AnExcelSheetIsNamedWithoutTheDriversDollarSign)
+{
+    ImportDefinitionSettings s = priceListDefinition();
+    s.sourceType = ImportSourceType::Excel;
+    s.fileName = tmp.file("cenik.xlsx");
+    s.tableName = QString::fromUtf8("Ceník dodavatele$");
+    MemoryTable t;
+    t.columns = QStringList{"Kat"};
+    sources.add(s.fileName, "Jiný list$", t);
+    ProtocolLines p;
+    EXPECT_EQ(RunImport(stored(s), p), -1);
+    EXPECT_TRUE(p.contains(
+        QString::fromUtf8("!CHYBA - nepodařilo se otevřít zdrojovou tabulku [Ceník dodavatele]")))
+        << p.texts().join("\n").toStdString();
+}
+
+// The same three rows from a workbook in both formats, a dBase table and a text
+// file: the .xlsx holds the first price as Excel wrote it after a calculation
+// (21704,359999999997), the others hold 21704,36. Margin 25 % to whole crowns
+// puts that price right on the rounding's edge, where the last bits decide.
+TEST_F(PriceListRun, PricesAreTheSameFromEveryFormatAndAsTheCardComputesThem)
+{
+    setImportSourceOpener({}); // the real readers
+    const QString data = QStringLiteral(TARVEL_SOURCE_DIR "/tests/import/run/data/");
+    const QString dbf = tmp.file("ceny.dbf");
+    {
+        DbfWriter w({{"KAT", 'C', 10}, {"NAZEV", 'C', 20}, {"CENA", 'N', 14, 4}});
+        w.addRecord({"K1", "Rozvadec", "    21704.3600"});
+        w.addRecord({"K2", "Jistic", "     1049.9900"});
+        w.addRecord({"K3", "Kabel", "        0.3000"});
+        QFile f(dbf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(w.table());
+    }
+    const QString csv = tmp.file("ceny.csv");
+    {
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(
+            "Kat;Nazev;Cena\r\nK1;Rozvadec;21 704,36\r\nK2;Jistic;1 049,99\r\nK3;Kabel;0,3\r\n");
+    }
+    const struct {
+        ImportSourceType type;
+        QString file, table;
+    } sources[] = {{ImportSourceType::Excel, data + "ceny.xlsx", QString::fromUtf8("Ceník$")},
+                   {ImportSourceType::Excel, data + "ceny.xls", QString::fromUtf8("Ceník$")},
+                   {ImportSourceType::DBase, dbf, QString()},
+                   {ImportSourceType::Text, csv, QString()}};
+    QStringList first;
+    for (const auto& source : sources) {
+        SCOPED_TRACE(source.file.toStdString());
+        firm.execute("DELETE FROM Zasoby");
+        ImportDefinitionSettings s = priceListDefinition(false);
+        s.sourceType = source.type;
+        s.fileName = source.file;
+        s.tableName = source.table;
+        s.items[FKatalog] = {true, 0, "Kat", {}, 0};
+        s.items[FPopis] = {true, 0, "Nazev", {}, 0};
+        s.items[FNakCena] = {true, 0, "Cena", {}, 0};
+        s.items[FHodnota] = {true, 1, {}, {}, 25}; // a fixed margin of 25 %
+        s.typHodnota = 0;
+        s.checkZaokrouhleni = true;
+        s.zaokrouhleni = 1; // na koruny
+        s.checkPrepocitat = true;
+        s.prepocitat = 0;  // ano
+        s.prepocPodle = 0; // podle pevné marže
+        ProtocolLines p;
+        ASSERT_EQ(RunImport(stored(s), p), 0) << p.texts().join("\n").toStdString();
+        const QStringList prices = column("SELECT Katalog || '|' || NakCena || '|' || PrCenaBDPH "
+                                          "FROM Zasoby ORDER BY Katalog");
+        ASSERT_EQ(prices.size(), 3);
+        // The purchase price as the card holds it (four decimals), whatever the reader gave.
+        EXPECT_TRUE(prices.first().startsWith("K1|21704.36|")) << prices.first().toStdString();
+        if (first.isEmpty())
+            first = prices;
+        EXPECT_EQ(prices, first);
+        // The item card computes the same from what is stored.
+        const Dataset ids = firm.query("SELECT ID FROM Zasoby");
+        for (int r = 0; r < ids.rowCount(); ++r) {
+            const qint64 id = ids.integer(r, "ID");
+            const double stored =
+                firm.scalar("SELECT PrCenaBDPH FROM Zasoby WHERE ID = " + QString::number(id))
+                    .toDouble();
+            ASSERT_EQ(RecalculateItem(id), 0);
+            EXPECT_EQ(firm.scalar("SELECT PrCenaBDPH FROM Zasoby WHERE ID = " + QString::number(id))
+                          .toDouble(),
+                      stored)
+                << id;
+        }
+    }
+}

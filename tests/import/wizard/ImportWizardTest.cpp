@@ -6,7 +6,9 @@
 #include "tests/support/Widgets.h"
 #include "tools/MoneySample.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -187,6 +189,18 @@ TEST_F(ImportWizardTest, TheDefinitionWindowShowsADefinition)
     ImportDefinitionEdit back;
     window.store(back);
     EXPECT_EQ(SaveImportSettings(back.settings), SaveImportSettings(edit.settings));
+
+    // Without a VAT row the window says which rate new items get; checking it hides that.
+    window.show();
+    auto* vatNote = window.findChild<QLabel*>("lblSazbaNove");
+    ASSERT_TRUE(vatNote);
+    EXPECT_TRUE(vatNote->isVisible());
+    EXPECT_EQ(vatNote->text(),
+              "Sazba DPH není přiřazena: nové položky dostanou základní sazbu DPH 21 %");
+    if (const QString folder = qEnvironmentVariable("TARVEL_SCREENSHOTS"); !folder.isEmpty())
+        window.grab().save(QDir(folder).filePath("import-definition-default-vat.png"));
+    window.findChild<QCheckBox*>("chckSazbaDPH")->setChecked(true);
+    EXPECT_FALSE(vatNote->isVisible());
 
     edit.kind = ImportKind::MoneyOffers;
     edit.text = "Cesta=/m";

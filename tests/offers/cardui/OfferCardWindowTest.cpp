@@ -20,6 +20,7 @@
 #include "tests/support/WindowFit.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -459,3 +460,36 @@ TEST_F(CardWindowTest, SavingAnUnchangedOfferKeepsItsStoredTexts)
 }
 
 } // namespace
+
+TEST_F(CardWindowTest, TotalsShowTheListsFiguresAndTheRoundingOnItsOwnLine)
+{
+    Connection& firm = db().agenda;
+    firm.execute("INSERT INTO Nabidky (Doklad, IDStav, SazDPHZakl, SazDPHSniz, NabZaok) "
+                 "VALUES ('NB00011', 0, 21, 12, 1)");
+    firm.execute("INSERT INTO NabPolozky (CisloNab, Poradi, Popis, PocetMJ, PCBDPHPOL, "
+                 "VyseDPHPol, PCSDPHPOL, SazbaDPH, NakCena) VALUES (:C, 1, 'Montáž', 1, "
+                 "1234.40, 259.22, 1493.62, 21, 1000)",
+                 {{"C", firm.lastInsertId()}});
+    db().adqNabidky.requery();
+    db().adqNabidky.first();
+    OfferCard card;
+    ASSERT_EQ(card.open(OfferCard::Mode::Edit), 0);
+    TfrmNabidkaKart w(card);
+    w.show();
+    const auto money = [](double v) { return DatasetModel::formatNumber(v, 2, true); };
+    // "Celkem bez DPH" is the figure the offer list shows (rounded with the setting).
+    EXPECT_EQ(child<QLabel>(w, "lblCelkemBDPH")->text(), money(1234));
+    EXPECT_EQ(child<QLabel>(w, "lblCelkemSDPH")->text(), money(1493.62));
+    EXPECT_TRUE(child<QLabel>(w, "lblZaokrouhleni")->isVisible());
+    EXPECT_EQ(child<QLabel>(w, "lblZaokrouhleni")->text(), money(0.38));
+    EXPECT_EQ(child<QLabel>(w, "lblCelkemZaokr")->text(), money(1494));
+    // The address fields carry their captions.
+    EXPECT_EQ(child<QLineEdit>(w, "edtAdrNazev")->accessibleName(), "Odběratel - název firmy");
+    EXPECT_EQ(child<QLineEdit>(w, "edtAdrMisto")->accessibleName(), "Odběratel - místo");
+    if (const QString folder = qEnvironmentVariable("TARVEL_SCREENSHOTS"); !folder.isEmpty()) {
+        w.resize(1366, 740);
+        QApplication::processEvents();
+        w.grab().save(QDir(folder).filePath(QStringLiteral("offer-card-rounding.png")));
+    }
+    card.close(false);
+}

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 constexpr double kTol = 1e-9;
@@ -79,6 +81,68 @@ TEST(OfferTotals, RoundedTotalKeepsTheProfitOfTheUnroundedBase)
         EXPECT_NEAR(t.zisk, c.zisk, kTol) << c.prodCena << " " << c.nabZaok;
         EXPECT_FALSE(t.anyDiscount);
     }
+}
+
+TEST(OfferTotals, RoundingLinesMakeTheShownFiguresAddUp)
+{
+    // Four items of 1,5 units rounded "na koruny", one with a discount: each price
+    // with VAT is rounded on its own, so their VAT is not 21 % of their bases.
+    Dataset items(offerItemFields());
+    const double prices[] = {1033.33, 858.50, 973.50, 766.80};
+    for (int i = 0; i < 4; ++i) {
+        OfferItem item;
+        item.popis = QStringLiteral("Rozvaděč %1").arg(i);
+        item.prodCena = prices[i];
+        item.sazbaDPH = 21;
+        item.pocetMJ = 1.5;
+        item.sleva = i == 1 ? 5 : 0;
+        item.zaok = 1;
+        RecalculateOfferItem(item, ItemRecalc::Standard);
+        appendItem(items, item);
+    }
+    for (const OfferVat vat : {OfferVat::ItemSums, OfferVat::RateSums}) {
+        const OfferTotals t = ComputeOfferTotals(items, 21, 12, 1, vat);
+        const double base = double(t.baseTotal), gross = double(t.grossTotal);
+        // The base and the total with VAT each add up with their rounding line.
+        EXPECT_NEAR(base + t.roundingBDPH, t.celkemBDPH, kTol);
+        EXPECT_NEAR(gross + t.rounding, t.celkem, kTol);
+        EXPECT_EQ(t.celkemBDPH, std::round(base));
+        EXPECT_EQ(t.celkem, std::round(gross));
+        if (vat == OfferVat::RateSums) // the VAT of the rate from the sum of its bases
+            EXPECT_NEAR(double(t.basicVat), std::round(base * 21) / 100, kTol);
+        else
+            EXPECT_NE(std::round(double(t.basicVat) * 100), std::round(base * 21))
+                << "the example needs items whose VAT differs from the rate's";
+    }
+
+    // 1234,40 + 21 %: the base is rounded down, the total with VAT up.
+    Dataset one(offerItemFields());
+    appendItem(one, pricedItem("Montáž", 1234.40, 21, 1, 1000));
+    const OfferTotals t = ComputeOfferTotals(one, 21, 12, 1);
+    EXPECT_NEAR(t.roundingBDPH, -0.40, kTol);
+    EXPECT_NEAR(t.rounding, 0.38, kTol); // 1493,62 -> 1494
+
+    // Without the rounding flag nothing is rounded and both lines are 0.
+    const OfferTotals plain = ComputeOfferTotals(items, 21, 12, 0);
+    EXPECT_EQ(plain.roundingBDPH, 0);
+    EXPECT_EQ(plain.rounding, 0);
+}
+
+TEST(OfferTotals, VatOfARateSumRoundsHalvesAwayFromZeroInHundredths)
+{
+    struct Case {
+        long double base;
+        double rate, vat;
+    };
+    const Case cases[] = {
+        {5447.70L, 21, 1144.02}, // 1144.017
+        {0.50L, 21, 0.11},       // 0.105: a half, not the binary fraction below it
+        {-0.50L, 21, -0.11},     // a credit item
+        {1234.50L, 12, 148.14},  {100.00L, 0, 0}, {10.10L, 10.5, 1.06}, // 1.0605
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(double(VatOfRateSum(c.base, c.rate)), c.vat, kTol)
+            << double(c.base) << " " << c.rate;
 }
 
 TEST(OfferTotals, EmptyOfferIsZero)

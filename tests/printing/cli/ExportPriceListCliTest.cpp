@@ -8,7 +8,6 @@
 #include "tests/support/TempFolder.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -73,7 +72,8 @@ TEST(ExportPriceListCli, ExportsTheDemoPriceListAndRefusesWhatItCannotDo)
     EXPECT_EQ(r.out, QStringLiteral("items: %1\n").arg(firstSheetItems));
     EXPECT_EQ(readWorkbook(one)["Ceník"].text("A7"), "Svítidla");
 
-    // A dealer column naming a price level that is gone: 0 for every item.
+    // A dealer column naming a price level that is gone: no price, an empty cell for
+    // every item (the print leaves it empty too).
     const QString gone = tmp.file("gone-level.xlsx");
     r = runCli(base + QStringList{"--report", "_CEND4SK", "--out", gone, "--settings-file",
                                   writeText(tmp.file("level.txt"),
@@ -86,8 +86,7 @@ TEST(ExportPriceListCli, ExportsTheDemoPriceListAndRefusesWhatItCannotDo)
     for (int row = 7; row <= s.maxRow; ++row)
         if (s.cells.count("B" + QString::number(row)))
             levelPrices << s.text("B" + QString::number(row));
-    EXPECT_EQ(levelPrices.size(), items);
-    EXPECT_EQ(levelPrices.filter(QRegularExpression("^0$")).size(), items);
+    EXPECT_EQ(levelPrices, QStringList{}) << "no 0 written for a missing price";
 
     const struct {
         QStringList args;

@@ -11,6 +11,7 @@
 #include "store/FirmSettings.h"
 #include "store/Schema.h"
 #include "tests/support/FirmDatabaseFixture.h"
+#include "tests/support/PrintedTexts.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
 
@@ -124,6 +125,100 @@ TEST_F(OfferPrintDataTest, VatBreakdownCountsCostItemsAndSumsInFixedPoint)
     EXPECT_EQ(hd.text(0, QStringLiteral("AdrEmail")), QStringLiteral("a@b.cz"));
     EXPECT_EQ(hd.text(0, QStringLiteral("Uzivatel")), QStringLiteral("Jana Nováková"));
     EXPECT_TRUE(hd.blob(0, hd.fieldIndex(QStringLiteral("Logo"))).isEmpty()); // no logo
+}
+
+// Four items whose VAT, each price with VAT rounded on its own, is 21,03 % of
+// their base; the offer's totals rounded to whole crowns (NabZaok 1).
+struct RoundedOffer {
+    double base = 5447.70, vat = 1145.90;
+    qint64 insert(OfferPrintDataTest& t, double celkem, double celkemBDPH) const
+    {
+        const qint64 id = OfferPrintDataTest::insert(
+            QStringLiteral("INSERT INTO Nabidky (Doklad, AdrNazev, SazDPHZakl, SazDPHSniz, "
+                           "NabZaok, Celkem, CelkemBDPH, DatVystaveni) VALUES ('NB00011', "
+                           "'Elektro Dvořák', 21, 12, 1, :C, :B, 46371)"),
+            {{QStringLiteral("C"), celkem}, {QStringLiteral("B"), celkemBDPH}});
+        const double nets[] = {1549.50, 1287.75, 1460.25, 1150.20};
+        const double vats[] = {326.00, 271.00, 307.00, 241.90};
+        for (int i = 0; i < 4; ++i)
+            t.item(id, i + 1, 21, nets[i], vats[i]);
+        return id;
+    }
+};
+
+TEST_F(OfferPrintDataTest, TheBreakdownColumnsAddUpToTheTotalsWithTheRoundingLine)
+{
+    const RoundedOffer example;
+    example.insert(*this, 6594.00, 5448.00);
+    ASSERT_EQ(FillOfferPrintData(offers(), 0, tables), 0);
+    EXPECT_NEAR(h("ZakladDPHZakl"), example.base, 1e-9);
+    EXPECT_NEAR(h("DPHZakl"), example.vat, 1e-9);
+    EXPECT_NEAR(h("ZaokrouhlenoBDPH"), 0.30, 1e-9);
+    EXPECT_NEAR(h("Zaokrouhleno"), 0.40, 1e-9);
+    EXPECT_NEAR(h("ZakladDPHZakl") + h("ZaokrouhlenoBDPH"), h("CelkemBDPH"), 1e-9);
+    EXPECT_NEAR(h("CelkemSDPHZakl") + h("Zaokrouhleno"), h("Celkem"), 1e-9);
+
+    // The printout: the rounding line stands in both columns, so that the base
+    // column adds up to "Celkem bez DPH" as the last one adds up to the total.
+    for (const char* report : {"_NABK", "_NABKP", "_NABKS", "_NABKSP"}) {
+        ReportEngine engine;
+        ASSERT_TRUE(engine.load(QStringLiteral(TARVEL_SOURCE_DIR "/res/reports/") +
+                                QString::fromLatin1(report) + QStringLiteral(".PTS")));
+        engine.setMaster(&tables.header);
+        engine.bind(QStringLiteral("Položky nabídky"), &tables.items);
+        ASSERT_EQ(engine.layout(), 1) << report;
+        const QStringList texts = PrintedTexts::of(engine, 0);
+        const qsizetype rounding = texts.indexOf(QStringLiteral("Zaokrouhlení"));
+        ASSERT_GE(rounding, 0) << report << ": " << texts.join('|').toStdString();
+        EXPECT_EQ(texts.mid(rounding + 1, 2), (QStringList{"0,30", "0,40"})) << report;
+        EXPECT_TRUE(texts.contains(QStringLiteral("5 447,70"))) << report;
+        EXPECT_TRUE(texts.contains(QStringLiteral("5 448,00 Kč"))) << report;
+        EXPECT_TRUE(texts.contains(QStringLiteral("6 594,00 Kč"))) << report;
+    }
+}
+
+TEST_F(OfferPrintDataTest, VatFromRateSumsComputesEachRatesVatFromItsBase)
+{
+    const RoundedOffer example;
+    // The card stores the total with the VAT of the rate: 5447,70 + 1144,02.
+    example.insert(*this, 6592.00, 5448.00);
+    firmSettings().vatFromRateSums = true;
+    ASSERT_EQ(FillOfferPrintData(offers(), 0, tables), 0);
+    EXPECT_NEAR(h("ZakladDPHZakl"), example.base, 1e-9);
+    EXPECT_NEAR(h("DPHZakl"), 1144.02, 1e-9); // 21 % of 5447,70 = 1144,017
+    EXPECT_NEAR(h("CelkemSDPHZakl"), 6591.72, 1e-9);
+    EXPECT_NEAR(h("Zaokrouhleno"), 0.28, 1e-9);
+    EXPECT_NEAR(h("ZaokrouhlenoBDPH"), 0.30, 1e-9);
+    // The items keep their own prices.
+    EXPECT_EQ(tables.items.number(0, QStringLiteral("VyseDPHPol")), 326.00);
+}
+
+TEST_F(OfferPrintDataTest, EmptyDatesAndAuthorLeaveTheirLabelsOut)
+{
+    const qint64 id = insert(QStringLiteral("INSERT INTO Nabidky (Doklad, SazDPHZakl, SazDPHSniz, "
+                                            "Celkem, Vytvoril, DatVystaveni, ZpPlatby) VALUES "
+                                            "('NB00012', 21, 12, 121, :V, 46371, 'převodem')"),
+                             {{QStringLiteral("V"), QString()}});
+    item(id, 1, 21, 100, 21);
+    ASSERT_EQ(FillOfferPrintData(offers(), 0, tables), 0);
+    for (const ReportEntry& entry : programReports(1)) {
+        if (entry.typSest != 1)
+            continue;
+        ReportEngine engine;
+        ASSERT_TRUE(engine.load(QStringLiteral(TARVEL_SOURCE_DIR "/res/reports/") + entry.soubor +
+                                QStringLiteral(".PTS")));
+        engine.setMaster(&tables.header);
+        engine.bind(QStringLiteral("Položky nabídky"), &tables.items);
+        ASSERT_GE(engine.layout(), 1);
+        const QStringList texts = PrintedTexts::of(engine, 0);
+        for (const char* label : {"Vyřizuje do:", "Vystavil:", "Platnost do:", "Doprava:"})
+            EXPECT_FALSE(texts.contains(QString::fromUtf8(label)))
+                << entry.soubor.toStdString() << " " << label;
+        if (texts.contains(QStringLiteral("převodem"))) { // reports that show the payment
+            EXPECT_TRUE(texts.contains(QStringLiteral("Způsob platby:")))
+                << entry.soubor.toStdString();
+        }
+    }
 }
 
 TEST_F(OfferPrintDataTest, AnItemMatchingBothRatesCountsInBoth)
@@ -292,4 +387,28 @@ TEST_F(OfferPrintDataTest, MarkOfferSentAsksOnlyForNewAndReturnedOffers)
         list.close();
         list.clearMarks();
     }
+}
+
+TEST(OfferFileName, NumberVersionAndCustomerWithUnsafeCharactersReplaced)
+{
+    const struct {
+        const char *doklad, *customer;
+        int version;
+        const char* name;
+    } cases[] = {
+        {"NB00011", "Elektro Dvořák", 1, "NB00011 Elektro Dvořák"},
+        {"NB00011", "Elektro Dvořák", 2, "NB00011-v2 Elektro Dvořák"},
+        {" NB00011 ", "", 1, "NB00011"},
+        {"NB00012", "A/S \\ \"Služby\": Brno*?<>|", 1, "NB00012 A_S _ _Služby__ Brno_____"},
+        {"NB00013", "../../etc/passwd", 1, "NB00013 .._.._etc_passwd"},
+        {"NB00014", "Firma\tse\nřádky\x01", 1, "NB00014 Firma se řádky_"},
+        {"NB00015", "Konec s tečkou.", 1, "NB00015 Konec s tečkou"},
+        {"", "...", 1, "sestava"},
+        {"", "", 1, "sestava"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(
+            OfferFileName(QString::fromUtf8(c.doklad), QString::fromUtf8(c.customer), c.version),
+            QString::fromUtf8(c.name))
+            << c.customer;
 }

@@ -4,9 +4,11 @@
 // pricing library, and cancel.
 #include "printing/PriceListPrintData.h"
 #include "pricelist/Pricing.h"
+#include "printing/ReportEngine.h"
 #include "store/AppState.h"
 #include "store/DataModule.h"
 #include "tests/support/PricingFirmFixture.h"
+#include "tests/support/PrintedTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -506,3 +508,30 @@ TEST_F(PriceListPrintDataTest, CancelLeavesNoTables)
 }
 
 } // namespace
+
+TEST_F(PriceListPrintDataTest, TheHeadingIsPrintedWholeInTheTitleAsInTheFooter)
+{
+    const qint64 a = sheet("Kabely", 1);
+    item(a, group(a, "Silové"), {"CYKY 3x1,5"});
+    PriceListPrintSettings s;
+    s.ownHeading = true;
+    s.ownHeadingText = S("Ceník elektroinstalačního materiálu 2027");
+    ASSERT_EQ(FillPriceListPrintTables(s.toText(), PriceListPrintView()), 0);
+    ASSERT_EQ(tables().hlavicka.text(0, "NadpisCen"), s.ownHeadingText);
+    const PriceListPrintTables& t = tables();
+    for (const char* report : {"_CENSK", "_CEN", "_CEND4SKP", "_CEND6"}) {
+        ReportEngine engine;
+        ASSERT_TRUE(engine.load(QStringLiteral(TARVEL_SOURCE_DIR "/res/reports/") +
+                                QString::fromLatin1(report) + QStringLiteral(".PTS")));
+        engine.setMaster(&t.hlavicka);
+        engine.bind(QStringLiteral("Listy"), &t.sklady);
+        engine.bind(QStringLiteral("Skupiny"), &t.skupiny);
+        engine.bind(QStringLiteral("Položky"), &t.zasoby);
+        ASSERT_EQ(engine.layout(), 1) << report;
+        const QStringList texts = PrintedTexts::of(engine, 0);
+        const QString page = texts.join(QLatin1Char(' '));
+        EXPECT_FALSE(page.contains(QChar(0x2026))) << report << ": " << page.toStdString();
+        // The title (in one or more lines) and the footer.
+        EXPECT_EQ(page.count(s.ownHeadingText), 2) << report << ": " << page.toStdString();
+    }
+}

@@ -14,6 +14,7 @@
 #include "tests/support/TempFolder.h"
 
 #include <QFile>
+#include <QMap>
 #include <gtest/gtest.h>
 
 namespace {
@@ -240,4 +241,46 @@ TEST_F(ReportRegistryTest, PrintJobWarnsOfMissingAndDamagedReports)
     EXPECT_EQ(PreparePrintJob(engine, 5, user, app().printFolder + QStringLiteral("MOJE.PTS")), 0);
     EXPECT_EQ(engine.pageCount(), 1);
     EXPECT_EQ(engine.placements(0).size(), 1u);
+}
+
+TEST(ProgramReports, PriceListReportsDescribeTheirContents)
+{
+    const auto S = [](const char* text) { return QString::fromUtf8(text); };
+    const QString groups =
+        S("Ceník rozdělený na skladové skupiny obsahuje Popis, Katalog, Cenu bez "
+          "a s DPH.");
+    const QString plain =
+        S("Ceník bez skladových skupin obsahuje Popis, Katalog, Cenu bez a s DPH.");
+    const QString note = S(" Pod položkou se tiskne Poznámka.");
+    const QString d4g = S("Dealerský ceník rozdělený na skladové skupiny obsahuje Popis a max. 4 "
+                          "ceny nadefinované před tiskem.");
+    const QString d6g = S("Dealerský ceník rozdělený na skladové skupiny obsahuje Popis a max. 6 "
+                          "cen nadefinovaných před tiskem.");
+    const QString d4 = S("Dealerský ceník bez skladových skupin obsahuje Popis a max. 4 ceny "
+                         "nadefinované před tiskem.");
+    const QString d6 = S("Dealerský ceník bez skladových skupin obsahuje Popis a max. 6 cen "
+                         "nadefinovaných před tiskem.");
+    const QMap<QString, QString> expected{
+        {"_CENSK", groups},
+        {"_CENSKP", groups + note},
+        {"_CENSKP2", groups + S(" Poznámka jako komentář buňky.")},
+        {"_CEND4SK", d4g},
+        {"_CEND4SKP", d4g + note},
+        {"_CEND6SK", d6g},
+        {"_CEND6SKP", d6g + note},
+        {"_CEN", plain},
+        {"_CENP", plain + note},
+        {"_CENP2", plain + S(" Poznámka jako komentář.")},
+        {"_CEND4", d4},
+        {"_CEND4P", d4 + note},
+        {"_CEND6", d6},
+        {"_CEND6P", d6 + note},
+    };
+    QMap<QString, QString> seen;
+    for (const int code : {2, 3, 102, 103})
+        for (const ReportEntry& e : programReports(code)) {
+            EXPECT_EQ(e.popis, expected.value(e.soubor)) << e.soubor.toStdString();
+            seen.insert(e.soubor, e.popis);
+        }
+    EXPECT_EQ(seen.keys(), expected.keys());
 }

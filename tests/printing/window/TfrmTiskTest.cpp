@@ -174,17 +174,18 @@ TEST_F(TfrmTiskTest, WithoutPrintersPrintingSaysSoAndPdfStillWorks)
     EXPECT_TRUE(f.read(4) == "%PDF");
 }
 
-TEST_F(TfrmTiskTest, PdfIsProposedUnderTheOfferNumberInTheFolderUsedLast)
+TEST_F(TfrmTiskTest, PdfIsProposedUnderTheOfferNumberAndCustomerInTheFolderUsedLast)
 {
-    firm.execute(
-        QStringLiteral("INSERT INTO Nabidky (Doklad, Popis) VALUES ('NB00011', 'Rozvaděč')"));
+    firm.execute(QStringLiteral("INSERT INTO Nabidky (Doklad, Popis, AdrNazev) VALUES "
+                                "('NB00011', 'Rozvaděč', 'Elektro Dvořák')"));
     Dataset& offers = db().adqNabidky;
     offers.setQuery(&firm, QStringLiteral("SELECT * FROM Nabidky"));
     offers.open();
     TfrmTisk offer(1, QStringLiteral("TypSest=1"));
     offer.savePdf(); // the dialog is cancelled
     ASSERT_EQ(ui.fileDialogStarts.size(), 1);
-    EXPECT_EQ(QFileInfo(ui.fileDialogStarts.last()).fileName(), QStringLiteral("NB00011.pdf"));
+    EXPECT_EQ(QFileInfo(ui.fileDialogStarts.last()).fileName(),
+              QStringLiteral("NB00011 Elektro Dvořák.pdf"));
     EXPECT_FALSE(ui.fileDialogStarts.last().startsWith(app().tempFolder))
         << ui.fileDialogStarts.last().toStdString();
 
@@ -197,7 +198,7 @@ TEST_F(TfrmTiskTest, PdfIsProposedUnderTheOfferNumberInTheFolderUsedLast)
     note.savePdf();
     ASSERT_TRUE(QFileInfo::exists(folder + QStringLiteral("/pozn.pdf")));
     offer.savePdf();
-    EXPECT_EQ(ui.fileDialogStarts.last(), folder + QStringLiteral("/NB00011.pdf"));
+    EXPECT_EQ(ui.fileDialogStarts.last(), folder + QStringLiteral("/NB00011 Elektro Dvořák.pdf"));
     offers.close();
 }
 
@@ -239,7 +240,8 @@ TEST_F(TfrmTiskTest, ExportWindowWritesTheWorkbookAndKeepsTheFileName)
     EXPECT_EQ(w.edtSoubor->text(), chosen + QStringLiteral(".xlsx"));
 
     w.exportReport(); // the first entry, _CENSK, with the (empty) print tables
-    EXPECT_TRUE(ui.messages.isEmpty()) << ui.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("Export ceníku do souboru \"") + chosen +
+                                      QStringLiteral(".xlsx\" byl dokončen.")});
     EXPECT_EQ(ui.openedUrls.size(), 1);
     EXPECT_TRUE(QFileInfo(chosen + QStringLiteral(".xlsx")).isFile());
     EXPECT_TRUE(w.isVisible()); // the window stays open

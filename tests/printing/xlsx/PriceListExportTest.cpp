@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -100,7 +101,7 @@ TEST_F(PriceListExportTest, ExportsTheBuiltPriceListAsThePrintTablesHoldIt)
     const QString file = tmp.file("export/cenik.xlsx");
     QDir().mkpath(tmp.file("export"));
     ASSERT_EQ(ExportPriceList(102, kProgramEntry, templateFile("_CEND4SK"), file), 0);
-    EXPECT_TRUE(ui.messages.isEmpty()) << ui.texts().join("\n").toStdString();
+    EXPECT_EQ(ui.texts(), QStringList{"Export ceníku do souboru \"" + file + "\" byl dokončen."});
     EXPECT_TRUE(ui.workingTexts.contains(S("Probíhá export sestavy\rprosím čekejte...")));
     EXPECT_FALSE(ui.workingVisible);
     EXPECT_EQ(ui.openedUrls, QStringList{QUrl::fromLocalFile(file).toString()});
@@ -129,6 +130,47 @@ TEST_F(PriceListExportTest, ExportsTheBuiltPriceListAsThePrintTablesHoldIt)
         EXPECT_DOUBLE_EQ(s.cells.at("C" + r).value.toDouble(), z.number(i, "PrCenaSDPH"));
         EXPECT_EQ(s.cells.at("B" + r).type, "n");
     }
+}
+
+TEST_F(PriceListExportTest, ColumnsWithoutAPriceStayEmptyAndTheFileGetsTheUsersMode)
+{
+    priceList();
+    PriceListPrintSettings settings;
+    settings.dealer = true;
+    settings.columns[0] = {QStringLiteral("VO"), false, S("VO bez DPH")};
+    settings.columns[1] = {S(kColumnBasePrice), true, S("Základní s DPH")};
+    // columns[2] unset; a level that the item's price group lacks, without fallback:
+    settings.columns[3] = {QStringLiteral("XX"), true, S("Chybí")};
+    ASSERT_EQ(FillPriceListPrintTables(settings.toText(), PriceListPrintView()), 0);
+    const Dataset& z = priceListPrintTables().zasoby;
+    ASSERT_GE(z.rowCount(), 1);
+    EXPECT_FALSE(z.isNull(0, z.fieldIndex("Cena1")));
+    for (const char* empty : {"Cena3", "Cena4", "Cena5", "Cena6"})
+        EXPECT_TRUE(z.isNull(0, z.fieldIndex(empty))) << empty;
+
+    const mode_t before = ::umask(022);
+    const QString file = tmp.file("cenik.xlsx");
+    const int rc = ExportPriceList(102, kProgramEntry, templateFile("_CEND4SK"), file);
+    ::umask(before);
+    ASSERT_EQ(rc, 0) << ui.texts().join("\n").toStdString();
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u) << std::oct << (st.st_mode & 0777);
+    EXPECT_TRUE(ui.saw("Export ceníku do souboru \"" + file + "\" byl dokončen."));
+
+    const ReadSheet sheet = readWorkbook(file)["Ceník"];
+    int items = 0;
+    for (int row = 7; row <= sheet.maxRow; ++row) {
+        const QString r = QString::number(row);
+        if (!sheet.text("A" + r).startsWith(S("CYKY")))
+            continue;
+        ++items;
+        EXPECT_FALSE(sheet.text("B" + r).isEmpty()) << row;
+        EXPECT_FALSE(sheet.text("C" + r).isEmpty()) << row;
+        EXPECT_EQ(sheet.cells.count("D" + r), 0u) << row << sheet.text("D" + r).toStdString();
+        EXPECT_EQ(sheet.cells.count("E" + r), 0u) << row << sheet.text("E" + r).toStdString();
+    }
+    EXPECT_EQ(items, 2);
 }
 
 TEST_F(PriceListExportTest, FileNameFolderAndTemplateChecks)
@@ -197,7 +239,8 @@ TEST_F(PriceListExportTest, FolderAndOverwriteQuestions)
     ASSERT_TRUE(QFileInfo(file).isFile());
     EXPECT_EQ(ui.texts(),
               QStringList({folderQuestion,
-                           S("Se souborem \"") + file +
+                           S("Export ceníku do souboru \"") + file + S("\" byl dokončen.\r\r") +
+                               S("Se souborem \"") + file +
                                S("\" není asociován žádný program - pravděpodobně nemáte "
                                  "nainstalovaný MS Excel, resp. program, který dokáže *.XLS "
                                  "soubory zobrazit (prohlížeč MS Excel, 602Tab, apod.).\r"

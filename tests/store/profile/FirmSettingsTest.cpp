@@ -58,16 +58,18 @@ TEST_F(Settings, FirmWithoutRowsGetsDefaultsAndSaveWritesAllSeventeen)
     edited.vatReduced = 12.5;
     edited.roundOfferTotal = false;
     edited.loadPicturesForPrint = true;
+    edited.vatFromRateSums = true;
     edited.pictureFolder = app().dataFolder + "OBR";
     ASSERT_TRUE(SaveSettings(edited));
     const QStringList stored = rows(db().agenda, "Nastaveni");
-    ASSERT_EQ(stored.size(), 17);
+    ASSERT_EQ(stored.size(), 18);
     EXPECT_EQ(stored[0], "1|Firma - název|Elektro Novák s.r.o.");
     EXPECT_EQ(stored[12], "13|Základní sazba DPH|21");
     EXPECT_EQ(stored[13], "14|Snížená sazba DPH|12,5");
     EXPECT_EQ(stored[14], "15|Nabídky - zaokrouhlit cenu celkem|0");
     EXPECT_EQ(stored[15], "16|Úložiště obrázků|%DATAPATH%OBR/");
     EXPECT_EQ(stored[16], "17|Načítat obr. i při tisku nabídky|-1");
+    EXPECT_EQ(stored[17], "18|Nabídky - DPH ze součtu za sazbu|-1");
 
     // The next opening, from a data folder that has moved.
     app().dataFolder = "/mnt/novy/";
@@ -78,11 +80,12 @@ TEST_F(Settings, FirmWithoutRowsGetsDefaultsAndSaveWritesAllSeventeen)
     EXPECT_EQ(firmSettings().vatReduced, 12.5);
     EXPECT_FALSE(firmSettings().roundOfferTotal);
     EXPECT_TRUE(firmSettings().loadPicturesForPrint);
+    EXPECT_TRUE(firmSettings().vatFromRateSums);
     EXPECT_EQ(firmSettings().pictureFolder, "/mnt/novy/OBR/");
 
     // A second save updates the same rows.
     ASSERT_TRUE(SaveSettings(firmSettings()));
-    EXPECT_EQ(rows(db().agenda, "Nastaveni").size(), 17);
+    EXPECT_EQ(rows(db().agenda, "Nastaveni").size(), 18);
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 

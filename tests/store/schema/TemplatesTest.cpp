@@ -36,11 +36,21 @@ TEST_F(TemplateFixture, EmptyFirm)
     EXPECT_EQ(version(), 6);
     EXPECT_TRUE(conn.hasColumn(QStringLiteral("Zasoby"), QStringLiteral("Obrazek")));
     for (const QString& table : conn.tables()) {
-        if (table == QLatin1String("Verze") || table == QLatin1String("sqlite_sequence"))
+        if (table == QLatin1String("Verze") || table == QLatin1String("sqlite_sequence") ||
+            table == QLatin1String("Nastaveni"))
             continue;
         EXPECT_EQ(count(table), 0) << table.toStdString();
     }
     EXPECT_EQ(count(QStringLiteral("Verze")), 1);
+    // A new firm starts with the VAT rates in force.
+    const Dataset settings = conn.query(
+        QStringLiteral("SELECT IDHodnoty, Popis, Hodnota FROM Nastaveni ORDER BY IDHodnoty"));
+    ASSERT_EQ(settings.rowCount(), 2);
+    EXPECT_EQ(settings.integer(0, 0), 13);
+    EXPECT_EQ(settings.text(0, 1), QStringLiteral("Základní sazba DPH"));
+    EXPECT_EQ(settings.text(0, 2), QStringLiteral("21"));
+    EXPECT_EQ(settings.integer(1, 0), 14);
+    EXPECT_EQ(settings.text(1, 2), QStringLiteral("12"));
 }
 
 TEST_F(TemplateFixture, GlobalDatabase)
