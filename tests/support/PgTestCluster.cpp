@@ -77,8 +77,14 @@ PgTestCluster& PgTestCluster::own()
 
 PgTestCluster& PgTestCluster::shared()
 {
-    static const std::unique_ptr<PgTestCluster> run =
-        attach(qEnvironmentVariable("TARVEL_TEST_PG_CLUSTER"));
+    static const std::unique_ptr<PgTestCluster> run = [] {
+        QString file = qEnvironmentVariable("TARVEL_TEST_PG_CLUSTER");
+#ifdef TARVEL_TEST_CLUSTER_FILE
+        if (file.isEmpty())
+            file = QStringLiteral(TARVEL_TEST_CLUSTER_FILE);
+#endif
+        return attach(file);
+    }();
     return run ? *run : own();
 }
 

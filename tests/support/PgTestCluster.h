@@ -24,9 +24,10 @@
 //
 // One cluster serves a whole CTest run: the fixture test "server.cluster.start"
 // (the program tarvel_test_cluster) starts it before the tests that need a server
-// and writes where it listens to the file named by $TARVEL_TEST_PG_CLUSTER;
-// "server.cluster.stop" stops it after them. shared() attaches to it; a test
-// program run alone (no such file) starts its own.
+// and writes where it listens to a file of the build folder (TARVEL_TEST_CLUSTER_FILE,
+// or the file $TARVEL_TEST_PG_CLUSTER names); "server.cluster.stop" stops it after
+// them. shared() attaches to it; a test program run when no run's cluster runs
+// starts its own.
 class PgTestCluster {
 public:
     PgTestCluster();
