@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <libpq-fe.h>
 #include <memory>
 
 namespace {
@@ -46,6 +47,13 @@ private:
         server.execute(QStringLiteral("VACUUM ANALYZE Zasoby"));
     }
 
+public:
+    QString serverConnectionString() const
+    {
+        return m_cluster.connectionString(QStringLiteral("zasoby"));
+    }
+
+private:
     QTemporaryDir m_dir;
     PgTestCluster m_cluster;
 };
@@ -102,6 +110,76 @@ void BM_UpdateInTransaction_Server(benchmark::State& state)
     updateInOneTransaction(state, Lists::instance().server);
 }
 BENCHMARK(BM_UpdateInTransaction_Server)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// The same 5 000 updates through Connection::executeDeferred: the statements
+// of the transaction go out in the session's pipeline without waiting.
+void BM_UpdateInTransaction_ServerDeferred(benchmark::State& state)
+{
+    Connection& conn = Lists::instance().server;
+    constexpr int kUpdates = 5000;
+    double price = 1000.0;
+    for (auto _ : state) {
+        price += 1.0;
+        Transaction t(conn);
+        for (int id = 1; id <= kUpdates; ++id)
+            conn.executeDeferred(
+                QStringLiteral("UPDATE Zasoby SET NakCena = :N WHERE ID = %1").arg(id),
+                {{QStringLiteral("N"), price}});
+        t.commit();
+    }
+    state.counters["rows"] = kUpdates;
+}
+BENCHMARK(BM_UpdateInTransaction_ServerDeferred)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// The server's own floor: a small libpq program sends the same 5 000 updates
+// (one prepared statement, text parameters) in one pipelined transaction.
+void BM_UpdateInTransaction_ServerFloor(benchmark::State& state)
+{
+    Lists::instance(); // the database is made
+    PGconn* conn = PQconnectdb(Lists::instance().serverConnectionString().toUtf8().constData());
+    if (PQstatus(conn) != CONNECTION_OK) {
+        state.SkipWithError(PQerrorMessage(conn));
+        PQfinish(conn);
+        return;
+    }
+    PQclear(PQprepare(conn, "floor", "UPDATE Zasoby SET NakCena = $1 WHERE ID = $2", 0, nullptr));
+    constexpr int kUpdates = 5000;
+    double price = 2000.0;
+    for (auto _ : state) {
+        price += 1.0;
+        const QByteArray priceText = QByteArray::number(price);
+        PQenterPipelineMode(conn);
+        PQsendQueryParams(conn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0);
+        int sent = 1;
+        for (int id = 1; id <= kUpdates; ++id) {
+            const QByteArray idText = QByteArray::number(id);
+            const char* values[] = {priceText.constData(), idText.constData()};
+            PQsendQueryPrepared(conn, "floor", 2, values, nullptr, nullptr, 0);
+            ++sent;
+        }
+        PQsendQueryParams(conn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0);
+        ++sent;
+        PQpipelineSync(conn);
+        int failed = 0;
+        for (int i = 0; i < sent; ++i) {
+            PGresult* r = PQgetResult(conn);
+            if (PQresultStatus(r) != PGRES_COMMAND_OK)
+                ++failed;
+            PQclear(r);
+            while (PGresult* extra = PQgetResult(conn))
+                PQclear(extra);
+        }
+        PQclear(PQgetResult(conn)); // the sync
+        PQexitPipelineMode(conn);
+        if (failed) {
+            state.SkipWithError("an update failed");
+            break;
+        }
+    }
+    PQfinish(conn);
+    state.counters["rows"] = kUpdates;
+}
+BENCHMARK(BM_UpdateInTransaction_ServerFloor)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 } // namespace
 

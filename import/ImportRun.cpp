@@ -221,6 +221,12 @@ bool readField(const RunField& f, const RunSource& source, QVariant& out, QStrin
         return true;
     }
     const QString text = sourceText(v);
+    // A server cuts a text at a zero character and a file keeps it whole: such a
+    // text is refused here, the same on both.
+    if (text.contains(QChar(0))) {
+        error = QStringLiteral("text obsahuje znak s kódem 0, který nelze uložit");
+        return false;
+    }
     out = f.limit > 0 ? text.left(f.limit) : text;
     return true;
 }

@@ -411,6 +411,12 @@ int OfferCard::save()
 {
     if (!m_canSave)
         return -1;
+    // A lost link to the server took the card's lock with it: when another
+    // workstation took the offer meanwhile, nothing is saved over its work.
+    if (m_lock.isTaken() && !m_lock.stillHeld()) {
+        ui().information(QString::fromUtf8(kRecordInUse));
+        return -1;
+    }
     WorkingScope working(QStringLiteral(
         "Prosím čekejte... probíhá ukládání nabídky, příp. kopírování dokumentů do sdílené "
         "složky (to může nějaký čas trvat)"));

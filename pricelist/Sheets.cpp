@@ -65,8 +65,9 @@ bool locksFree(const QString& sql, const char* namePart, bool& any)
     const Dataset rows = db().agenda.query(sql);
     any = !rows.isEmpty();
     const int id = rows.fieldIndex(Col::ID);
+    const RecordLocksSnapshot locks(QString::fromLatin1(namePart)); // one read on a server
     for (int row = 0; row < rows.rowCount(); ++row)
-        if (TestLock(recordLockPath(QString::fromLatin1(namePart), rows.integer(row, id))))
+        if (locks.inUse(rows.integer(row, id)))
             return false;
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "store/Dataset.h"
 #include "store/DbError.h"
+#include "store/PgDialect.h"
 #include "store/PgEngine.h"
 #include "store/SqliteEngine.h"
 
@@ -39,6 +40,7 @@ void Connection::openServer(const QString& connectionString)
     close();
     m_engine = std::make_unique<PgEngine>(connectionString);
     m_serverConnection = connectionString;
+    ++m_session;
 }
 
 void Connection::close()
@@ -73,6 +75,9 @@ template <typename Run> auto Connection::onEngine(const QString& sql, Run&& run)
             reopened->setBusyTimeout(m_busyTimeout);
         m_engine = std::move(reopened);
         engine = m_engine.get();
+        ++m_session;
+        if (m_reopened)
+            m_reopened();
     }
     const bool inTransaction = engine->inTransaction();
     try {
@@ -111,6 +116,61 @@ int Connection::execute(const QString& sql, const QVariantMap& params)
         m_hook(sql);
     m_rowsAffected = changed;
     return changed;
+}
+
+void Connection::executeDeferred(const QString& sql, const QVariantMap& params)
+{
+    onEngine(sql, [&](Engine& e) { e.executeDeferred(sql, params); });
+    m_rowsAffected = 0;
+    if (m_hook)
+        m_hook(sql);
+    m_rowsAffected = 0;
+}
+
+void Engine::copyIn(const QString& table, const QString&, const QByteArray&)
+{
+    throw DbError(
+        QStringLiteral("Tabulka %1: proud řádků umí jen databáze na serveru.").arg(table));
+}
+
+void Connection::copyIn(const QString& table, const QString& columnList, const QByteArray& rows)
+{
+    onEngine(table, [&](Engine& e) { e.copyIn(table, columnList, rows); });
+    m_rowsAffected = 0;
+    if (m_hook)
+        m_hook(QStringLiteral("INSERT INTO ") + table);
+}
+
+void Connection::appendCopyRow(QByteArray& out, const QVariantList& values)
+{
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            out += '\t';
+        const std::optional<QByteArray> text = pgParameterText(values[i]);
+        if (!text) {
+            out += "\\N";
+            continue;
+        }
+        for (const char c : *text) {
+            switch (c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                out += c;
+            }
+        }
+    }
+    out += '\n';
 }
 
 Dataset Connection::query(const QString& sql, const QVariantMap& params)

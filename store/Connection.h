@@ -63,6 +63,23 @@ public:
     // Runs an insert, update, delete or schema statement; returns the number of
     // rows it changed. A select run here is executed and its rows discarded.
     int execute(const QString& sql, const QVariantMap& params = {});
+    // Runs a statement whose answer the caller does not need: an insert, update or
+    // delete of a bulk run whose rows-affected count it ignores. Inside a
+    // transaction on the server the statement is sent without waiting for its
+    // answer (the statements of a transaction travel together); the answers are
+    // checked by the next call that waits for one, at the latest by the COMMIT,
+    // which throws the first failure's DbError (the server's message and the
+    // statement, as execute() would) and leaves the transaction to be rolled
+    // back. Elsewhere, and on a file, it is execute(). rowsAffected() is 0 after it.
+    // Not for a statement whose failure the caller catches to go on.
+    void executeDeferred(const QString& sql, const QVariantMap& params = {});
+    // On a server: writes rows into the columns `columnList` ("A, B, C") of `table`
+    // in one stream (COPY), `rows` in COPY's text form (copyText). Throws DbError
+    // with the server's message; inside a transaction a failure ends it. A file
+    // has no stream (DbError): insert there.
+    void copyIn(const QString& table, const QString& columnList, const QByteArray& rows);
+    // One row's values in COPY's text form, appended to `out` (null as \N).
+    static void appendCopyRow(QByteArray& out, const QVariantList& values);
     // Runs a select and reads all its rows into a new dataset.
     Dataset query(const QString& sql, const QVariantMap& params = {});
     // The first column of the first row, or an invalid QVariant when no row.
@@ -91,6 +108,13 @@ public:
     // or the connection is closed or on a file.
     bool takeNotifications(const QString& channel, QStringList& payloads);
 
+    // Counts the server sessions of this connection: it grows each time a lost
+    // link is opened again (the session's advisory locks went with the old one).
+    quint64 session() const { return m_session; }
+    // Runs right after a lost link was opened again, before the statement that
+    // opened it (the locks take their advisory locks again).
+    void setReopenedHook(std::function<void()> hook) { m_reopened = std::move(hook); }
+
     void setCompletionHook(CompletionHook hook) { m_hook = std::move(hook); }
     const CompletionHook& completionHook() const { return m_hook; }
     // How long a statement waits for another connection's lock before it fails with
@@ -114,6 +138,8 @@ private:
     QString m_serverConnection; // how a server connection was opened, for reopening
     int m_busyTimeout = -1;     // set by setBusyTimeout, applied again after reopening
     bool m_lostTransaction = false;
+    quint64 m_session = 0;
+    std::function<void()> m_reopened;
 };
 
 // Translates the few Jet-only pieces of statement text the program uses to

@@ -316,6 +316,42 @@ void insertRows(Connection& to, const TableDef& table, const QList<CopiedColumn>
     }
 }
 
+// Writes the rows of one batch into a server in one stream (COPY).
+void copyRows(Connection& to, const TableDef& table, const QList<CopiedColumn>& columns,
+              const Dataset& ds)
+{
+    const int columnCount = int(columns.size());
+    const int rowCount = ds.storageRowCount();
+    QByteArray stream;
+    QVariantList values;
+    values.reserve(columnCount);
+    for (int row = 0; row < rowCount; ++row) {
+        values.clear();
+        for (int c = 0; c < columnCount; ++c) {
+            const Cell cell = cellAt(ds, row, c, columns[c].kind);
+            // A file keeps a zero character in a text, a server cannot.
+            if (columns[c].kind == ValueKind::Text && cell.text.contains(QChar(0)))
+                throw DbError(QStringLiteral("Tabulka %1, řádek ID %2, sloupec %3: text obsahuje "
+                                             "znak s kódem 0, který databáze na serveru neuloží.")
+                                  .arg(table.name)
+                                  .arg(table.hasKey ? ds.columnData(0).ints[row] : row + 1)
+                                  .arg(columns[c].name));
+            values << parameterOf(cell, columns[c].kind);
+        }
+        Connection::appendCopyRow(stream, values);
+    }
+    try {
+        to.copyIn(table.name, columnList(columns), stream);
+    } catch (const DbError& e) {
+        const QString where = table.hasKey && rowCount > 0
+                                  ? QStringLiteral("Tabulka %1, řádky od ID %2: ")
+                                        .arg(table.name)
+                                        .arg(ds.columnData(0).ints[0])
+                                  : QStringLiteral("Tabulka %1: ").arg(table.name);
+        throw DbError(where + e.message(), e.code());
+    }
+}
+
 // A database file keeps a text longer than its column's declared size (the
 // windows limit what is typed, imports and older versions did not); a server
 // refuses it. Before a batch goes to a server, a text column whose longest value
@@ -511,7 +547,10 @@ CopyResult CopyDatabase(Connection& from, Connection& to, DatabaseKind kind, Cop
                         addToHash(hash, cellAt(ds, row, c, columns[c].kind), columns[c].kind);
                 }
                 widenForLongTexts(to, table, columns, ds, result.widened);
-                insertRows(to, table, columns, ds);
+                if (to.isServer())
+                    copyRows(to, table, columns, ds);
+                else
+                    insertRows(to, table, columns, ds);
                 compared.source.rows += ds.storageRowCount();
                 if (commit == CopyCommit::Batches)
                     transaction.commitAndContinue();

@@ -26,6 +26,16 @@ public:
     // Runs a statement; returns the rows it changed (0 for a select, whose rows
     // are discarded).
     virtual int execute(const QString& sql, const QVariantMap& params) = 0;
+    // Runs a statement whose answer the caller does not wait for (Connection::
+    // executeDeferred). The file engine runs it at once.
+    virtual void executeDeferred(const QString& sql, const QVariantMap& params)
+    {
+        execute(sql, params);
+    }
+    // Server only: writes rows into `columns` of `table` in one stream (COPY ...
+    // FROM STDIN), `rows` in the server's text form of COPY. A file engine has
+    // no such stream: it throws DbError, and its callers insert instead.
+    virtual void copyIn(const QString& table, const QString& columnList, const QByteArray& rows);
     // The first column of the first row, or an invalid QVariant when no row.
     virtual QVariant scalar(const QString& sql, const QVariantMap& params) = 0;
     // Reads a select's whole result into a dataset.

@@ -25,6 +25,7 @@ struct HeldLock {
     FileLock file;
     Connection* server = nullptr; // the session holding the advisory lock
     qint64 key = 0;
+    quint64 session = 0; // the connection's session that took it (Connection::session)
 };
 
 // The locks this process holds, by path. The GUI thread is the only user.
@@ -92,6 +93,20 @@ void unlockServerLock(const HeldLock& held)
     }
 }
 
+// A link to the server that was opened again lost the old session's advisory
+// locks: each lock this process held through `connection` is taken again in the
+// new session. One that another workstation took meanwhile stays with its old
+// session number, so HoldLock reports it lost and the card saves nothing over it.
+void retakeServerLocks(Connection& connection)
+{
+    for (auto& [path, held] : heldLocks()) {
+        if (held.server != &connection || held.session == connection.session())
+            continue;
+        if (tryServerLock({&connection, held.key}))
+            held.session = connection.session();
+    }
+}
+
 // Takes the advisory lock for `path` into the held set; false when another
 // session has it or the server cannot be asked (the error is shown).
 bool takeServerLock(const QString& path, const ServerLock& lock)
@@ -103,10 +118,41 @@ bool takeServerLock(const QString& path, const ServerLock& lock)
         ui().error(e.message());
         return false;
     }
+    Connection* connection = lock.connection;
+    connection->setReopenedHook([connection] { retakeServerLocks(*connection); });
     HeldLock held;
-    held.server = lock.connection;
+    held.server = connection;
     held.key = lock.key;
+    held.session = connection->session();
     heldLocks().emplace(path, std::move(held));
+    return true;
+}
+
+// True while the advisory lock held for `path` is still this process's: the
+// server is asked (a link lost since is opened again on the way, which takes its
+// locks again), and a lock the present session lacks is taken now when it is
+// free. False when another workstation has it, or (the error shown) when the
+// server cannot be asked.
+bool serverLockStillHeld(HeldLock& held)
+{
+    const quint64 key = quint64(held.key);
+    try {
+        const bool own =
+            held.server
+                ->scalar(QStringLiteral(
+                             "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND "
+                             "granted AND pid = pg_backend_pid() AND classid = CAST(:Hi AS oid) "
+                             "AND objid = CAST(:Lo AS oid) AND objsubid = 1"),
+                         {{QStringLiteral("Hi"), QString::number(key >> 32)},
+                          {QStringLiteral("Lo"), QString::number(key & 0xffffffffu)}})
+                .toLongLong() > 0;
+        if (!own && !tryServerLock({held.server, held.key}))
+            return false;
+    } catch (const DbError& e) {
+        ui().error(e.message());
+        return false;
+    }
+    held.session = held.server->session();
     return true;
 }
 
@@ -230,7 +276,10 @@ bool CreateLockFile(const QString& path)
 
 bool HoldLock(const QString& path)
 {
-    return heldLocks().count(path) || takeAndHold(path, false);
+    const auto it = heldLocks().find(path);
+    if (it == heldLocks().end())
+        return takeAndHold(path, false);
+    return !it->second.server || serverLockStillHeld(it->second);
 }
 
 void ReleaseLock(const QString& path)
@@ -312,6 +361,14 @@ bool RecordLocksSnapshot::held(qint64 id) const
     if (!lockedAtRead)
         return false;
     return !isLockHeldHere(path) && TestLock(path);
+}
+
+bool RecordLocksSnapshot::inUse(qint64 id) const
+{
+    const QString path = recordLockPath(m_namePart, id);
+    if (!m_server)
+        return TestLock(path);
+    return isLockHeldHere(path) || held(id);
 }
 
 bool canDeleteRecord(const QString& namePart, qint64 id)

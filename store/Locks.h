@@ -69,7 +69,9 @@ bool CreateLockFile(const QString& path);
 // CreateLockFile without the error: false when the lock cannot be taken.
 bool TryCreateLockFile(const QString& path);
 // Keeps the lock file created by CreateLockFile held by this process (takes it
-// when it is not yet held here). False when it cannot be held.
+// when it is not yet held here). False when it cannot be held. On a server an
+// advisory lock lost with its session (a link opened again) is taken again; false
+// when another workstation took the record meanwhile.
 bool HoldLock(const QString& path);
 // Closes the held file and deletes it (through TestLock).
 void ReleaseLock(const QString& path);
@@ -100,6 +102,11 @@ class RecordLocksSnapshot {
 public:
     explicit RecordLocksSnapshot(const QString& namePart);
     bool held(qint64 id) const;
+    // For a run that deletes marked records: true when the record is in use as
+    // TestLock sees it (a card of this process counts too). On a server the
+    // snapshot's one read stands for a round trip per record; on files each
+    // record's lock file is tested.
+    bool inUse(qint64 id) const;
 
 private:
     QString m_namePart;

@@ -293,9 +293,17 @@ PgEngine::Result PgEngine::runServerText(const QByteArray& text,
 
 PgEngine::Result PgEngine::run(const QString& sql, const QVariantMap& params, ResultForm form)
 {
+    // What was sent without waiting is answered first; a rollback discards it.
+    waitForSent(sql.trimmed().compare(QLatin1String("ROLLBACK"), Qt::CaseInsensitive) != 0);
     try {
         return runOnServer(sql, params, form);
     } catch (const DbError& e) {
+        // A statement written to a link the server has closed fails before libpq
+        // has read the close: reading now marks the link lost, so that the next
+        // command opens a new one (on a list of servers, the one that now takes
+        // writes) instead of failing on the old one once more.
+        if (PQstatus(m_conn) == CONNECTION_OK)
+            PQconsumeInput(m_conn);
         // A statement prepared before its table's columns changed (another
         // workstation's upgrade, this session's change rolled back) is refused
         // by the server: what was read and prepared goes, and it runs once more.
@@ -308,13 +316,10 @@ PgEngine::Result PgEngine::run(const QString& sql, const QVariantMap& params, Re
     }
 }
 
-PgEngine::Result PgEngine::runOnServer(const QString& sql, const QVariantMap& params,
-                                       ResultForm form)
+std::vector<std::optional<QByteArray>> PgEngine::parameterTexts(const Statement& statement,
+                                                                qint64 rowKey, const QString& sql,
+                                                                const QVariantMap& params) const
 {
-    qint64 rowKey = 0;
-    // Held here, the entry outlives a cache emptied meanwhile.
-    const std::shared_ptr<Statement> held = statementFor(sql, rowKey);
-    Statement& statement = *held;
     const QByteArray rowKeyText = QByteArray::number(rowKey);
     std::vector<std::optional<QByteArray>> texts;
     texts.reserve(size_t(statement.server.parameters.size()));
@@ -338,6 +343,18 @@ PgEngine::Result PgEngine::runOnServer(const QString& sql, const QVariantMap& pa
             throw DbError(QStringLiteral("Parametr \"%1\" nemá hodnotu: %2").arg(name, sql));
         texts.push_back(pgParameterText(it.value()));
     }
+    return texts;
+}
+
+PgEngine::Result PgEngine::runOnServer(const QString& sql, const QVariantMap& params,
+                                       ResultForm form)
+{
+    qint64 rowKey = 0;
+    // Held here, the entry outlives a cache emptied meanwhile.
+    const std::shared_ptr<Statement> held = statementFor(sql, rowKey);
+    Statement& statement = *held;
+    const std::vector<std::optional<QByteArray>> texts =
+        parameterTexts(statement, rowKey, sql, params);
     std::vector<const char*> values;
     values.reserve(texts.size());
     for (const auto& t : texts)
@@ -453,6 +470,129 @@ PgEngine::Result PgEngine::runOnServer(const QString& sql, const QVariantMap& pa
         }
         throw;
     }
+}
+
+void PgEngine::abandonPipeline(const QString& sql)
+{
+    // Only a connection that broke leaves a pipeline unfinished.
+    DbError error(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() + QLatin1String("\r") + sql);
+    m_sent.clear();
+    if (PQstatus(m_conn) == CONNECTION_OK) {
+        PQreset(m_conn); // the session is in an unknown state: its transaction goes
+        forgetStatements();
+        m_declared.clear();
+    }
+    throw error;
+}
+
+void PgEngine::executeDeferred(const QString& sql, const QVariantMap& params)
+{
+    if (!inTransaction() || isTransactionControl(sql)) {
+        execute(sql, params);
+        return;
+    }
+    // A long run is answered now and then (the answers wait in memory), and
+    // before the statement cache is emptied (which is a command of its own).
+    constexpr size_t kMaxSent = 2000;
+    if (m_sent.size() >= kMaxSent || (!m_sent.empty() && m_statements.size() > 200))
+        waitForSent();
+    qint64 rowKey = 0;
+    const std::shared_ptr<Statement> held = statementFor(sql, rowKey);
+    if (!held->prepare) {
+        execute(sql, params);
+        return;
+    }
+    const std::vector<std::optional<QByteArray>> texts = parameterTexts(*held, rowKey, sql, params);
+    std::vector<const char*> values;
+    values.reserve(texts.size());
+    for (const auto& t : texts)
+        values.push_back(t ? t->constData() : nullptr);
+    if (m_sent.empty() && PQenterPipelineMode(m_conn) != 1)
+        abandonPipeline(sql);
+    if (held->name.isEmpty()) {
+        const QByteArray name = "t" + QByteArray::number(++m_preparedCount);
+        if (PQsendPrepare(m_conn, name.constData(), held->text.constData(), 0, nullptr) != 1)
+            abandonPipeline(sql);
+        held->name = name; // taken back when the server refuses it (waitForSent)
+        m_sent.push_back({sql, held});
+    }
+    if (PQsendQueryPrepared(m_conn, held->name.constData(), int(values.size()), values.data(),
+                            nullptr, nullptr, int(ResultForm::Text)) != 1)
+        abandonPipeline(sql);
+    m_sent.push_back({sql, nullptr});
+    if (sql.trimmed().left(6).compare(QLatin1String("INSERT"), Qt::CaseInsensitive) == 0)
+        m_inserted = true;
+}
+
+void PgEngine::copyIn(const QString& table, const QString& columnList, const QByteArray& rows)
+{
+    waitForSent();
+    const QString sql = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columnList);
+    const auto failed = [&](PGresult* r) {
+        const DbError error(serverMessage(r, m_conn) + QLatin1String("\r") + sql, stateCode(r));
+        PQclear(r);
+        while (PGresult* extra = PQgetResult(m_conn))
+            PQclear(extra);
+        return error;
+    };
+    PGresult* start = PQexec(m_conn, sql.toUtf8().constData());
+    if (PQresultStatus(start) != PGRES_COPY_IN)
+        throw failed(start);
+    PQclear(start);
+    // The rows go in pieces of a megabyte; a refused row ends the stream.
+    constexpr qsizetype kPiece = 1 << 20;
+    bool sent = true;
+    for (qsizetype at = 0; sent && at < rows.size(); at += kPiece)
+        sent =
+            PQputCopyData(m_conn, rows.constData() + at, int(qMin(kPiece, rows.size() - at))) == 1;
+    if (PQputCopyEnd(m_conn, sent ? nullptr : "přerušeno") != 1)
+        throw failed(nullptr);
+    PGresult* end = PQgetResult(m_conn);
+    if (PQresultStatus(end) != PGRES_COMMAND_OK)
+        throw failed(end);
+    PQclear(end);
+    while (PGresult* extra = PQgetResult(m_conn))
+        PQclear(extra);
+}
+
+void PgEngine::waitForSent(bool reportFailure)
+{
+    if (m_sent.empty())
+        return;
+    const QString lastSql = m_sent.back().sql;
+    const std::vector<Sent> sent = std::exchange(m_sent, {});
+    bool complete = PQpipelineSync(m_conn) == 1;
+    std::optional<DbError> failure;
+    // The answers in the order sent, each followed by a null; after a failure
+    // the server skips the rest (PGRES_PIPELINE_ABORTED) up to the sync.
+    for (const Sent& command : sent) {
+        PGresult* r = complete ? PQgetResult(m_conn) : nullptr;
+        if (!r) {
+            complete = false;
+            if (command.prepared)
+                command.prepared->name.clear();
+            continue;
+        }
+        const ExecStatusType status = PQresultStatus(r);
+        const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+        if (!ok && command.prepared)
+            command.prepared->name.clear();
+        if (!ok && status != PGRES_PIPELINE_ABORTED && !failure)
+            failure.emplace(serverMessage(r, m_conn) + QLatin1String("\r") + command.sql,
+                            stateCode(r));
+        PQclear(r);
+        while (PGresult* extra = PQgetResult(m_conn))
+            PQclear(extra);
+    }
+    if (complete) {
+        PGresult* end = PQgetResult(m_conn);
+        complete = end && PQresultStatus(end) == PGRES_PIPELINE_SYNC;
+        PQclear(end);
+    }
+    if (!complete || PQexitPipelineMode(m_conn) != 1)
+        abandonPipeline(lastSql);
+    if (failure && reportFailure)
+        throw *failure;
 }
 
 int PgEngine::execute(const QString& sql, const QVariantMap& params)
@@ -577,6 +717,7 @@ qint64 PgEngine::lastInsertId() const
     // with an error, which inside a transaction must end only its own step.
     if (!m_inserted || !m_conn)
         return 0;
+    const_cast<PgEngine*>(this)->waitForSent();
     const bool guarded = inTransaction();
     if (guarded)
         PQclear(PQexec(m_conn, "SAVEPOINT tarvel_klic"));
@@ -601,6 +742,8 @@ bool PgEngine::connectionLost() const
 
 bool PgEngine::inTransaction() const
 {
+    if (!m_sent.empty())
+        return true; // statements sent inside the transaction wait for their answers
     const PGTransactionStatusType status = PQtransactionStatus(m_conn);
     return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
 }
@@ -641,6 +784,7 @@ void PgEngine::backupTo(const QString& path)
 
 void PgEngine::setBusyTimeout(int milliseconds)
 {
+    waitForSent();
     const QByteArray text = "SET lock_timeout = " + QByteArray::number(qMax(0, milliseconds));
     PQclear(PQexec(m_conn, text.constData()));
 }

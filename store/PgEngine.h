@@ -6,6 +6,7 @@
 #include <QHash>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,10 @@ public:
 
     Kind kind() const override { return Kind::Server; }
     int execute(const QString& sql, const QVariantMap& params) override;
+    // Inside a transaction: sent in the session's pipeline without waiting (no
+    // savepoint of its own); its answer is read by the next call that waits.
+    void executeDeferred(const QString& sql, const QVariantMap& params) override;
+    void copyIn(const QString& table, const QString& columnList, const QByteArray& rows) override;
     QVariant scalar(const QString& sql, const QVariantMap& params) override;
     void read(const QString& sql, const QVariantMap& params, DatasetFill& fill) override;
     qint64 lastInsertId() const override;
@@ -67,6 +72,23 @@ private:
     void forgetStatements();
     QString declaredType(unsigned int tableOid, int column);
     QStringList firstColumn(const QString& sql, const QVariantMap& params);
+    // The parameters' texts in the statement's order (the split row key included).
+    std::vector<std::optional<QByteArray>> parameterTexts(const Statement& statement, qint64 rowKey,
+                                                          const QString& sql,
+                                                          const QVariantMap& params) const;
+    // Reads the answers of the statements sent by executeDeferred and leaves
+    // pipeline mode; throws the first failure's DbError when `reportFailure`
+    // (a ROLLBACK does not care), or the lost link's.
+    void waitForSent(bool reportFailure = true);
+    [[noreturn]] void abandonPipeline(const QString& sql);
+
+    // A command sent by executeDeferred and not answered yet: the statement, or
+    // (`prepared` set) the preparation of a statement met for the first time.
+    struct Sent {
+        QString sql;
+        std::shared_ptr<Statement> prepared;
+    };
+    std::vector<Sent> m_sent;
 
     pg_conn* m_conn = nullptr;
     QHash<QString, std::shared_ptr<Statement>> m_statements;

@@ -134,9 +134,10 @@ RecordList::DeleteResult RecordList::deleteRecords()
         // One transaction for the run: a thousand records are thousands of
         // statements. What was deleted before a locked record stays deleted; an
         // engine error takes the whole run back.
+        const RecordLocksSnapshot locks(m_delete.lockPart); // one read on a server
         Transaction run(c);
         for (qint64 id : ids) {
-            if (TestLock(recordLockPath(m_delete.lockPart, id))) {
+            if (locks.inUse(id)) {
                 result = StoppedByLock;
                 break;
             }

@@ -28,6 +28,11 @@ RecordLock::Result RecordLock::open(const QString& namePart, qint64 id)
     return Result::Taken;
 }
 
+bool RecordLock::stillHeld() const
+{
+    return !m_path.isEmpty() && HoldLock(m_path);
+}
+
 void RecordLock::release()
 {
     if (m_path.isEmpty())

@@ -29,6 +29,10 @@ public:
     // Releases the lock when one was taken; safe to call more than once.
     void release();
     bool isTaken() const { return !m_path.isEmpty(); }
+    // Before a save: true while the lock is still this card's. On a server a link
+    // opened again since the card opened has lost the lock; it is taken again, or
+    // false when another workstation took the record meanwhile.
+    bool stillHeld() const;
     const QString& path() const { return m_path; }
 
 private:

@@ -33,8 +33,12 @@ QString quoteConnectionValue(const QString& value)
 
 QString ServerLocation::connectionString(const QString& password, int connectTimeout) const
 {
+    // A list of servers ("db1,db2", a primary and its standby) is tried in turn
+    // for the one that takes writes, also when a lost link is opened again after
+    // the standby was promoted.
     QString s =
-        QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 connect_timeout=%5")
+        QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 connect_timeout=%5 "
+                       "target_session_attrs=read-write")
             .arg(quoteConnectionValue(host), QString::number(port), quoteConnectionValue(database),
                  quoteConnectionValue(user), QString::number(connectTimeout));
     if (!sslMode.isEmpty())

@@ -293,8 +293,9 @@ int DeletePriceListItems()
             ids << items.integer(row, Col::ID);
         {
             const WorkingScope working(QStringLiteral("Mazání položek\rprosím čekejte..."));
+            const RecordLocksSnapshot locks(QString::fromLatin1(LockPart::Zasoby));
             for (qint64 id : ids) {
-                if (TestLock(recordLockPath(QString::fromLatin1(LockPart::Zasoby), id))) {
+                if (locks.inUse(id)) {
                     result = -2;
                     break;
                 }

@@ -50,14 +50,18 @@ QString quotedConnValue(const QString& value)
 
 } // namespace
 
-PgTestCluster::PgTestCluster()
+PgTestCluster::PgTestCluster() : m_dir(std::make_unique<QTemporaryDir>())
 {
+    m_folder = m_dir->path();
     m_running = start();
 }
 
+PgTestCluster::PgTestCluster(Attached) : m_attached(true) {}
+
 PgTestCluster::~PgTestCluster()
 {
-    stop();
+    if (!m_attached && !m_keep)
+        stop();
 }
 
 quint16 PgTestCluster::closedPort()
@@ -65,10 +69,91 @@ quint16 PgTestCluster::closedPort()
     return freePort();
 }
 
-PgTestCluster& PgTestCluster::shared()
+PgTestCluster& PgTestCluster::own()
 {
     static PgTestCluster cluster;
     return cluster;
+}
+
+PgTestCluster& PgTestCluster::shared()
+{
+    static const std::unique_ptr<PgTestCluster> run = [] {
+        QString file = qEnvironmentVariable("TARVEL_TEST_PG_CLUSTER");
+#ifdef TARVEL_TEST_CLUSTER_FILE
+        if (file.isEmpty())
+            file = QStringLiteral(TARVEL_TEST_CLUSTER_FILE);
+#endif
+        return attach(file);
+    }();
+    return run ? *run : own();
+}
+
+std::unique_ptr<PgTestCluster> PgTestCluster::startRunCluster(const QString& descriptionFile,
+                                                              qint64 watchedPid, QString& error)
+{
+    std::unique_ptr<PgTestCluster> cluster(new PgTestCluster(Attached{}));
+    cluster->m_attached = false;
+    cluster->m_keep = true;
+    // Under the system's temporary folder (not the build folder), which the
+    // server's account can reach when the tests run as root.
+    cluster->m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() +
+                                                     QLatin1String("/tarvel-test-run-XXXXXX"));
+    cluster->m_dir->setAutoRemove(false);
+    cluster->m_folder = cluster->m_dir->path();
+    cluster->m_running = cluster->start();
+    if (!cluster->m_running) {
+        error = cluster->m_error;
+        QDir(cluster->m_folder).removeRecursively();
+        return nullptr;
+    }
+    cluster->startWatchdog(watchedPid);
+    QFile file(descriptionFile);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        error = QStringLiteral("cannot write ") + descriptionFile;
+        cluster->stop();
+        QDir(cluster->m_folder).removeRecursively();
+        return nullptr;
+    }
+    file.write(QStringLiteral("%1\n%2\n").arg(cluster->m_port).arg(cluster->m_folder).toUtf8());
+    return cluster;
+}
+
+std::unique_ptr<PgTestCluster> PgTestCluster::attach(const QString& descriptionFile)
+{
+    if (descriptionFile.isEmpty())
+        return nullptr;
+    QFile file(descriptionFile);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return nullptr;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    if (lines.size() < 2)
+        return nullptr;
+    std::unique_ptr<PgTestCluster> cluster(new PgTestCluster(Attached{}));
+    cluster->m_port = lines.at(0).toUShort();
+    cluster->m_folder = lines.at(1);
+    cluster->m_binDir = findBinDir();
+    // The server listens when its socket is there.
+    if (cluster->m_port == 0 ||
+        !QFileInfo::exists(cluster->m_folder +
+                           QStringLiteral("/.s.PGSQL.%1").arg(cluster->m_port)) ||
+        !cluster->findServerAccount())
+        return nullptr;
+    cluster->m_running = true;
+    return cluster;
+}
+
+bool PgTestCluster::stopRunCluster(const QString& descriptionFile, QString& error)
+{
+    std::unique_ptr<PgTestCluster> cluster = attach(descriptionFile);
+    QFile::remove(descriptionFile);
+    if (!cluster)
+        return true; // none runs (it never started, or its runner ended): nothing to stop
+    cluster->m_attached = false;
+    cluster->stop();
+    const bool removed = QDir(cluster->m_folder).removeRecursively();
+    if (!removed)
+        error = cluster->m_error + QStringLiteral("cannot remove ") + cluster->m_folder;
+    return removed && cluster->m_error.isEmpty();
 }
 
 QString PgTestCluster::connectionString(const QString& database) const
@@ -94,7 +179,7 @@ QStringList PgTestCluster::commandLine(const QString& program, const QStringList
            arguments;
 }
 
-void PgTestCluster::startWatchdog()
+void PgTestCluster::startWatchdog(qint64 watchedPid)
 {
     // A test program that dies without its destructors (a crash, the kill of a
     // timeout) leaves no server and no folder behind: a small shell process
@@ -105,18 +190,18 @@ void PgTestCluster::startWatchdog()
                                           "do sleep 1; done; folder=\"$2\"; shift 2; "
                                           "\"$@\" >/dev/null 2>&1; rm -rf -- \"$folder\"");
     QStringList args{QStringLiteral("-c"), script, QStringLiteral("tarvel-pg-watchdog"),
-                     QString::number(QCoreApplication::applicationPid()), m_dir.path()};
+                     QString::number(watchedPid), m_folder};
     args +=
         commandLine(QStringLiteral("pg_ctl"),
-                    {QStringLiteral("-D"), m_dir.filePath(QStringLiteral("data")),
-                     QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("stop")});
+                    {QStringLiteral("-D"), m_folder + QLatin1String("/data"), QStringLiteral("-m"),
+                     QStringLiteral("immediate"), QStringLiteral("stop")});
     QProcess::startDetached(QStringLiteral("sh"), args);
 }
 
 bool PgTestCluster::run(const QString& program, const QStringList& arguments, int timeoutMs)
 {
     QProcess process;
-    process.setWorkingDirectory(m_dir.path());
+    process.setWorkingDirectory(m_folder);
     process.setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
@@ -138,10 +223,26 @@ bool PgTestCluster::run(const QString& program, const QStringList& arguments, in
     return true;
 }
 
+bool PgTestCluster::findServerAccount()
+{
+    if (::geteuid() != 0)
+        return true;
+    const passwd* account = ::getpwnam("postgres");
+    if (!account)
+        account = ::getpwnam("nobody");
+    if (!account) {
+        m_error = QStringLiteral("no ordinary account to run the server as");
+        return false;
+    }
+    m_uid = int(account->pw_uid);
+    m_gid = int(account->pw_gid);
+    return true;
+}
+
 bool PgTestCluster::start()
 {
-    if (!m_dir.isValid()) {
-        m_error = QStringLiteral("no temporary folder: ") + m_dir.errorString();
+    if (!m_dir->isValid()) {
+        m_error = QStringLiteral("no temporary folder: ") + m_dir->errorString();
         return false;
     }
     m_binDir = findBinDir();
@@ -149,23 +250,16 @@ bool PgTestCluster::start()
         m_error = QStringLiteral("PostgreSQL's programs (initdb, pg_ctl) are not installed");
         return false;
     }
-    if (::geteuid() == 0) {
-        const passwd* account = ::getpwnam("postgres");
-        if (!account)
-            account = ::getpwnam("nobody");
-        if (!account) {
-            m_error = QStringLiteral("no ordinary account to run the server as");
-            return false;
-        }
-        m_uid = int(account->pw_uid);
-        m_gid = int(account->pw_gid);
-        const QByteArray folder = QFile::encodeName(m_dir.path());
+    if (!findServerAccount())
+        return false;
+    if (m_uid >= 0) {
+        const QByteArray folder = QFile::encodeName(m_folder);
         if (::chown(folder.constData(), uid_t(m_uid), gid_t(m_gid)) != 0) {
             m_error = QStringLiteral("cannot hand the cluster folder to the server's account");
             return false;
         }
     }
-    const QString data = m_dir.filePath(QStringLiteral("data"));
+    const QString data = m_folder + QLatin1String("/data");
     if (!run(QStringLiteral("initdb"),
              {QStringLiteral("-D"), data, QStringLiteral("-U"), kUser, QStringLiteral("-A"),
               QStringLiteral("trust"), QStringLiteral("-E"), QStringLiteral("UTF8"),
@@ -179,6 +273,7 @@ bool PgTestCluster::start()
         return false;
     }
     hba.write("local all tarvel trust\n"
+              "local replication tarvel trust\n"
               "host all tarvel 127.0.0.1/32 trust\n"
               "local all all scram-sha-256\n"
               "host all all 127.0.0.1/32 scram-sha-256\n");
@@ -194,8 +289,15 @@ bool PgTestCluster::addUser(const QString& name, const QString& password)
     try {
         Connection admin;
         admin.openServer(connectionString());
-        admin.execute(QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB PASSWORD '%2'")
-                          .arg(quoteIdentifier(name), literal));
+        // The run's cluster may know the user from another test program.
+        const bool known = admin
+                               .scalar(QStringLiteral("SELECT count(*) FROM pg_roles WHERE "
+                                                      "rolname = :N"),
+                                       {{QStringLiteral("N"), name}})
+                               .toInt() > 0;
+        admin.execute(QStringLiteral("%1 ROLE %2 LOGIN CREATEDB PASSWORD '%3'")
+                          .arg(known ? QStringLiteral("ALTER") : QStringLiteral("CREATE"),
+                               quoteIdentifier(name), literal));
     } catch (const DbError& e) {
         m_error = e.message();
         return false;
@@ -207,6 +309,10 @@ bool PgTestCluster::restart()
 {
     if (m_running)
         return true;
+    if (m_attached) {
+        m_error = QStringLiteral("the run's cluster is not restarted by a test");
+        return false;
+    }
     m_error.clear();
     // On its old port, as a real server comes back, so that connections that
     // remember how they were opened find it again.
@@ -214,12 +320,64 @@ bool PgTestCluster::restart()
     return m_running;
 }
 
-bool PgTestCluster::startServer(quint16 port)
+std::unique_ptr<PgTestCluster> PgTestCluster::standbyOf(PgTestCluster& primary, QString& error)
 {
-    const QString data = m_dir.filePath(QStringLiteral("data"));
+    std::unique_ptr<PgTestCluster> standby(new PgTestCluster(Attached{}));
+    standby->m_attached = false;
+    standby->m_dir = std::make_unique<QTemporaryDir>();
+    standby->m_folder = standby->m_dir->path();
+    standby->m_binDir = primary.m_binDir;
+    if (!primary.isRunning() || primary.m_attached || !standby->m_dir->isValid() ||
+        !standby->findServerAccount()) {
+        error = QStringLiteral("no primary of this program's own, or no folder for the standby");
+        return nullptr;
+    }
+    if (standby->m_uid >= 0 && ::chown(QFile::encodeName(standby->m_folder).constData(),
+                                       uid_t(standby->m_uid), gid_t(standby->m_gid)) != 0) {
+        error = QStringLiteral("cannot hand the standby's folder to the server's account");
+        return nullptr;
+    }
+    if (!standby->run(QStringLiteral("pg_basebackup"),
+                      {QStringLiteral("-D"), standby->m_folder + QLatin1String("/data"),
+                       QStringLiteral("-R"), QStringLiteral("-X"), QStringLiteral("stream"),
+                       QStringLiteral("-c"), QStringLiteral("fast"), QStringLiteral("-h"),
+                       primary.m_folder, QStringLiteral("-p"), QString::number(primary.m_port),
+                       QStringLiteral("-U"), kUser},
+                      120000) ||
+        !standby->startServer(primary.m_port, false)) {
+        error = standby->m_error;
+        return nullptr;
+    }
+    standby->m_running = true;
+    return standby;
+}
+
+bool PgTestCluster::promote()
+{
+    return run(QStringLiteral("pg_ctl"),
+               {QStringLiteral("-D"), m_folder + QLatin1String("/data"), QStringLiteral("-w"),
+                QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("promote")},
+               90000);
+}
+
+bool PgTestCluster::inRecovery()
+{
+    try {
+        Connection admin;
+        admin.openServer(connectionString());
+        return admin.scalar(QStringLiteral("SELECT pg_is_in_recovery()")).toBool();
+    } catch (const DbError& e) {
+        m_error = e.message();
+        return false;
+    }
+}
+
+bool PgTestCluster::startServer(quint16 port, bool tcp)
+{
+    const QString data = m_folder + QLatin1String("/data");
     // A port that is free now may be taken before the server binds it (tests run
     // in parallel): a failed start tries another one.
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int attempt = 0; attempt < (tcp ? 3 : 1); ++attempt) {
         m_port = attempt == 0 && port != 0 ? port : freePort();
         if (m_port == 0) {
             m_error += QStringLiteral("no free port\n");
@@ -233,30 +391,31 @@ bool PgTestCluster::startServer(quint16 port)
         // A later line wins, so each attempt appends its own port. Durability is
         // of no use to a throwaway cluster.
         conf.write(QStringLiteral("\nport = %1\n"
-                                  "listen_addresses = '127.0.0.1'\n"
+                                  "listen_addresses = '%3'\n"
                                   "unix_socket_directories = '%2'\n"
-                                  "max_connections = 60\n"
+                                  "max_connections = 100\n"
                                   "shared_buffers = 16MB\n"
                                   "fsync = off\n"
                                   "synchronous_commit = off\n"
                                   "full_page_writes = off\n")
                        .arg(m_port)
-                       .arg(m_dir.path())
+                       .arg(m_folder)
+                       .arg(tcp ? QStringLiteral("127.0.0.1") : QString())
                        .toUtf8());
         conf.close();
         if (run(QStringLiteral("pg_ctl"),
                 {QStringLiteral("-D"), data, QStringLiteral("-l"),
-                 m_dir.filePath(QStringLiteral("server.log")), QStringLiteral("-w"),
+                 m_folder + QLatin1String("/server.log"), QStringLiteral("-w"),
                  QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("start")},
                 90000)) {
             m_error.clear();
-            if (!m_watched) {
-                startWatchdog();
+            if (!m_watched && !m_keep) {
+                startWatchdog(QCoreApplication::applicationPid());
                 m_watched = true;
             }
             return true;
         }
-        QFile log(m_dir.filePath(QStringLiteral("server.log")));
+        QFile log(m_folder + QLatin1String("/server.log"));
         if (log.open(QIODevice::ReadOnly))
             m_error += QString::fromLocal8Bit(log.readAll());
     }
@@ -265,11 +424,11 @@ bool PgTestCluster::startServer(quint16 port)
 
 void PgTestCluster::stop()
 {
-    if (!m_running)
+    if (!m_running || m_attached)
         return;
     m_running = false;
     run(QStringLiteral("pg_ctl"),
-        {QStringLiteral("-D"), m_dir.filePath(QStringLiteral("data")), QStringLiteral("-m"),
+        {QStringLiteral("-D"), m_folder + QLatin1String("/data"), QStringLiteral("-m"),
          QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")},
         60000);
 }

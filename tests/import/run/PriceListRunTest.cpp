@@ -327,6 +327,23 @@ TEST_F(PriceListRun, HugeNumbersInTheSourceAreReadWithoutAnIntegerCast)
               QStringList{fixedNumberText(1e300)});
 }
 
+// A text with a zero character is refused where it enters, on both engines
+// alike (a server would cut it there, a file keep it whole).
+TEST_F(PriceListRun, ATextWithAZeroCharacterEndsTheRunWithItsLine)
+{
+    supplier({{"N1", "nová", 1, 21},
+              {"N2", QStringLiteral("před") + QChar(0) + QStringLiteral("za"), 2, 21},
+              {"N3", "další", 3, 21}});
+    ProtocolLines p;
+    ImportCounters c;
+    EXPECT_EQ(RunImport(stored(priceListDefinition()), p, &c), -1);
+    EXPECT_EQ(p.lines.last().text,
+              "!CHYBA při čtení zdroje pro \"Popis\": text obsahuje znak s kódem 0, který "
+              "nelze uložit");
+    EXPECT_EQ(p.lines.last().style, ImportProtocol::Red);
+    EXPECT_EQ(column("SELECT Katalog || Popis FROM Zasoby ORDER BY ID"), QStringList{"N1nová"});
+}
+
 // Bad sources and definitions end the run with the red line before any item
 // changes.
 TEST_F(PriceListRun, BadInputEndsTheRunWithItsLineAndLeavesThePriceListAlone)

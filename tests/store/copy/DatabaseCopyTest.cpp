@@ -190,14 +190,18 @@ TEST_F(DatabaseCopyTest, AWholeCopyThatFailsOrDiffersLeavesTheTargetAsItWas)
         QString sourceRow; // written to the source
         QString onTarget;  // prepares the target
         bool throws;
+        QString message; // how the error begins
     } cases[] = {
         {"a value the target refuses",
          QStringLiteral("INSERT INTO Kontakty (ID, Prijmeni) VALUES (78, 'Novák'), (79, 'Novák')"),
-         QStringLiteral("CREATE UNIQUE INDEX IX_Jedinecne ON Kontakty (Prijmeni)"), true},
-        // A zero character: a file keeps it, the server's text parameters end at it.
-        {"a value that arrives changed",
+         QStringLiteral("CREATE UNIQUE INDEX IX_Jedinecne ON Kontakty (Prijmeni)"), true,
+         QStringLiteral("Tabulka Kontakty, řádky od ID 77:")},
+        // A zero character: a file keeps it, a server cannot; the copy says where.
+        {"a value the server cannot keep",
          QStringLiteral("INSERT INTO Kontakty (ID, Prijmeni) VALUES (80, 'a' || char(0) || 'b')"),
-         QString(), false},
+         QString(), true,
+         QStringLiteral("Tabulka Kontakty, řádek ID 80, sloupec Prijmeni: text obsahuje znak s "
+                        "kódem 0, který databáze na serveru neuloží.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -217,8 +221,7 @@ TEST_F(DatabaseCopyTest, AWholeCopyThatFailsOrDiffersLeavesTheTargetAsItWas)
             EXPECT_FALSE(result.complete());
         } catch (const DbError& e) {
             EXPECT_TRUE(c.throws) << e.message().toStdString();
-            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Tabulka Kontakty, řádky od ID 77:")))
-                << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith(c.message)) << e.message().toStdString();
         }
         EXPECT_FALSE(server.inTransaction());
         EXPECT_EQ(databaseChecksums(server, DatabaseKind::Firm), before);

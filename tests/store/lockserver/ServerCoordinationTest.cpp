@@ -8,6 +8,7 @@
 #include "store/ChangeStamps.h"
 #include "store/Connection.h"
 #include "store/DataModule.h"
+#include "store/DbError.h"
 #include "store/Locks.h"
 #include "store/PgDialect.h"
 #include "store/RecordLock.h"
@@ -191,6 +192,45 @@ TEST_F(ServerFirm, RecordLockOfAnotherWorkstationHoldsUntilItsSessionEndsEvenByA
     EXPECT_EQ(afterCard.answer(), 'T');
 }
 
+// A lost link to the server ends the session and its advisory locks. The link
+// opened again takes the card's lock again; when another workstation took the
+// record while the link was down, the card learns it before it saves.
+TEST_F(ServerFirm, ACardWhoseLinkWasLostNeverSavesOverAnotherWorkstationsLock)
+{
+    openHere();
+    // The server ends this workstation's session, as a dropped link does.
+    const auto dropLink = [&] {
+        const QString pid = db().agenda.scalar("SELECT pg_backend_pid()").toString();
+        Connection admin;
+        admin.openServer(firm);
+        ASSERT_TRUE(
+            admin.scalar("SELECT pg_terminate_backend(CAST(:P AS integer), 10000)", {{"P", pid}})
+                .toBool());
+    };
+    RecordLock card;
+    ASSERT_EQ(card.open(LockPart::Adresar, 5), RecordLock::Result::Taken);
+
+    dropLink();
+    EXPECT_THROW(db().agenda.scalar("SELECT 1"), DbError); // the command that meets the break
+    EXPECT_EQ(db().agenda.scalar("SELECT 1").toInt(), 1);  // the link is opened again
+    {
+        Workstation other(firm, global, QStringLiteral("card"));
+        EXPECT_EQ(other.answer(), 'H'); // the lock was taken again with the new session
+    }
+    EXPECT_TRUE(card.stillHeld());
+
+    dropLink();
+    Workstation other(firm, global, QStringLiteral("card"));
+    ASSERT_EQ(other.answer(), 'T'); // the other workstation took the record meanwhile
+    EXPECT_THROW(db().agenda.scalar("SELECT 1"), DbError);
+    EXPECT_FALSE(card.stillHeld());
+    EXPECT_TRUE(TestLock(recordLockPath(LockPart::Adresar, 5)));
+    other.kill();
+    // Once the other card is gone the record is this card's again.
+    EXPECT_TRUE(becomesTrue([&] { return card.stillHeld(); }));
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
 // A bulk run leaves the items alone whose cards are open elsewhere: on a server
 // there are no lock files to list.
 TEST_F(ServerFirm, BulkRunSeesItemCardsOpenOnOtherWorkstations)
@@ -205,6 +245,14 @@ TEST_F(ServerFirm, BulkRunSeesItemCardsOpenOnOtherWorkstations)
     EXPECT_FALSE(locks.held(6));
     EXPECT_FALSE(locks.held(7)); // this process's own card is not another's
     EXPECT_TRUE(ui.messages.isEmpty());
+    // A run deleting marked records stops at a record in use as TestLock sees it,
+    // this process's own card included, from the snapshot's one read.
+    const RecordLocksSnapshot forDelete(QString::fromLatin1(LockPart::Zasoby));
+    for (const qint64 id : {5, 6, 7})
+        EXPECT_EQ(forDelete.inUse(id), TestLock(recordLockPath(LockPart::Zasoby, id))) << id;
+    EXPECT_TRUE(forDelete.inUse(5));
+    EXPECT_TRUE(forDelete.inUse(7));
+    EXPECT_FALSE(forDelete.inUse(6));
 }
 
 TEST_F(ServerFirm, ExclusiveLockAndInUseProbeComeFromTheServersSessions)

@@ -84,7 +84,7 @@ protected:
         if (GetParam().engine == Engine::Kind::File) {
             firm.open(app().firmDatabasePath(), Connection::OpenMode::Create);
         } else {
-            PgTestCluster& cluster = PgTestCluster::shared();
+            PgTestCluster& cluster = PgTestCluster::own();
             ASSERT_TRUE(cluster.isRunning()) << cluster.error().toStdString();
             serverDatabase = newServerFirm(cluster);
             firm.openServer(cluster.connectionString(serverDatabase));
@@ -107,8 +107,8 @@ protected:
     }
     void TearDown() override
     {
-        if (GetParam().fault == Fault::StopServer && !PgTestCluster::shared().isRunning())
-            PgTestCluster::shared().restart();
+        if (GetParam().fault == Fault::StopServer && !PgTestCluster::own().isRunning())
+            PgTestCluster::own().restart();
         resetAppState();
     }
 
@@ -190,7 +190,7 @@ protected:
             if (GetParam().fault == Fault::KillWorkstation) {
                 ::kill(pid, SIGKILL);
             } else {
-                PgTestCluster::shared().stop();
+                PgTestCluster::own().stop();
                 (void)!::write(down[1], &c, 1);
             }
         }
@@ -210,8 +210,8 @@ protected:
             outcome.errors = lines;
         }
         if (GetParam().fault == Fault::StopServer) {
-            EXPECT_TRUE(PgTestCluster::shared().restart())
-                << PgTestCluster::shared().error().toStdString();
+            EXPECT_TRUE(PgTestCluster::own().restart())
+                << PgTestCluster::own().error().toStdString();
         }
         return outcome;
     }
@@ -222,7 +222,7 @@ protected:
         if (GetParam().engine == Engine::Kind::File)
             firm.open(app().firmDatabasePath());
         else
-            firm.openServer(PgTestCluster::shared().connectionString(serverDatabase));
+            firm.openServer(PgTestCluster::own().connectionString(serverDatabase));
     }
 
     TempFolder tmp;
