@@ -257,6 +257,9 @@ QWidget* TfrmNabidkaKart::buildHeaderPage()
     edtDatVystaveni = new DateEdit("edtDatVystaveni", DateEdit::Empty::Allowed, page);
     edtDatPlatnost = new DateEdit("edtDatPlatnost", DateEdit::Empty::Allowed, page);
     edtDatVyrizeni = new DateEdit("edtDatVyrizeni", DateEdit::Empty::Allowed, page);
+    // "15.1." in the validity and the settlement date is the next 15 January after the issue.
+    edtDatPlatnost->looksAheadFrom(edtDatVystaveni);
+    edtDatVyrizeni->looksAheadFrom(edtDatVystaveni);
     auto* dates = new QGroupBox(QStringLiteral("Datum"), page);
     auto* dl = new QGridLayout(dates);
     dl->addWidget(label(QStringLiteral("Vystavení")), 0, 0);
