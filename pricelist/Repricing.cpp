@@ -11,6 +11,7 @@
 #include "store/OleDate.h"
 #include "store/Ui.h"
 
+#include <QLocale>
 #include <cmath>
 
 namespace {
@@ -328,6 +329,12 @@ int RunRepricing(const RepricingSettings& s, const BulkSelection& selection, Bul
             show(result.lines);
     }
     if (!aborted)
-        ui().information(S(RepricingMessages::Done));
+        ui().information(repricingDoneText(result.recalculated));
     return 0;
+}
+
+QString repricingDoneText(qint64 recalculated)
+{
+    return S(RepricingMessages::Done) + QStringLiteral("\rPočet přepočtených položek: ") +
+           QLocale().toString(recalculated) + QLatin1Char('.');
 }
