@@ -1,11 +1,13 @@
 #include "app/ui/TfrmNastaveni.h"
 
+#include "addressbook/AddressCard.h"
 #include "app/AppWindows.h"
 #include "offers/ui/TemplateWindows.h"
 #include "printing/MailClient.h"
 #include "store/AppState.h"
 #include "store/Columns.h"
 #include "store/DataModule.h"
+#include "store/DialogFolders.h"
 #include "store/Ui.h"
 #include "store/ui/AmountBox.h"
 #include "store/ui/PurchasePriceAction.h"
@@ -486,6 +488,16 @@ void TfrmNastaveni::accept()
         m_firm[0]->setFocus();
         return;
     }
+    // The firm's own registration number gets the check the address card makes.
+    if (auto* icoEdit = findChild<QLineEdit*>(QStringLiteral("edtICO"))) {
+        const QString ico = icoEdit->text().trimmed();
+        if (!ico.isEmpty() && !AddressCard::isValidIco(ico) &&
+            !ui().confirm(QStringLiteral("IČO nemá platný kontrolní součet. Přesto uložit?"))) {
+            m_pages->setCurrentIndex(0);
+            icoEdit->setFocus();
+            return;
+        }
+    }
     if (m_prefix->text().trimmed().isEmpty()) {
         ui().information(QStringLiteral("Musíte vyplnit prefix číselné řady."));
         m_pages->setCurrentIndex(1);
@@ -539,10 +551,11 @@ void TfrmNastaveni::chooseTemplate()
 void TfrmNastaveni::loadLogo()
 {
     const QString file = ui().openFileName(
-        QStringLiteral("Logo firmy"), QString(),
+        QStringLiteral("Logo firmy"), dialogFolder(DialogPurpose::FirmLogo),
         QStringLiteral("Obrázky (*.bmp *.png *.jpg *.jpeg);;Bitmapy (*.bmp);;Všechny soubory (*)"));
     if (file.isEmpty())
         return;
+    rememberDialogFolder(DialogPurpose::FirmLogo, file);
     if (loadLogoFile(file, m_logo))
         showLogo();
 }

@@ -172,6 +172,27 @@ TEST_F(SettingsWindow, StornoAndRefusedValuesChangeNothing)
     EXPECT_EQ(TakeDocumentNumber(db().agenda, "NB").text, "NB00001");
 }
 
+// The firm's own IČO gets the question the address card asks.
+TEST_F(SettingsWindow, AnIcoWithAWrongCheckDigitIsAskedAbout)
+{
+    const QString question = "IČO nemá platný kontrolní součet. Přesto uložit?";
+    runWindow([&](TfrmNastaveni& w) {
+        child<QLineEdit>(w, "edtNazev")->setText("Elektro Dvořák");
+        child<QLineEdit>(w, "edtPrefix")->setText("NB");
+        child<QLineEdit>(w, "edtICO")->setText("25596642");
+        ui.confirmAnswers << false;
+        w.findChild<QPushButton*>("btnOK")->click();
+        EXPECT_EQ(ui.texts(), QStringList{question});
+        EXPECT_NE(w.result(), QDialog::Accepted);
+        EXPECT_TRUE(child<QLineEdit>(w, "edtICO")->hasFocus() || !w.isActiveWindow());
+        child<QLineEdit>(w, "edtICO")->setText("25596641"); // a valid one: no question
+        ui.clear();
+        return true;
+    });
+    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_EQ(setting(6), "25596641");
+}
+
 TEST_F(SettingsWindow, PictureFolderChangesOnlyAfterTheWarningAndKeepsTheDataFolderToken)
 {
     const QString question =
