@@ -23,6 +23,7 @@
 #include "store/ui/PurchasePriceAction.h"
 #include "store/ui/RichTextEditor.h"
 #include "store/ui/SmallDialogSupport.h"
+#include "store/ui/TabOrder.h"
 #include "store/ui/TfrmNapoveda.h"
 
 #include <QAction>
@@ -185,6 +186,8 @@ TfrmNabidkaKart::TfrmNabidkaKart(OfferCard& card, QWidget* parent) : QDialog(par
     bottom->addWidget(btnOK);
     bottom->addWidget(btnStorno);
     bottom->addWidget(btnNapoveda);
+
+    setTabSequence({btnVyberSablony, btnRozpisIdent, btnRunCalc, btnOK, btnStorno, btnNapoveda});
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pcNabidka);
@@ -362,6 +365,14 @@ QWidget* TfrmNabidkaKart::buildHeaderPage()
     auto* row = new QHBoxLayout(page);
     row->addLayout(left, 2);
     row->addLayout(right, 3);
+
+    // Tab reads the page as it is shown: the left column, then the customer.
+    setTabSequence({edtCisloDokl,    btnZrusCislo,   btnNadpis,     edtPopisDokl,
+                    cbxZpusobPlatby, cbxDoprava,     cbxStav,       edtDatVystaveni,
+                    edtDatPlatnost,  edtDatVyrizeni, edtAdrNazev,   btnVyberAdresu,
+                    btnDetailAdresy, edtAdrKontakt,  edtAdrUlice,   edtAdrPsc,
+                    edtAdrMisto,     edtCenHlad,     chckCHzadresy, btnVyberCenHlad,
+                    btnZrusitCenHlad});
 
     for (QLineEdit* e : {edtCisloDokl, edtPopisDokl, edtAdrNazev, edtAdrKontakt, edtAdrUlice,
                          edtAdrPsc, edtAdrMisto})

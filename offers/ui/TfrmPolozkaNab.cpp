@@ -185,10 +185,11 @@ QWidget* TfrmPolozkaNab::buildDescription()
     auto* box = new QGroupBox(QStringLiteral("Položka"), this);
     box->setObjectName(QStringLiteral("gbPolozka"));
     m_popis = lineEdit("edtPopis", 50, box);
+    // Created in the order they are shown, which is the order Tab takes.
     m_katalog = lineEdit("edtKatalog", 20, box);
-    m_barCode = lineEdit("edtBarCode", 20, box);
-    m_plu = lineEdit("edtPLU", 6, box);
     m_zkratka = lineEdit("edtZkratka", 20, box);
+    m_plu = lineEdit("edtPLU", 6, box);
+    m_barCode = lineEdit("edtBarCode", 20, box);
     m_identif = lineEdit("edtIdentif", 255, box);
     m_identif->setReadOnly(true);
     QPalette ro = m_identif->palette();

@@ -174,12 +174,14 @@ QWidget* TfrmKartaZasoby::buildDescription()
             e->setMaxLength(limit);
         return e;
     };
+    // Created in the order they are shown, which is the order Tab takes.
     m_popis = makeEdit("edtPopis", 50);
     m_katalog = makeEdit("edtKatalog", 20);
+    m_zkratka = makeEdit("edtZkratka", 20);
     m_barCode = makeEdit("edtBarCode", 20);
     m_plu = makeEdit("edtPLU", 6);
-    m_zkratka = makeEdit("edtZkratka", 20);
     m_textMj = makeEdit("edtTextMj", 10);
+    m_dostupnost = new QComboBox(box);
     m_identif = makeEdit("edtIdentif", 255);
     m_identif->setReadOnly(true);
     QPalette ro = m_identif->palette();
@@ -190,7 +192,6 @@ QWidget* TfrmKartaZasoby::buildDescription()
     identifButton->setText(QStringLiteral("..."));
     identifButton->setToolTip(QStringLiteral("Úprava identifikátorů (F3)"));
     connect(identifButton, &QToolButton::clicked, this, &TfrmKartaZasoby::editIdentifiers);
-    m_dostupnost = new QComboBox(box);
     m_dostupnost->setObjectName(QStringLiteral("cbxDostupnost"));
     m_dostupnost->addItems(ItemCard::availabilityTexts());
     m_poznamka = new QPlainTextEdit(box);

@@ -25,9 +25,15 @@ inline QList<QWidget*> tabChain(QWidget& window)
         return chain;
     // Tab goes round: the walk starts at the widget a reader meets first.
     const auto at = [&window](const QWidget* w) { return w->mapTo(&window, QPoint(0, 0)); };
+    // Widgets on one line (overlapping by more than half the lower one) are read
+    // left to right, whatever their heights.
     const auto first = std::min_element(chain.begin(), chain.end(), [&](QWidget* a, QWidget* b) {
         const QPoint pa = at(a), pb = at(b);
-        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+        const int overlap =
+            std::min(pa.y() + a->height(), pb.y() + b->height()) - std::max(pa.y(), pb.y());
+        if (overlap > std::min(a->height(), b->height()) / 2)
+            return pa.x() < pb.x();
+        return pa.y() < pb.y();
     });
     std::rotate(chain.begin(), first, chain.end());
     return chain;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "store/ui/WindowPlacing.h"
-#include "tests/support/FocusOrder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,7 +19,6 @@ inline QRect laptopScreen()
 // and checks that the whole window is on it with every visible button inside
 // it (nothing falls off the screen or is cut by the window's edge). With
 // TARVEL_SCREENSHOTS set, the window is saved there as `name`-1366x768.png.
-// Tab must walk the window in reading order too (expectTabFollowsLayout).
 inline void expectFitsLaptop(QWidget& window, const char* name)
 {
     const QRect screen = laptopScreen();
@@ -42,7 +40,6 @@ inline void expectFitsLaptop(QWidget& window, const char* name)
         EXPECT_TRUE(window.rect().contains(at))
             << name << ": " << button->text().toStdString() << " outside the window";
     }
-    expectTabFollowsLayout(window, name);
     const QString folder = qEnvironmentVariable("TARVEL_SCREENSHOTS");
     if (!folder.isEmpty())
         window.grab().save(QDir(folder).filePath(QString::fromLatin1(name) + "-1366x768.png"));

@@ -5,6 +5,7 @@
 #include "store/Numbering.h"
 #include "store/Profile.h"
 #include "store/Schema.h"
+#include "tests/support/FocusOrder.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/ScriptedWindows.h"
 #include "tests/support/TempFolder.h"
@@ -87,6 +88,7 @@ TEST_F(SettingsWindow, FirmWithoutRowsShowsDefaultsAndOkWritesEverything)
 {
     runWindow([](TfrmNastaveni& w) {
         expectFitsLaptop(w, "settings");
+        expectTabFollowsLayout(w, "settings");
         EXPECT_EQ(child<QLineEdit>(w, "edtNazev")->text(), "");
         EXPECT_EQ(child<QDoubleSpinBox>(w, "curZakladniSazba")->value(), 19);
         EXPECT_EQ(child<QDoubleSpinBox>(w, "curSnizenaSazba")->value(), 9);

@@ -222,9 +222,12 @@ TEST_F(ImportWizardTest, TheSourceFileDialogOffersXlsxAndStartsInTheLastFolder)
 
     TfrmImportMain main;
     main.setSourceFile(QString());
-    child<QPushButton>(main, "btnSoubor")->click();
+    for (QPushButton* b : main.findChildren<QPushButton*>("btnSoubor"))
+        if (b->window() == &main) // not the definition window's
+            b->click();
     ASSERT_EQ(ui.fileDialogFilters.size(), 2);
-    EXPECT_TRUE(ui.fileDialogFilters[1].contains("Sešity MS Excel (*.xls *.xlsx)"));
+    EXPECT_TRUE(ui.fileDialogFilters[1].contains("Sešity MS Excel (*.xls *.xlsx)"))
+        << ui.fileDialogFilters[1].toStdString();
     EXPECT_EQ(ui.fileDialogStarts.value(1), "/home/u/ceníky/");
     restoreDialogFolders(QString());
 }

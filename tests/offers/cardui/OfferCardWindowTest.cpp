@@ -13,6 +13,7 @@
 #include "store/ui/DateEdit.h"
 #include "store/ui/RichTextEditor.h"
 #include "tests/store/locks/ChildProcess.h"
+#include "tests/support/FocusOrder.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestDatabase.h"
@@ -425,6 +426,7 @@ TEST_F(CardWindowTest, TheCardFitsALaptopScreen)
     ASSERT_EQ(card.open(OfferCard::Mode::Edit), 0);
     TfrmNabidkaKart w(card);
     expectFitsLaptop(w, "offer-card");
+    expectTabFollowsLayout(w, "offer-card");
 }
 
 TEST_F(CardWindowTest, SavingAnUnchangedOfferKeepsItsStoredTexts)

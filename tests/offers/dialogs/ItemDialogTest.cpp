@@ -7,6 +7,7 @@
 #include "store/FirmSettings.h"
 #include "store/Schema.h"
 #include "store/ui/AmountBox.h"
+#include "tests/support/FocusOrder.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestDatabase.h"
@@ -381,6 +382,7 @@ TEST_F(ItemDialog, ADecimalPointIsTheDecimalSeparatorAndNoNumberIsRefused)
     item.popis = QStringLiteral("Kabel");
     const bool ok = run(item, CardMode::Edit, ItemOrigin::Free, [&](TfrmPolozkaNab& d) {
         expectFitsLaptop(d, "offer-item-dialog");
+        expectTabFollowsLayout(d, "offer-item-dialog");
         typeInto(amount(d, "curNakCena"), "12.5");
         EXPECT_DOUBLE_EQ(amount(d, "curNakCena")->value(), 12.5);
         typeInto(amount(d, "curProdCena"), "100");

@@ -9,6 +9,7 @@
 #include "store/DataAccess.h"
 #include "store/FirmProfile.h"
 #include "store/ui/AmountBox.h"
+#include "tests/support/FocusOrder.h"
 #include "tests/support/Widgets.h"
 #include "tests/support/WindowFit.h"
 
@@ -339,6 +340,7 @@ TEST_F(EditItemCardTest, PricesTypedWithADecimalPointAreStoredAsTyped)
         d.show();
         QApplication::setActiveWindow(&d);
         expectFitsLaptop(d, "item-card");
+        expectTabFollowsLayout(d, "item-card");
         // Every amount field of the card is the shared one.
         for (QDoubleSpinBox* box : d.findChildren<QDoubleSpinBox*>())
             EXPECT_NE(qobject_cast<AmountBox*>(box), nullptr) << box->objectName().toStdString();
