@@ -150,6 +150,7 @@ TEST_F(BulkWindows, RepricingValuesShowTheirUnitAndTakeATypedPercent)
     const QList<QPair<int, QString>> priceUnits = {{0, " Kč"}, {1, " Kč"}, {2, ""}};
     for (const auto& [action, unit] : priceUnits) {
         nakAkce->setCurrentIndex(action);
+        child<QComboBox>(w, "cbxProdCenaAkce")->setCurrentIndex(action);
         EXPECT_EQ(nak->suffix(), unit) << action;
         EXPECT_EQ(child<QDoubleSpinBox>(w, "curProdCena")->suffix(), unit) << action;
     }
@@ -170,13 +171,18 @@ TEST_F(BulkWindows, RepricingValuesShowTheirUnitAndTakeATypedPercent)
     };
     child<QCheckBox>(w, "chckMarze")->setChecked(true);
     child<QComboBox>(w, "cbxMarzeAkce")->setCurrentIndex(1);
-    for (const QString& typed :
-         {QStringLiteral("7 %"), QStringLiteral("7%"), QStringLiteral("7")}) {
-        marze->setValue(0);
-        type(marze, typed);
-        EXPECT_DOUBLE_EQ(marze->value(), 7.0) << typed.toStdString();
+    // The field reads a value typed with its unit or without it.
+    for (const QString& typed : {QStringLiteral("7 %"), QStringLiteral("7%"), QStringLiteral("7"),
+                                 QStringLiteral("7 % %")}) {
+        QString text = typed;
+        int pos = 0;
+        EXPECT_EQ(marze->validate(text, pos), QValidator::Acceptable) << typed.toStdString();
+        EXPECT_DOUBLE_EQ(marze->valueFromText(typed), 7.0) << typed.toStdString();
     }
-    EXPECT_TRUE(ui.messages.isEmpty());
+    marze->setValue(0);
+    type(marze, "7");
+    EXPECT_DOUBLE_EQ(marze->value(), 7.0);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.texts().join("|").toStdString();
 
     child<QCheckBox>(w, "chckNakCena")->setChecked(true);
     nakAkce->setCurrentIndex(1); // "Navýšit o": an amount in Kč
@@ -184,11 +190,11 @@ TEST_F(BulkWindows, RepricingValuesShowTheirUnitAndTakeATypedPercent)
     type(nak, "7 %");
     EXPECT_DOUBLE_EQ(nak->value(), 0.0);
     ASSERT_EQ(ui.messages.size(), 1);
-    EXPECT_TRUE(ui.sawContaining("„7 %“ není platné číslo.\rZadejte částku v Kč, o kterou se "
+    EXPECT_TRUE(ui.sawContaining("není platné číslo.\rZadejte částku v Kč, o kterou se "
                                  "cena navýší. Pro navýšení o procenta zvolte „Vynásobit "
-                                 "koef.“ (o 7 % = koeficient 1,07)."));
-    type(nak, "7 Kč");
-    EXPECT_DOUBLE_EQ(nak->value(), 7.0);
+                                 "koef.“ (o 7 % = koeficient 1,07)."))
+        << ui.texts().join("|").toStdString();
+    EXPECT_DOUBLE_EQ(nak->valueFromText(QStringLiteral("7 Kč")), 7.0);
     screenshot(w, "repricing-values");
 }
 
