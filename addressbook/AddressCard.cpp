@@ -251,6 +251,24 @@ bool AddressCard::validate(QString* field) const
     if (!ico.isEmpty() && !isValidIco(ico) &&
         !ui().confirm(QStringLiteral("IČO nemá platný kontrolní součet. Přesto uložit?")))
         return wrong("ICO");
+    if (!ico.isEmpty()) {
+        // Another address with the same registration number is most likely the same firm.
+        const Dataset others = db().agenda.query(
+            QStringLiteral("SELECT Nazev FROM Adresar WHERE TRIM(ICO) = :ICO AND ID <> :ID "
+                           "ORDER BY Nazev"),
+            {{QStringLiteral("ICO"), ico}, {QStringLiteral("ID"), isNew() ? qint64(-1) : m_id}});
+        if (!others.isEmpty()) {
+            QString question = QStringLiteral("IČO ") + ico +
+                               QStringLiteral(" již má v adresáři firma „") +
+                               others.text(0, Col::Nazev) + QStringLiteral("“");
+            if (others.rowCount() > 1)
+                question += QStringLiteral(" a další (celkem ") +
+                            QString::number(others.rowCount()) + QStringLiteral(")");
+            question += QStringLiteral(". Přesto uložit?");
+            if (!ui().confirm(question))
+                return wrong("ICO");
+        }
+    }
     const QString dic = value(QStringLiteral("DIC")).trimmed();
     if (!dic.isEmpty() && !isValidDic(dic) &&
         !ui().confirm(QStringLiteral("DIČ nemá platný tvar (CZ a 8 až 10 číslic). Přesto uložit?")))

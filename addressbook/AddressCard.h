@@ -35,7 +35,9 @@ public:
     int open(Mode mode, qint64 id = -1);
     // OK: false after the message when the name is empty, and false when the IČO
     // fails its check digit or the DIČ its form and the user answers No to the
-    // question (the user may know better). `field` gets the column to correct.
+    // question (the user may know better), or when another address already has
+    // the IČO and the user answers No to the question that names it. `field` gets
+    // the column to correct.
     bool validate(QString* field = nullptr) const;
     // An IČO with its modulo-11 check digit right: eight digits (fewer are padded
     // with leading zeros).

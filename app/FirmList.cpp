@@ -204,10 +204,16 @@ int FirmList::addNewFirm()
     if (!ui().confirm(QStringLiteral("Tato funkce přidá novou firmu. Chcete pokračovat ?")))
         return -1;
     NewFirmChoice choice;
-    if (!windows().askNewFirm(choice))
-        return -1;
-    if (choice.server)
-        return addServerFirm(choice);
+    for (;;) {
+        if (!windows().askNewFirm(choice))
+            return -1;
+        if (!choice.server)
+            break;
+        const int row = addServerFirm(choice);
+        if (row >= 0 || !m_choiceRefused)
+            return row;
+        // The dialog again with what was typed, so that it can be put right.
+    }
     QString file;
     QString error;
     bool copied = false;
@@ -257,9 +263,11 @@ QString FirmList::checkNewServerFirm(const NewFirmChoice& choice)
 
 int FirmList::addServerFirm(const NewFirmChoice& choice)
 {
+    m_choiceRefused = false;
     const QString problem = checkNewServerFirm(choice);
     if (!problem.isEmpty()) {
         ui().warning(problem);
+        m_choiceRefused = true;
         return -1;
     }
     const ServerLocation& location = choice.location;
@@ -288,7 +296,18 @@ int FirmList::addServerFirm(const NewFirmChoice& choice)
         const WorkingScope working(QStringLiteral("Vytvářím novou firmu\rprosím čekejte..."));
         Connection maintenance(QStringLiteral("ServerMaintenance"));
         try {
-            openServerDatabase(maintenance, location.withDatabase(kMaintenanceDatabase));
+            try {
+                openServerDatabase(maintenance, location.withDatabase(kMaintenanceDatabase));
+            } catch (const DbError& e) {
+                // The library's text says what went wrong, in its own words.
+                throw DbError(QStringLiteral("K databázovému serveru ") + location.serverText() +
+                                  QStringLiteral(" se nepodařilo připojit. Zkontrolujte název "
+                                                 "serveru a port, uživatele a heslo a zda "
+                                                 "server běží a přijímá připojení z tohoto "
+                                                 "počítače.\r\rZpráva serveru:\r") +
+                                  e.message(),
+                              e.code());
+            }
             if (!serverDatabaseExists(maintenance, location.database)) {
                 createServerDatabase(maintenance, location.database);
                 created = true;
@@ -301,7 +320,9 @@ int FirmList::addServerFirm(const NewFirmChoice& choice)
             } else if (!created && !target.tables().isEmpty()) {
                 error = QStringLiteral("Databáze ") + location.database +
                         QStringLiteral(" na serveru ") + location.serverText() +
-                        QStringLiteral(" již existuje a neobsahuje data firmy.");
+                        QStringLiteral(" již existuje a neobsahuje data firmy. Zadejte jiný "
+                                       "název databáze.");
+                m_choiceRefused = true;
             } else if (!FillServerDatabase(target, QStringLiteral("0001.res"),
                                            DatabaseKind::Firm)) {
                 failed = true;
@@ -309,6 +330,7 @@ int FirmList::addServerFirm(const NewFirmChoice& choice)
         } catch (const DbError& e) {
             error = e.message();
             failed = true;
+            m_choiceRefused = true;
         }
         if (failed && created) {
             // Nothing half-made stays behind on the server.

@@ -40,13 +40,17 @@ public:
     int open(int row);
     // "Přidat novou firmu": the question, the new-firm dialog, then either the
     // copy of Res/0001.res to FirmaN.MDB or a new database on a server
-    // (addServerFirm). Returns the new row (the window then opens it as if
-    // "Otevřít" was pressed) or -1 when nothing was added.
+    // (addServerFirm). A server that cannot be reached, or a database that is
+    // not the firm's, shows the dialog again with everything typed. Returns the
+    // new row (the window then opens it as if "Otevřít" was pressed) or -1 when
+    // nothing was added.
     int addNewFirm();
     // A firm on a database server, named FirmaN in Run.ini: a new database made
     // for the firm's schema and filled as the new-firm template is, or an empty
     // one the administrator made; an existing firm database is added to the list
-    // after a question. Returns the new row or -1 after the message.
+    // after a question. Returns the new row or -1 after the message; a server
+    // that cannot be reached is named in a Czech sentence that says what to
+    // check, with the database library's own text under it.
     int addServerFirm(const NewFirmChoice& choice);
     // "DEMO": copies Res/0003.res to DEMO.MDB; returns the new row or -1.
     int addDemo();
@@ -70,6 +74,7 @@ public:
 
 private:
     QList<Row> m_rows;
+    bool m_choiceRefused = false; // addServerFirm: the typed values could not be used
     bool m_demoPresent = false;
     void sortRows();
     bool deleteServerFirm(int row);

@@ -185,7 +185,7 @@ QString checkCopy(const QString& path)
 
 RepairResult failure(const QString& message)
 {
-    return RepairResult{1, message};
+    return RepairResult{1, message, QString()};
 }
 
 QString withSuffix(const QString& databasePath, const char* suffix)
@@ -195,6 +195,21 @@ QString withSuffix(const QString& databasePath, const char* suffix)
 }
 
 } // namespace
+
+QString sizeText(qint64 bytes)
+{
+    const QLocale czech(QLocale::Czech, QLocale::CzechRepublic);
+    if (bytes < 1024)
+        return czech.toString(bytes) + QStringLiteral(" B");
+    const char* const units[] = {" kB", " MB", " GB"};
+    double value = double(bytes) / 1024.0;
+    int unit = 0;
+    while (value >= 1024.0 && unit < 2) {
+        value /= 1024.0;
+        ++unit;
+    }
+    return czech.toString(value, 'f', 1) + QLatin1String(units[unit]);
+}
 
 QString engineLockPath(const QString& databasePath)
 {
@@ -222,6 +237,9 @@ RepairResult RepairDatabase(const QString& path, const ProgressHook& progress)
     if (QFileInfo::exists(temp) || QFileInfo(temp).isSymLink())
         return failure(QStringLiteral("Chyba: nelze vytvořit dočasný soubor ") + temp);
 
+    const qint64 sizeBefore = QFileInfo(path).size();
+    // A journal left by a writer that did not finish is rolled back when the file opens.
+    const bool unfinishedWrite = QFileInfo(path + QStringLiteral("-journal")).size() > 0;
     RepairResult result;
     {
         Database source;
@@ -279,6 +297,18 @@ RepairResult RepairDatabase(const QString& path, const ProgressHook& progress)
         }
     }
     QFile::remove(temp);
+    if (result.ok()) {
+        const qint64 sizeAfter = QFileInfo(path).size();
+        QString report = QFileInfo(path).fileName() + QStringLiteral(": ");
+        if (unfinishedWrite)
+            report += QStringLiteral("nedokončený zápis vrácen zpět, ");
+        report += QStringLiteral("zkontrolováno bez chyb, zkomprimováno z ") +
+                  sizeText(sizeBefore) + QStringLiteral(" na ") + sizeText(sizeAfter);
+        if (sizeAfter < sizeBefore)
+            report +=
+                QStringLiteral(" (uvolněno ") + sizeText(sizeBefore - sizeAfter) + QLatin1Char(')');
+        result.report = report + QLatin1Char('.');
+    }
     return result;
 }
 

@@ -12,13 +12,19 @@ namespace kordex {
 // Called now and then during a long repair; the window uses it to keep painting.
 using ProgressHook = std::function<void()>;
 
-// 0 on success; otherwise message() holds the text to show as an error and the
-// database file is left exactly as it was.
+// 0 on success, and then report says what the repair did ("FIRMA1.MDB:
+// zkontrolováno bez chyb, zkomprimováno z 12,4 MB na 9,8 MB (uvolněno 2,6 MB).");
+// otherwise message holds the text to show as an error and the database file is
+// left exactly as it was.
 struct RepairResult {
     int code = 0;
     QString message;
+    QString report;
     bool ok() const { return code == 0; }
 };
+
+// A file size as the reports show it: "512 B", "12,4 kB", "9,8 MB", "1,2 GB".
+QString sizeText(qint64 bytes);
 
 // Compacts the database at path into "<base>.~~~" beside it, checks the copy and puts
 // it in place of the original. Refuses a file that another process has open (its

@@ -76,16 +76,23 @@ RepairResult MaintainServerDatabase(const ServerDatabase& database)
     const std::unique_ptr<PGconn, void (*)(PGconn*)> conn(
         PQconnectdb(database.connection.toUtf8().constData()), PQfinish);
     if (PQstatus(conn.get()) != CONNECTION_OK)
-        return {1, QStringLiteral("Chyba: databázi %1 (%2) nelze otevřít:\r%3")
-                       .arg(database.name, database.location,
-                            QString::fromUtf8(PQerrorMessage(conn.get())).trimmed())};
+        return {1,
+                QStringLiteral("Chyba: databázi %1 (%2) nelze otevřít:\r%3")
+                    .arg(database.name, database.location,
+                         QString::fromUtf8(PQerrorMessage(conn.get())).trimmed()),
+                QString()};
     const std::unique_ptr<PGresult, void (*)(PGresult*)> result(
         PQexec(conn.get(), "VACUUM ANALYZE"), PQclear);
     if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
-        return {1, QStringLiteral("Chyba: údržba databáze %1 (%2) se nezdařila:\r%3")
-                       .arg(database.name, database.location,
-                            QString::fromUtf8(PQresultErrorMessage(result.get())).trimmed())};
-    return {};
+        return {1,
+                QStringLiteral("Chyba: údržba databáze %1 (%2) se nezdařila:\r%3")
+                    .arg(database.name, database.location,
+                         QString::fromUtf8(PQresultErrorMessage(result.get())).trimmed()),
+                QString()};
+    return {0, QString(),
+            QStringLiteral("%1 (%2): místo po smazaných řádcích uvolněno a statistiky obnoveny "
+                           "(VACUUM ANALYZE).")
+                .arg(database.name, database.location)};
 }
 
 } // namespace kordex

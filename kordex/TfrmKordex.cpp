@@ -181,6 +181,7 @@ bool TfrmKordex::repairRow(int row)
         return false;
     }
     setState(row, QStringLiteral("+"));
+    m_reports << result.report;
     return true;
 }
 
@@ -189,12 +190,17 @@ bool TfrmKordex::RepairSelected()
     const int row = m_grid->currentRow();
     if (row < 0 || row >= m_grid->rowCount())
         return false;
-    return repairRow(row);
+    m_reports.clear();
+    if (!repairRow(row))
+        return false;
+    m_notify(false, m_reports.join(QLatin1Char('\r')));
+    return true;
 }
 
 void TfrmKordex::RepairAll()
 {
     m_failed = false;
+    m_reports.clear();
     for (int row = 0; row < m_grid->rowCount(); ++row)
         setState(row, QString());
     for (int row = 0; row < m_grid->rowCount(); ++row) {
@@ -202,10 +208,14 @@ void TfrmKordex::RepairAll()
         if (!repairRow(row))
             break;
     }
+    // What each repaired database went through, below the outcome.
+    const QString done = m_reports.isEmpty()
+                             ? QString()
+                             : QStringLiteral("\r\r") + m_reports.join(QLatin1Char('\r'));
     if (m_failed)
-        error(QStringLiteral("Operace nemohla být dokončena."));
+        error(QStringLiteral("Operace nemohla být dokončena.") + done);
     else
-        m_notify(false, QStringLiteral("Operace byla dokončena."));
+        m_notify(false, QStringLiteral("Operace byla dokončena.") + done);
 }
 
 void TfrmKordex::error(const QString& text)

@@ -3,6 +3,7 @@
 #include "kordex/ServerMaintenance.h"
 
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -26,9 +27,10 @@ public:
     }
     // Reads the list of databases of the folder in the folder field.
     void ListDatabases();
-    // Repairs the selected row; false when it failed.
+    // Repairs the selected row and says what the repair did; false when it failed.
     bool RepairSelected();
-    // Repairs every row from the first, stopping after a failure, and reports the outcome.
+    // Repairs every row from the first, stopping after a failure, and reports the
+    // outcome with what each repair did.
     void RepairAll();
     // Per-row state: "", "?", "+" or "!".
     QString state(int row) const;
@@ -53,6 +55,7 @@ private:
     QString m_folder;
     bool m_listedOnce = false;
     bool m_failed = false;
+    QStringList m_reports; // what the repairs of the current run did
     QTableWidget* m_grid;
     QLineEdit* m_folderField;
     QPushButton* m_repairAll;

@@ -31,8 +31,6 @@ double amountField(long double value)
     return fieldValue(value, 2);
 }
 
-constexpr double kMinimumQuantity = 0.0001;
-
 // The sale price before discount without VAT.
 long double netSalePrice(const OfferItem& item)
 {
@@ -56,8 +54,8 @@ void NormalizeItemInputs(OfferItem& item)
     item.nakCena = priceField(item.nakCena);
     item.prodCena = priceField(item.prodCena);
     item.pocetMJ = priceField(item.pocetMJ);
-    if (item.pocetMJ < kMinimumQuantity)
-        item.pocetMJ = kMinimumQuantity;
+    if (item.pocetMJ < kMinimumItemQuantity)
+        item.pocetMJ = kMinimumItemQuantity;
     item.sleva = amountField(item.sleva);
     item.marze = amountField(item.marze);
     item.rabat = amountField(item.rabat);

@@ -11,6 +11,10 @@ class Dataset;
 // How an offer item takes its prices: the item dialog's calculations, also run
 // silently by the bulk operations. Every rounding goes through pricelist/Pricing.
 
+// The smallest quantity an item takes: a lower one (0, a negative number) is
+// replaced by it.
+constexpr double kMinimumItemQuantity = 0.0001;
+
 // Rounds the inputs as the dialog holds them: prices and quantity to four
 // decimals (half away from zero), discount, margin and rabat to two; a quantity
 // below 0.0001 becomes 0.0001.

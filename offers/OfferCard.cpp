@@ -1,5 +1,7 @@
 #include "offers/OfferCard.h"
 
+#include "store/InputText.h"
+
 #include "addressbook/AddressCard.h"
 #include "offers/BulkOperations.h"
 #include "pricelist/PriceListColumns.h"
@@ -11,6 +13,7 @@
 #include "store/DbError.h"
 #include "store/FirmProfile.h"
 #include "store/FirmSettings.h"
+#include "store/InputText.h"
 #include "store/Locks.h"
 #include "store/Numbering.h"
 #include "store/OleDate.h"
@@ -180,6 +183,7 @@ void OfferCard::reset()
     m_numberEditable = false;
     m_templateAsked = false;
     m_printAfterSave = false;
+    m_validityAccepted = QDate();
     m_header = Header();
     m_title = kDefaultTitle;
     m_addressId = 0;
@@ -394,6 +398,17 @@ bool OfferCard::validate()
             "Zadaná adresa nemá vazbu na adresář firem (doporučení: pokud je to možné, vybírejte "
             "adresu z adresáře). Opravdu chcete pokračovat ?")))
         return false;
+    if (m_header.datPlatnosti.isValid() && m_header.datVystaveni.isValid() &&
+        m_header.datPlatnosti < m_header.datVystaveni &&
+        m_header.datPlatnosti != m_validityAccepted) {
+        // Asked once: a validity the user kept is not questioned again on the next OK.
+        if (!ui().confirm(QStringLiteral("Platnost nabídky (") + dateText(m_header.datPlatnosti) +
+                          QStringLiteral(") končí před datem vystavení (") +
+                          dateText(m_header.datVystaveni) +
+                          QStringLiteral("). Opravdu chcete nabídku uložit s touto platností ?")))
+            return false;
+        m_validityAccepted = m_header.datPlatnosti;
+    }
     if (settlementDateUsable()) {
         if (!m_header.datVyrizeni.isValid()) {
             if (!ui().confirm(QStringLiteral("Není vyplněný datum vyřízeni (zamítnutí). Chcete "

@@ -187,6 +187,7 @@ private:
     bool m_numberEditable = false;
     bool m_templateAsked = false;
     bool m_printAfterSave = false;
+    QDate m_validityAccepted; // a validity before the issue date the user kept
     Header m_header;
     QString m_title;
     qint64 m_addressId = 0;

@@ -12,6 +12,7 @@
 #include "store/TestHooks.h"
 #include "store/Ui.h"
 
+#include <QLocale>
 #include <algorithm>
 #include <cmath>
 
@@ -361,6 +362,12 @@ int RunRepricing(const RepricingSettings& s, const BulkSelection& selection, Bul
                      QString::number(result.notRecalculated) +
                      S(RepricingMessages::NotRecalculatedEnd));
     else if (!aborted)
-        ui().information(S(RepricingMessages::Done));
+        ui().information(repricingDoneText(result.recalculated));
     return 0;
+}
+
+QString repricingDoneText(qint64 recalculated)
+{
+    return S(RepricingMessages::Done) + QStringLiteral("\rPočet přepočtených položek: ") +
+           QLocale().toString(recalculated) + QLatin1Char('.');
 }

@@ -77,6 +77,10 @@ inline constexpr char BelowZeroStart[] = "Navýšením o zápornou hodnotu by po
 inline constexpr char BelowZeroEnd[] = "\" měla zápornou cenu. Přecenění nebylo provedeno.";
 } // namespace RepricingMessages
 
+// The completion message with the number of items the run recalculated:
+// "Přecenění položek bylo dokončeno.\rPočet přepočtených položek: 90."
+QString repricingDoneText(qint64 recalculated);
+
 // The check of the page's values before the run: a coefficient of 0 or below, a
 // negative price to set, a rate that is not 0 or a rate of the settings. False
 // after the message.

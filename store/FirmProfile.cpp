@@ -1,5 +1,6 @@
 #include "store/FirmProfile.h"
 
+#include "store/DialogFolders.h"
 #include "store/Profile.h"
 
 namespace {
@@ -66,6 +67,7 @@ void LoadFirmProfile()
     p.noteId = loadInt(29, defaults.noteId);
     p.value38 = load(38);
     p.sumMarkedItems = loadBool(39, defaults.sumMarkedItems);
+    restoreDialogFolders(load(50));
     p.sheetPositions = ProfileMemo(ProfileMode::Load, 6);
     p.groupPositions = ProfileMemo(ProfileMode::Load, 7);
 
@@ -97,6 +99,7 @@ void SaveProfile()
     save(29, QString::number(p.noteId));
     save(38, p.value38);
     save(39, boolToStored(p.sumMarkedItems));
+    save(50, storedDialogFolders());
     for (const GridLayout* grid :
          {&p.offerList, &p.addressList, &p.offerItems, &p.priceGroups, &p.priceItems})
         ProfileMemo(ProfileMode::Save, grid->memoNumber(), grid->savedText());

@@ -45,7 +45,34 @@ std::optional<double> readAmount(const QString& text)
     return value;
 }
 
-QDate readDate(const QString& text, const QDate& today)
+namespace {
+
+QDate yearlessDate(int day, int month, const QDate& reference, YearlessDate yearless)
+{
+    if (!QDate::isValid(2000, month, day)) // 2000 is a leap year: 29.2. may be a date
+        return QDate();
+    if (yearless == YearlessDate::OnOrAfter) {
+        // 29.2. waits for the next leap year.
+        for (int year = reference.year(); year <= reference.year() + 8; ++year) {
+            const QDate date(year, month, day);
+            if (date.isValid() && date >= reference)
+                return date;
+        }
+        return QDate();
+    }
+    QDate best;
+    for (int year = reference.year() - 4; year <= reference.year() + 4; ++year) {
+        const QDate date(year, month, day);
+        if (date.isValid() &&
+            (!best.isValid() || qAbs(date.daysTo(reference)) < qAbs(best.daysTo(reference))))
+            best = date;
+    }
+    return best;
+}
+
+} // namespace
+
+QDate readDate(const QString& text, const QDate& reference, YearlessDate yearless)
 {
     static const QRegularExpression form(
         QStringLiteral("^(\\d{1,2})\\.\\s*(\\d{1,2})\\.(?:\\s*(\\d{4}|\\d{2}))?$"));
@@ -55,15 +82,17 @@ QDate readDate(const QString& text, const QDate& today)
     const int day = m.captured(1).toInt();
     const int month = m.captured(2).toInt();
     const QString yearText = m.captured(3);
-    int year = today.year();
+    if (yearText.isEmpty())
+        return yearlessDate(day, month, reference, yearless);
+    int year = reference.year();
     if (yearText.size() == 4) {
         year = yearText.toInt();
     } else if (yearText.size() == 2) {
-        // The year of the century nearest to today: within 50 years of it.
-        year = today.year() / 100 * 100 + yearText.toInt();
-        if (year > today.year() + 50)
+        // The year of the century nearest to the reference: within 50 years of it.
+        year = reference.year() / 100 * 100 + yearText.toInt();
+        if (year > reference.year() + 50)
             year -= 100;
-        else if (year <= today.year() - 50)
+        else if (year <= reference.year() - 50)
             year += 100;
     }
     return QDate(year, month, day); // invalid for "31.2.2027"

@@ -82,6 +82,7 @@ const Description kDescriptions[] = {
     {ValueTable::FirmProfile, 41, "Export adresy do XML - název ext. programu"},
     {ValueTable::FirmProfile, 42, "Export adresy do XML - spustit ext. program"},
     {ValueTable::FirmProfile, 43, "Export adresy do XML - přidat parametr"},
+    {ValueTable::FirmProfile, 50, "Poslední složky dialogů"},
 
     {ValueTable::GlobalProfile, 1, "Karta nabídky - Left"},
     {ValueTable::GlobalProfile, 2, "Karta nabídky - Top"},

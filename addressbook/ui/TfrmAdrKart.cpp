@@ -267,6 +267,7 @@ TfrmAdrKart::TfrmAdrKart(AddressCard& card, QWidget* parent) : QDialog(parent), 
     reloadDocuments();
     m_edits["Nazev"]->setFocus();
     resize(760, 620);
+    m_loaded.take(this);
 }
 
 bool TfrmAdrKart::eventFilter(QObject* watched, QEvent* event)
@@ -296,6 +297,13 @@ void TfrmAdrKart::accept()
         return;
     }
     QDialog::accept();
+}
+
+void TfrmAdrKart::reject()
+{
+    if (m_card.mode() == AddressCard::Mode::View || !m_card.canSave() ||
+        confirmLeaveCard(m_loaded, this))
+        QDialog::reject();
 }
 
 void TfrmAdrKart::refreshButtons()

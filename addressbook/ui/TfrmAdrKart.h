@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/ui/CommandBoundary.h"
+#include "store/ui/LeaveQuestion.h"
 
 #include <QDialog>
 #include <QMap>
@@ -20,6 +21,7 @@ public:
     explicit TfrmAdrKart(AddressCard& card, QWidget* parent = nullptr);
 
     void accept() override; // validates the name
+    void reject() override; // asks before changed fields are dropped
 
     // The card's commands, callable from tests as the buttons call them.
     void addContact();
@@ -52,6 +54,7 @@ private:
     QPushButton* registryButton();
 
     AddressCard& m_card;
+    FieldSnapshot m_loaded;            // the fields as the card opened
     QMap<QString, QLineEdit*> m_edits; // by column of Adresar
     QPlainTextEdit* memPoznamka;
     QTabWidget* pcAdresa;

@@ -10,8 +10,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -45,21 +47,29 @@ TfrmKontakt::TfrmKontakt(const QVariantMap& v, QWidget* parent) : QDialog(parent
 {
     setObjectName(QStringLiteral("frmKontakt"));
     setWindowTitle(QStringLiteral("Kontakt adresy"));
+    // Created in the order they are shown, which is the order Tab takes.
     cbxTitulPred = titleBox(this, "cbxTitulPred", 15,
                             {"Doc.", "Dr.", "Ing.", "JUDr.", "Mgr.", "MUDr.", "MVDr.", "PaeDr.",
                              "PhMr.", "Prof.", "PhDr.", "RNDr.", "RSDr."});
-    cbxTitulZa = titleBox(this, "cbxTitulZa", 20, {"CSc.", "DrSc."});
-    edtPrijmeni = lineEdit(this, "edtPrijmeni", 30);
     edtJmeno = lineEdit(this, "edtJmeno", 20);
+    edtPrijmeni = lineEdit(this, "edtPrijmeni", 30);
+    cbxTitulZa = titleBox(this, "cbxTitulZa", 20, {"CSc.", "DrSc."});
     edtUlice = lineEdit(this, "edtUlice", 30);
     edtPSC = lineEdit(this, "edtPSC", 10);
     edtMisto = lineEdit(this, "edtMisto", 40);
+    QWidget* pscHelpers = attachPostalCodeHelpers(edtPSC, edtMisto, this);
+    setTabOrder(edtPSC, pscHelpers); // the button beside the code, then the place
+    setTabOrder(pscHelpers, edtMisto);
     edtFunkce = lineEdit(this, "edtFunkce", 35);
     edtTelefon = lineEdit(this, "edtTelefon", 30);
     edtMobil = lineEdit(this, "edtMobil", 30);
     edtEmail = lineEdit(this, "edtEmail", 50);
+    auto* btnMail = new QPushButton(QStringLiteral("@"), this);
     memPoznamka = new QPlainTextEdit(this);
     memPoznamka->setObjectName(QStringLiteral("memPoznamka"));
+    // Tab leaves the note as it leaves every field; Ctrl+Tab types a tab into it.
+    memPoznamka->setTabChangesFocus(true);
+    memPoznamka->installEventFilter(this);
     chckZobrazit = new QCheckBox(QStringLiteral("primární kontakt (zobrazí se v nabídce)"), this);
     chckZobrazit->setObjectName(QStringLiteral("chckZobrazit"));
 
@@ -79,13 +89,13 @@ TfrmKontakt::TfrmKontakt(const QVariantMap& v, QWidget* parent) : QDialog(parent
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Titul před"), cbxTitulPred);
-    form->addRow(QStringLiteral("Příjmení"), edtPrijmeni);
     form->addRow(QStringLiteral("Jméno"), edtJmeno);
+    form->addRow(QStringLiteral("Příjmení"), edtPrijmeni);
     form->addRow(QStringLiteral("Titul za"), cbxTitulZa);
     form->addRow(QStringLiteral("Ulice"), edtUlice);
     auto* pscRow = new QHBoxLayout;
     pscRow->addWidget(edtPSC);
-    pscRow->addWidget(attachPostalCodeHelpers(edtPSC, edtMisto, this));
+    pscRow->addWidget(pscHelpers);
     form->addRow(QStringLiteral("PSČ"), pscRow);
     form->addRow(QStringLiteral("Místo"), edtMisto);
     form->addRow(QStringLiteral("Funkce"), edtFunkce);
@@ -93,7 +103,6 @@ TfrmKontakt::TfrmKontakt(const QVariantMap& v, QWidget* parent) : QDialog(parent
     form->addRow(QStringLiteral("Mobil"), edtMobil);
     auto* mail = new QHBoxLayout;
     mail->addWidget(edtEmail);
-    auto* btnMail = new QPushButton(QStringLiteral("@"), this);
     btnMail->setObjectName(QStringLiteral("btnGoEmail"));
     btnMail->setToolTip(QStringLiteral("Zaslání e-mailu"));
     btnMail->setAutoDefault(false);
@@ -122,6 +131,7 @@ TfrmKontakt::TfrmKontakt(const QVariantMap& v, QWidget* parent) : QDialog(parent
     bold.setBold(true);
     edtPrijmeni->setFont(bold);
     resize(480, sizeHint().height());
+    m_loaded.take(this);
 }
 
 QVariantMap TfrmKontakt::values() const
@@ -149,6 +159,24 @@ void TfrmKontakt::accept()
         return;
     }
     QDialog::accept();
+}
+
+void TfrmKontakt::reject()
+{
+    if (confirmLeaveCard(m_loaded, this))
+        QDialog::reject();
+}
+
+bool TfrmKontakt::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == memPoznamka && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::ControlModifier) {
+            memPoznamka->insertPlainText(QStringLiteral("\t"));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmKontakt::sendMail()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/ui/LeaveQuestion.h"
+
 #include <QDialog>
 #include <QVariantMap>
 
@@ -17,9 +19,15 @@ public:
     QVariantMap values() const;
 
     void accept() override; // refuses an empty surname
+    void reject() override; // asks before edits are dropped
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void sendMail();
+
+    FieldSnapshot m_loaded; // the fields as the dialog opened
 
     QComboBox* cbxTitulPred;
     QComboBox* cbxTitulZa;

@@ -63,17 +63,17 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     arrows->setStyleSheet(QStringLiteral("color: #000080;"));
 
     QToolButton* nabidky =
-        makeBarButton(QStringLiteral("Nabídky"), "btnNabidky", QStyle::SP_FileDialogDetailedView);
+        makeBarButton(QStringLiteral("&Nabídky"), "btnNabidky", QStyle::SP_FileDialogDetailedView);
     QToolButton* adresar =
-        makeBarButton(QStringLiteral("Adresář"), "btnAdresar", QStyle::SP_DirHomeIcon);
+        makeBarButton(QStringLiteral("&Adresář"), "btnAdresar", QStyle::SP_DirHomeIcon);
     QToolButton* cenik =
-        makeBarButton(QStringLiteral("Ceník"), "btnCenik", QStyle::SP_FileDialogListView);
+        makeBarButton(QStringLiteral("&Ceník"), "btnCenik", QStyle::SP_FileDialogListView);
     QToolButton* ostatni =
-        makeBarButton(QStringLiteral("Ostatní"), "btnOstatni", QStyle::SP_ComputerIcon);
+        makeBarButton(QStringLiteral("&Ostatní"), "btnOstatni", QStyle::SP_ComputerIcon);
     QToolButton* napoveda =
-        makeBarButton(QStringLiteral("Nápověda"), "btnNapoveda", QStyle::SP_DialogHelpButton);
+        makeBarButton(QStringLiteral("Nápo&věda"), "btnNapoveda", QStyle::SP_DialogHelpButton);
     QToolButton* konec =
-        makeBarButton(QStringLiteral("Konec"), "btnKonec", QStyle::SP_DialogCloseButton);
+        makeBarButton(QStringLiteral("&Konec"), "btnKonec", QStyle::SP_DialogCloseButton);
     ostatni->setMenu(buildMenu());
     ostatni->setPopupMode(QToolButton::InstantPopup);
 
@@ -154,43 +154,44 @@ QMenu* TfrmMain::buildMenu()
         return a;
     };
     // Items whose windows are not part of the program yet stay visible but disabled.
-    QAction* settings = add(menu, QStringLiteral("Nastavení programu"), "acNastaveni", true);
+    QAction* settings = add(menu, QStringLiteral("&Nastavení programu"), "acNastaveni", true);
     connect(settings, &QAction::triggered, this, &TfrmMain::openSettings);
-    QAction* users = add(menu, QStringLiteral("Seznam uživatelů"), "acUzivatele", true);
+    QAction* users = add(menu, QStringLiteral("Seznam &uživatelů"), "acUzivatele", true);
     connect(users, &QAction::triggered, this, [] { runCommand([] { OpenUserList(0); }); });
-    QAction* import = add(menu, QStringLiteral("Import dat"), "acImport", true);
+    QAction* import = add(menu, QStringLiteral("&Import dat"), "acImport", true);
     connect(import, &QAction::triggered, this,
             [this] { runCommand([this] { OpenImport(this); }); });
-    QMenu* cenik = menu->addMenu(QStringLiteral("Operace s ceníkem"));
+    QMenu* cenik = menu->addMenu(QStringLiteral("Operace s &ceníkem"));
     cenik->setObjectName(QStringLiteral("mnuOperaceCenik"));
-    QAction* groups = add(cenik, QStringLiteral("Seznam cenových skupin"), "acCenSkupiny", true);
-    QAction* levels = add(cenik, QStringLiteral("Seznam cenových hladin"), "acCenHladiny", true);
+    QAction* groups = add(cenik, QStringLiteral("Seznam cenových &skupin"), "acCenSkupiny", true);
+    QAction* levels = add(cenik, QStringLiteral("Seznam cenových &hladin"), "acCenHladiny", true);
     connect(groups, &QAction::triggered, this,
             [] { runCommand([] { ChoosePriceGroup(0, 0, true); }); });
     connect(levels, &QAction::triggered, this,
             [] { runCommand([] { ChoosePriceLevel(0, QString(), true, true); }); });
     cenik->addSeparator();
     QAction* reprice =
-        add(cenik, QStringLiteral("Přecenění nákupních a prodejních cen"), "acPreceneni", true);
-    QAction* bulkText = add(cenik, QStringLiteral("Hromadné nastavení údajů na položkách"),
+        add(cenik, QStringLiteral("&Přecenění nákupních a prodejních cen"), "acPreceneni", true);
+    QAction* bulkText = add(cenik, QStringLiteral("Hromadné &nastavení údajů na položkách"),
                             "acHromadneNastaveni", true);
     connect(reprice, &QAction::triggered, this,
             [] { runCommand([] { OpenRepricingWizard(BulkRunMode::WholeList); }); });
     connect(bulkText, &QAction::triggered, this,
             [] { runCommand([] { OpenBulkTextWizard(BulkRunMode::WholeList); }); });
-    QMenu* zalohy = menu->addMenu(QStringLiteral("Zálohování"));
+    QMenu* zalohy = menu->addMenu(QStringLiteral("&Zálohování"));
     zalohy->setObjectName(QStringLiteral("mnuZalohovani"));
-    QAction* backup = add(zalohy, QStringLiteral("Vytvoření zálohy"), "acZalohaVytvor", true);
-    QAction* restore = add(zalohy, QStringLiteral("Obnovení dat ze zálohy"), "acZalohaObnov", true);
+    QAction* backup = add(zalohy, QStringLiteral("&Vytvoření zálohy"), "acZalohaVytvor", true);
+    QAction* restore =
+        add(zalohy, QStringLiteral("&Obnovení dat ze zálohy"), "acZalohaObnov", true);
     connect(backup, &QAction::triggered, this, [] {
         runCommand([] { OpenBackupDialog(Backup::Page::Create, TfrmZalohovani::run); });
     });
     connect(restore, &QAction::triggered, this, [] {
         runCommand([] { OpenBackupDialog(Backup::Page::Restore, TfrmZalohovani::run); });
     });
-    QAction* about = add(menu, QStringLiteral("O aplikaci..."), "acOAplikaci", true);
+    QAction* about = add(menu, QStringLiteral("&O aplikaci..."), "acOAplikaci", true);
     menu->addSeparator();
-    QAction* firms = add(menu, QStringLiteral("Seznam firem"), "acSeznamFirem", true);
+    QAction* firms = add(menu, QStringLiteral("Seznam &firem"), "acSeznamFirem", true);
     connect(about, &QAction::triggered, this, &TfrmMain::openAbout);
     connect(firms, &QAction::triggered, this, &TfrmMain::openFirmList);
     return menu;

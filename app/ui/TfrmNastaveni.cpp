@@ -1,5 +1,6 @@
 #include "app/ui/TfrmNastaveni.h"
 
+#include "addressbook/AddressCard.h"
 #include "addressbook/Registry.h"
 #include "addressbook/ui/RegistryWindows.h"
 #include "app/AppWindows.h"
@@ -8,6 +9,7 @@
 #include "store/AppState.h"
 #include "store/Columns.h"
 #include "store/DataModule.h"
+#include "store/DialogFolders.h"
 #include "store/Ui.h"
 #include "store/ui/AmountBox.h"
 #include "store/ui/CommandBoundary.h"
@@ -561,6 +563,16 @@ void TfrmNastaveni::accept()
         m_firm[0]->setFocus();
         return;
     }
+    // The firm's own registration number gets the check the address card makes.
+    if (auto* icoEdit = findChild<QLineEdit*>(QStringLiteral("edtICO"))) {
+        const QString ico = icoEdit->text().trimmed();
+        if (!ico.isEmpty() && !AddressCard::isValidIco(ico) &&
+            !ui().confirm(QStringLiteral("IČO nemá platný kontrolní součet. Přesto uložit?"))) {
+            m_pages->setCurrentIndex(0);
+            icoEdit->setFocus();
+            return;
+        }
+    }
     if (m_prefix->text().trimmed().isEmpty()) {
         ui().information(QStringLiteral("Musíte vyplnit prefix číselné řady."));
         m_pages->setCurrentIndex(1);
@@ -614,10 +626,11 @@ void TfrmNastaveni::chooseTemplate()
 void TfrmNastaveni::loadLogo()
 {
     const QString file = ui().openFileName(
-        QStringLiteral("Logo firmy"), QString(),
+        QStringLiteral("Logo firmy"), dialogFolder(DialogPurpose::FirmLogo),
         QStringLiteral("Obrázky (*.bmp *.png *.jpg *.jpeg);;Bitmapy (*.bmp);;Všechny soubory (*)"));
     if (file.isEmpty())
         return;
+    rememberDialogFolder(DialogPurpose::FirmLogo, file);
     if (loadLogoFile(file, m_logo))
         showLogo();
 }

@@ -5,6 +5,7 @@
 #include "pricelist/ui/PriceLevelDialogs.h"
 #include "store/AppState.h"
 #include "store/DatasetModel.h"
+#include "store/DialogFolders.h"
 #include "store/Ui.h"
 #include "store/ui/CommandBoundary.h"
 #include "store/ui/SmallDialogSupport.h"
@@ -72,7 +73,7 @@ TfrmImportMain::TfrmImportMain(QWidget* parent) : QDialog(parent)
     auto* intro = wrapped(
         QStringLiteral("Pomocí tohoto průvodce můžete naimportovat ceník nebo adresář z různých "
                        "databází. Tato funkce Vám také umožní ceník aktualizovat (dostáváte-li ho "
-                       "v elektronické podo- bě od Vašich dodavatelů) nebo synchronizovat adresář "
+                       "v elektronické podobě od Vašich dodavatelů) nebo synchronizovat adresář "
                        "s Vaším ekonom. systémem."),
         header);
     auto* headerLayout = new QHBoxLayout(header);
@@ -261,11 +262,17 @@ QWidget* TfrmImportMain::buildBeforeStart()
     browse->setMinimumWidth(32);
     browse->setFixedWidth(32);
     connect(browse, &QPushButton::clicked, this, [this] {
-        const QString file = ui().openFileName(QStringLiteral("Vyberte zdrojový soubor"),
-                                               QFileInfo(m_soubor->text()).absolutePath(),
-                                               QStringLiteral("Všechny soubory (*.*)"));
-        if (!file.isEmpty())
-            m_soubor->setText(file);
+        const QString typed = m_soubor->text().trimmed();
+        const QString file = ui().openFileName(
+            QStringLiteral("Vyberte zdrojový soubor"),
+            typed.isEmpty() ? dialogFolder(DialogPurpose::ImportSource)
+                            : QFileInfo(typed).absolutePath(),
+            QStringLiteral("Zdrojové soubory (*.xls *.xlsx *.mdb *.dbf *.csv *.txt);;Sešity MS "
+                           "Excel (*.xls *.xlsx);;Všechny soubory (*.*)"));
+        if (file.isEmpty())
+            return;
+        rememberDialogFolder(DialogPurpose::ImportSource, file);
+        m_soubor->setText(file);
     });
     auto* label = new QLabel(QStringLiteral("Název zdrojového souboru"), page);
     label->setBuddy(m_soubor);

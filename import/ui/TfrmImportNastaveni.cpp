@@ -7,6 +7,7 @@
 #include "pricelist/ui/PriceLevelDialogs.h"
 #include "pricelist/ui/SheetDialogs.h"
 #include "store/DataModule.h"
+#include "store/DialogFolders.h"
 #include "store/Ui.h"
 #include "store/ui/AmountBox.h"
 #include "store/ui/CommandBoundary.h"
@@ -761,15 +762,19 @@ void TfrmImportNastaveni::browseFile()
 {
     static const char* const filters[] = {
         "Soubory Access (*.mdb)|*.mdb|Všechny soubory (*.*)|*.*",
-        "Sešity MS Excel (*.xls)|*.xls|Všechny soubory (*.*)|*.*",
+        "Sešity MS Excel (*.xls *.xlsx)|*.xls;*.xlsx|Všechny soubory (*.*)|*.*",
         "Soubory dBase (*.dbf)|*.dbf|Všechny soubory (*.*)|*.*",
         "Textové soubory (*.csv)|*.csv|Všechny soubory (*.*)|*.*"};
     readControls();
-    const QString folder = QFileInfo(m_s.fileName).absolutePath();
+    // The definition's own file, else the folder the last source was chosen in.
+    const QString folder = m_s.fileName.trimmed().isEmpty()
+                               ? dialogFolder(DialogPurpose::ImportSource)
+                               : QFileInfo(m_s.fileName).absolutePath();
     const QString file = ui().openFileName(QStringLiteral("Vyberte zdrojový soubor"), folder,
                                            dialogFilter(S(filters[int(m_s.sourceType)])));
     if (file.isEmpty())
         return;
+    rememberDialogFolder(DialogPurpose::ImportSource, file);
     m_soubor->setText(file);
     readControls();
     if (OpenImportSource(m_s.fileName, m_s.sourceType) != 0)

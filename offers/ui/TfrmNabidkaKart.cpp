@@ -23,6 +23,7 @@
 #include "store/ui/PurchasePriceAction.h"
 #include "store/ui/RichTextEditor.h"
 #include "store/ui/SmallDialogSupport.h"
+#include "store/ui/TabOrder.h"
 #include "store/ui/TfrmNapoveda.h"
 
 #include <QAction>
@@ -186,6 +187,8 @@ TfrmNabidkaKart::TfrmNabidkaKart(OfferCard& card, QWidget* parent) : QDialog(par
     bottom->addWidget(btnStorno);
     bottom->addWidget(btnNapoveda);
 
+    setTabSequence({btnVyberSablony, btnRozpisIdent, btnRunCalc, btnOK, btnStorno, btnNapoveda});
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pcNabidka);
     layout->addWidget(items, 1);
@@ -257,6 +260,9 @@ QWidget* TfrmNabidkaKart::buildHeaderPage()
     edtDatVystaveni = new DateEdit("edtDatVystaveni", DateEdit::Empty::Allowed, page);
     edtDatPlatnost = new DateEdit("edtDatPlatnost", DateEdit::Empty::Allowed, page);
     edtDatVyrizeni = new DateEdit("edtDatVyrizeni", DateEdit::Empty::Allowed, page);
+    // "15.1." in the validity and the settlement date is the next 15 January after the issue.
+    edtDatPlatnost->looksAheadFrom(edtDatVystaveni);
+    edtDatVyrizeni->looksAheadFrom(edtDatVystaveni);
     auto* dates = new QGroupBox(QStringLiteral("Datum"), page);
     auto* dl = new QGridLayout(dates);
     dl->addWidget(label(QStringLiteral("Vystavení")), 0, 0);
@@ -371,6 +377,14 @@ QWidget* TfrmNabidkaKart::buildHeaderPage()
     auto* row = new QHBoxLayout(page);
     row->addLayout(left, 2);
     row->addLayout(right, 3);
+
+    // Tab reads the page as it is shown: the left column, then the customer.
+    setTabSequence({edtCisloDokl,    btnZrusCislo,   btnNadpis,     edtPopisDokl,
+                    cbxZpusobPlatby, cbxDoprava,     cbxStav,       edtDatVystaveni,
+                    edtDatPlatnost,  edtDatVyrizeni, edtAdrNazev,   btnVyberAdresu,
+                    btnDetailAdresy, edtAdrKontakt,  edtAdrUlice,   edtAdrPsc,
+                    edtAdrMisto,     edtCenHlad,     chckCHzadresy, btnVyberCenHlad,
+                    btnZrusitCenHlad});
 
     for (QLineEdit* e : {edtCisloDokl, edtPopisDokl, edtAdrNazev, edtAdrKontakt, edtAdrUlice,
                          edtAdrPsc, edtAdrMisto})

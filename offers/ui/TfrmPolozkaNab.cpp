@@ -150,7 +150,7 @@ TfrmPolozkaNab::TfrmPolozkaNab(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
 
     connect(ok, &QPushButton::clicked, this, &TfrmPolozkaNab::accept);
-    connect(storno, &QPushButton::clicked, this, &QDialog::reject);
+    connect(storno, &QPushButton::clicked, this, &TfrmPolozkaNab::reject);
     connect(calculator, &QPushButton::clicked, this, [] { RunCalculator(); });
     auto openHelp = [this] { TfrmNapoveda::showTopic(QString::fromLatin1(kHelpTopic), this); };
     connect(help, &QPushButton::clicked, this, openHelp);
@@ -185,10 +185,11 @@ QWidget* TfrmPolozkaNab::buildDescription()
     auto* box = new QGroupBox(QStringLiteral("Položka"), this);
     box->setObjectName(QStringLiteral("gbPolozka"));
     m_popis = lineEdit("edtPopis", 50, box);
+    // Created in the order they are shown, which is the order Tab takes.
     m_katalog = lineEdit("edtKatalog", 20, box);
-    m_barCode = lineEdit("edtBarCode", 20, box);
-    m_plu = lineEdit("edtPLU", 6, box);
     m_zkratka = lineEdit("edtZkratka", 20, box);
+    m_plu = lineEdit("edtPLU", 6, box);
+    m_barCode = lineEdit("edtBarCode", 20, box);
     m_identif = lineEdit("edtIdentif", 255, box);
     m_identif->setReadOnly(true);
     QPalette ro = m_identif->palette();
@@ -453,6 +454,12 @@ template <typename F> void TfrmPolozkaNab::react(QWidget* source, F&& calculatio
 
 void TfrmPolozkaNab::connectReactions()
 {
+    // Left with Tab or a click: the quantity that will be stored is shown at once
+    // (Enter shows it from accept()).
+    connect(m_pocet, &QAbstractSpinBox::editingFinished, this, [this] {
+        if (!m_updating && !m_pocet->hasFocus())
+            showQuantityClamp();
+    });
     auto standard = [this] {
         ItemMargin(m_item, MarginWay::ValueFromPrices);
         ItemRabat(m_item, MarginWay::ValueFromPrices);
@@ -617,6 +624,27 @@ void TfrmPolozkaNab::load(const OfferItem& item, CardMode mode, ItemOrigin origi
     m_item.sazbaDPH = chosenRate();
     showTexts();
     showValues();
+}
+
+bool TfrmPolozkaNab::showQuantityClamp()
+{
+    const double typed = m_pocet->value();
+    if (typed >= kMinimumItemQuantity)
+        return false;
+    const QLocale locale;
+    ++m_updating;
+    setBox(m_pocet, kMinimumItemQuantity);
+    --m_updating;
+    readInputs();
+    ComputeItemPrices(m_item);
+    showValues(m_pocet);
+    ui().information(QStringLiteral("Počet m.j. musí být větší než nula. Místo ") +
+                     locale.toString(typed, 'f', 4) + QStringLiteral(" se použije ") +
+                     locale.toString(kMinimumItemQuantity, 'f', 4) +
+                     QStringLiteral("; opravte počet, nebo potvrďte OK."));
+    m_pocet->setFocus(Qt::OtherFocusReason);
+    m_pocet->selectAll();
+    return true;
 }
 
 void TfrmPolozkaNab::readInputs()
@@ -796,6 +824,8 @@ void TfrmPolozkaNab::accept()
         return;
     }
     // The values the controls show are the values stored (item()).
+    if (showQuantityClamp())
+        return;
     readInputs();
     ComputeItemPrices(m_item);
     QDialog::accept();
@@ -814,6 +844,14 @@ void TfrmPolozkaNab::showEvent(QShowEvent* event)
     } else {
         m_popis->setFocus(Qt::OtherFocusReason);
     }
+    if (!m_loaded.taken())
+        m_loaded.take(this);
+}
+
+void TfrmPolozkaNab::reject()
+{
+    if (confirmLeaveCard(m_loaded, this))
+        QDialog::reject();
 }
 
 void TfrmPolozkaNab::changeEvent(QEvent* event)

@@ -3,6 +3,7 @@
 #include "offers/ItemPricing.h"
 #include "offers/OfferItem.h"
 #include "offers/ui/OfferItemDialogs.h"
+#include "store/ui/LeaveQuestion.h"
 
 #include <QDialog>
 #include <vector>
@@ -53,6 +54,8 @@ public:
 
     // OK: refuses an empty description ("Musíte vyplnit popis položky.", focus on it).
     void accept() override;
+    // Esc and Storno: asks before changed fields are dropped.
+    void reject() override;
 
     QLabel* missingLevelLabel() const { return m_neexistuje; }
 
@@ -71,6 +74,9 @@ private:
     double chosenRate() const;
     void fillLevels(int selected);
     void readInputs();
+    // A quantity below the smallest one is shown as the quantity that will be
+    // stored, with the reason; true when it was.
+    bool showQuantityClamp();
     template <typename F> void react(QWidget* source, F&& calculation);
     void showTexts();
     void showValues(QWidget* source = nullptr);
@@ -85,6 +91,7 @@ private:
     bool m_focusQuantity = false;
     bool m_shownPurchasePrices = true;
     int m_updating = 0;
+    FieldSnapshot m_loaded; // the fields as the dialog was first shown
 
     QLineEdit* m_popis;
     QLineEdit* m_katalog;

@@ -121,6 +121,9 @@ void BulkWizardWindow::buildPages(QWidget* welcomeExtra, QWidget* valuesPage)
     m_pages->addWidget(buildFilter());
     m_pages->addWidget(buildReady());
     m_pages->addWidget(m_working);
+    // The buttons below the pages come last in the Tab order, after the page's fields.
+    for (QPushButton* b : {m_back, m_next, m_close, m_cancel})
+        QWidget::setTabOrder(previousInFocusChain(), b);
     showState();
 }
 

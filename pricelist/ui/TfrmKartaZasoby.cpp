@@ -10,6 +10,7 @@
 #include "store/DataAccess.h"
 #include "store/DataModule.h"
 #include "store/DbError.h"
+#include "store/DialogFolders.h"
 #include "store/Ui.h"
 #include "store/ui/AmountBox.h"
 #include "store/ui/TfrmNapoveda.h"
@@ -133,7 +134,7 @@ TfrmKartaZasoby::TfrmKartaZasoby(ItemCard& card, QWidget* parent) : QDialog(pare
     layout->addLayout(buttons);
 
     connect(m_ok, &QPushButton::clicked, this, &TfrmKartaZasoby::accept);
-    connect(m_storno, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_storno, &QPushButton::clicked, this, &TfrmKartaZasoby::reject);
     connect(m_pageButton, &QPushButton::clicked, this, &TfrmKartaZasoby::togglePage);
     connect(help, &QPushButton::clicked, this,
             [this] { TfrmNapoveda::showTopic(QString::fromLatin1(kItemCardHelpTopic), this); });
@@ -173,12 +174,14 @@ QWidget* TfrmKartaZasoby::buildDescription()
             e->setMaxLength(limit);
         return e;
     };
+    // Created in the order they are shown, which is the order Tab takes.
     m_popis = makeEdit("edtPopis", 50);
     m_katalog = makeEdit("edtKatalog", 20);
+    m_zkratka = makeEdit("edtZkratka", 20);
     m_barCode = makeEdit("edtBarCode", 20);
     m_plu = makeEdit("edtPLU", 6);
-    m_zkratka = makeEdit("edtZkratka", 20);
     m_textMj = makeEdit("edtTextMj", 10);
+    m_dostupnost = new QComboBox(box);
     m_identif = makeEdit("edtIdentif", 255);
     m_identif->setReadOnly(true);
     QPalette ro = m_identif->palette();
@@ -189,7 +192,6 @@ QWidget* TfrmKartaZasoby::buildDescription()
     identifButton->setText(QStringLiteral("..."));
     identifButton->setToolTip(QStringLiteral("Úprava identifikátorů (F3)"));
     connect(identifButton, &QToolButton::clicked, this, &TfrmKartaZasoby::editIdentifiers);
-    m_dostupnost = new QComboBox(box);
     m_dostupnost->setObjectName(QStringLiteral("cbxDostupnost"));
     m_dostupnost->addItems(ItemCard::availabilityTexts());
     m_poznamka = new QPlainTextEdit(box);
@@ -687,10 +689,12 @@ void TfrmKartaZasoby::editIdentifiers()
 void TfrmKartaZasoby::choosePicture()
 {
     const QString file = ui().openFileName(
-        QStringLiteral("Výběr souboru s obrázkem"), QDir::homePath(),
+        QStringLiteral("Výběr souboru s obrázkem"),
+        dialogFolder(DialogPurpose::ItemPicture, QDir::homePath()),
         QStringLiteral("Soubory JPG (*.jpg *.jpeg *.JPG *.JPEG);;Všechny soubory (*)"));
     if (file.isEmpty())
         return;
+    rememberDialogFolder(DialogPurpose::ItemPicture, file);
     const QString name = PictureStore::ofCurrentFirm().copyIn(file);
     if (name.isEmpty())
         return;
@@ -776,12 +780,21 @@ void TfrmKartaZasoby::accept()
     QDialog::accept();
 }
 
+void TfrmKartaZasoby::reject()
+{
+    // A card that cannot be saved has nothing to lose.
+    if (m_readOnly || confirmLeaveCard(m_loaded, this))
+        QDialog::reject();
+}
+
 void TfrmKartaZasoby::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     applyPurchasePriceDisplay();
     showPricing();
     m_popis->setFocus(Qt::OtherFocusReason);
+    if (!m_loaded.taken())
+        m_loaded.take(this);
 }
 
 void TfrmKartaZasoby::changeEvent(QEvent* event)

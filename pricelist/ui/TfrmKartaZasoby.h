@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/ui/LeaveQuestion.h"
+
 #include <QDialog>
 
 class ItemCard;
@@ -56,6 +58,8 @@ public:
     // OK: refuses an empty description (the message, focus on it), otherwise takes
     // the descriptive fields into the card and closes with OK.
     void accept() override;
+    // Esc and Storno: asks before changed fields are dropped.
+    void reject() override;
 
     ItemCard& card() const { return m_card; }
     QLineEdit* descriptionEdit() const { return m_popis; }
@@ -82,6 +86,7 @@ private:
 
     ItemCard& m_card;
     bool m_readOnly = false;
+    FieldSnapshot m_loaded; // the fields as the card was first shown
     int m_updating = 0;
     bool m_shownPurchasePrices = true;
     double m_profitQuantity = 1;

@@ -26,6 +26,31 @@ QComboBox* actionBox(QWidget* parent, const char* name, bool multiply)
     return box;
 }
 
+// The unit beside a value and what its field expects, by the chosen action: a
+// price is set or raised in Kč and multiplied by a coefficient; a margin or a
+// rabat is set or raised in percent.
+void showUnit(QDoubleSpinBox* box, const QComboBox* action, bool price)
+{
+    auto* amount = static_cast<AmountBox*>(box);
+    const auto a = ValueAction(action->currentIndex());
+    if (!price) {
+        amount->setUnit(QStringLiteral("%"));
+        amount->setExpectation(
+            QStringLiteral("Zadejte hodnotu v procentech, například 7 nebo 7 %."));
+    } else if (a == ValueAction::Multiply) {
+        amount->setUnit(QString());
+        amount->setExpectation(
+            QStringLiteral("Zadejte koeficient, například 1,07 pro navýšení ceny o 7 %."));
+    } else {
+        amount->setUnit(QStringLiteral("Kč"));
+        amount->setExpectation(
+            a == ValueAction::Raise
+                ? QStringLiteral("Zadejte částku v Kč, o kterou se cena navýší. Pro navýšení o "
+                                 "procenta zvolte „Vynásobit koef.“ (o 7 % = koeficient 1,07).")
+                : QStringLiteral("Zadejte cenu v Kč."));
+    }
+}
+
 QDoubleSpinBox* amount(QWidget* parent, const char* name, int decimals)
 {
     auto* e = new AmountBox(name, decimals, parent);
@@ -160,7 +185,8 @@ QWidget* TfrmPreceneni::buildValues()
     for (QCheckBox* c : {m_chSazba, m_chNakCena, m_chMarze, m_chRabat, m_chProdCena, m_chCenSkup,
                          m_chZaok, m_chTypCeny, m_chPrepocitat})
         connect(c, &QCheckBox::toggled, this, &TfrmPreceneni::updateValueControls);
-    connect(m_prodAkce, &QComboBox::currentIndexChanged, this, &TfrmPreceneni::updateValueControls);
+    for (QComboBox* action : {m_nakAkce, m_marzeAkce, m_rabatAkce, m_prodAkce})
+        connect(action, &QComboBox::currentIndexChanged, this, &TfrmPreceneni::updateValueControls);
     connect(m_cenSkupButton, &QToolButton::clicked, this, &TfrmPreceneni::choosePriceGroup);
     connect(m_cenSkupClear, &QToolButton::clicked, this, [this] {
         m_wizard.repricing.cenSkupina.clear();
@@ -179,6 +205,10 @@ void TfrmPreceneni::updateValueControls()
             c->setChecked(false);
         c->setEnabled(basicSet);
     }
+    showUnit(m_nakCena, m_nakAkce, true);
+    showUnit(m_marze, m_marzeAkce, false);
+    showUnit(m_rabat, m_rabatAkce, false);
+    showUnit(m_prodCena, m_prodAkce, true);
     m_sazba->setEnabled(m_chSazba->isChecked());
     m_nakAkce->setEnabled(m_chNakCena->isChecked());
     m_nakCena->setEnabled(m_chNakCena->isChecked());

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QSignalBlocker>
 #include <QTimer>
 
 namespace {
@@ -33,10 +34,61 @@ AmountBox::AmountBox(const char* objectName, int decimals, QWidget* parent) : QD
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setAccelerated(false);
     setKeyboardTracking(true);
+    setGroupSeparatorShown(true); // "1 234,5000", edited or only shown
     // The longest value the field takes must fit: "-999 999 999,0000".
     setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("-999999999,0000")) + 16);
-    if (QLineEdit* edit = findChild<QLineEdit*>())
+    if (QLineEdit* edit = findChild<QLineEdit*>()) {
         edit->installEventFilter(this);
+        connect(edit, &QLineEdit::textEdited, this, [this] { regroupTyped(); });
+    }
+}
+
+void AmountBox::regroupTyped()
+{
+    QLineEdit* edit = lineEdit();
+    const QString text = edit->text();
+    const QString typed = typedText(text);
+    if (!readAmount(typed) || !isGroupSeparatorShown())
+        return; // what is no number yet is left as typed
+    const int start = text.indexOf(typed);
+    // The sign and the whole part's digits; the rest (the decimals) stays as typed.
+    int end = start;
+    QString sign;
+    if (end < text.size() && (text.at(end) == QLatin1Char('-') || text.at(end) == QLatin1Char('+')))
+        sign = text.at(end++);
+    QString digits;
+    for (; end < text.size(); ++end) {
+        const QChar c = text.at(end);
+        if (c.isDigit())
+            digits += c;
+        else if (!c.isSpace() && c != QChar(0x00A0) && c != QChar(0x202F))
+            break;
+    }
+    QString grouped;
+    for (int i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            grouped += locale().groupSeparator();
+        grouped += digits.at(i);
+    }
+    const QString result = text.left(start) + sign + grouped + text.mid(end);
+    if (result == text)
+        return;
+    // The cursor stays behind the same number of digits and signs.
+    const int cursor = edit->cursorPosition();
+    int kept = 0;
+    for (int i = 0; i < cursor && i < text.size(); ++i)
+        kept += text.at(i).isSpace() || text.at(i) == QChar(0x00A0) || text.at(i) == QChar(0x202F)
+                    ? 0
+                    : 1;
+    int at = 0;
+    for (int counted = 0; at < result.size() && counted < kept; ++at) {
+        const QChar c = result.at(at);
+        if (!(c.isSpace() || c == QChar(0x00A0) || c == QChar(0x202F)))
+            ++counted;
+    }
+    const QSignalBlocker block(edit);
+    edit->setText(result);
+    edit->setCursorPosition(at);
 }
 
 void AmountBox::setDisplayOnly()
@@ -56,7 +108,19 @@ QString AmountBox::typedText(const QString& text) const
         t.remove(0, prefix().size());
     if (!suffix().isEmpty() && t.endsWith(suffix()))
         t.chop(suffix().size());
-    return t.trimmed();
+    t = t.trimmed();
+    // The unit typed by the user after the value: "7 %" in a field shown as "7,00 %".
+    const QString unit = suffix().trimmed();
+    if (!unit.isEmpty() && t.endsWith(unit))
+        t = t.chopped(unit.size()).trimmed();
+    return t;
+}
+
+void AmountBox::setUnit(const QString& unit)
+{
+    const double held = value();
+    setSuffix(unit.isEmpty() ? QString() : QStringLiteral(" ") + unit);
+    setValue(held);
 }
 
 QValidator::State AmountBox::validate(QString& input, int&) const
@@ -92,13 +156,16 @@ bool AmountBox::acceptTyped()
     const std::optional<double> number = readAmount(typed);
     setValue(m_valueBeforeTyping); // the typing is refused as a whole
     selectAll();
+    const QString expectation =
+        m_expectation.isEmpty() ? QString() : QStringLiteral("\r") + m_expectation;
     if (!number) {
-        ui().warning(QStringLiteral("„") + typed + QStringLiteral("“ není platné číslo."));
+        ui().warning(QStringLiteral("„") + typed + QStringLiteral("“ není platné číslo.") +
+                     expectation);
     } else {
         const QLocale locale = this->locale();
         ui().warning(QStringLiteral("Hodnota musí být v rozmezí ") +
                      rangeText(locale, minimum(), decimals()) + QStringLiteral(" až ") +
-                     rangeText(locale, maximum(), decimals()) + QStringLiteral("."));
+                     rangeText(locale, maximum(), decimals()) + QStringLiteral(".") + expectation);
     }
     return false;
 }

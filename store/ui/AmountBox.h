@@ -8,7 +8,9 @@
 // groups, an emptied field is 0. A text that is no number ("abc", "-") or lies
 // outside the field's range is refused with a message when the field is left or
 // Enter is pressed, and the field goes back to the value it had before the
-// typing. Up and Down add or subtract 1, a mouse click selects the whole text so that a new value
+// typing. The whole part keeps its digit groups ("1 234,5000") while the field
+// is edited as when it is only shown; they are put right as digits are typed or
+// deleted. Up and Down add or subtract 1, a mouse click selects the whole text so that a new value
 // can be typed straight away.
 class AmountBox : public QDoubleSpinBox {
     Q_OBJECT
@@ -17,6 +19,13 @@ public:
 
     // A read-only field shown on the window colour and skipped by Tab.
     void setDisplayOnly();
+
+    // The unit shown after the value ("Kč", "%"; empty: none). A value may be
+    // typed with it or without it ("7 %", "7%", "7").
+    void setUnit(const QString& unit);
+    // A sentence added to the message that refuses a typed text, saying what the
+    // field expects.
+    void setExpectation(const QString& sentence) { m_expectation = sentence; }
 
     QValidator::State validate(QString& input, int& pos) const override;
     double valueFromText(const QString& text) const override;
@@ -33,6 +42,10 @@ private:
     // Checks the typed text: true when it is a value of the field; otherwise the
     // field returns to its value and the message is shown.
     bool acceptTyped();
+    // Puts the digit groups of the typed whole part right, the cursor staying
+    // between the same digits.
+    void regroupTyped();
 
     double m_valueBeforeTyping = 0;
+    QString m_expectation;
 };

@@ -38,6 +38,15 @@ void DateEdit::take(const QDate& date)
         Q_EMIT dateChanged(m_date);
 }
 
+QDate DateEdit::dateOfText(const QString& text) const
+{
+    if (m_start) {
+        const QDate start = m_start->date().isValid() ? m_start->date() : QDate::currentDate();
+        return readDate(text, start, YearlessDate::OnOrAfter);
+    }
+    return readDate(text);
+}
+
 bool DateEdit::acceptTyped()
 {
     if (isReadOnly())
@@ -47,7 +56,7 @@ bool DateEdit::acceptTyped()
         take(QDate());
         return true;
     }
-    const QDate date = typed.isEmpty() ? QDate() : readDate(typed);
+    const QDate date = typed.isEmpty() ? QDate() : dateOfText(typed);
     if (date.isValid()) {
         take(date);
         return true;
@@ -118,7 +127,7 @@ void DateEdit::openCalendar()
         return;
     // What was typed counts when it is a date; the calendar opens on it, on the
     // held date, or on today.
-    const QDate typed = readDate(text());
+    const QDate typed = dateOfText(text());
     const QDate start =
         typed.isValid() ? typed : (m_date.isValid() ? m_date : QDate::currentDate());
 

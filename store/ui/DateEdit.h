@@ -6,7 +6,8 @@
 #include <QPointer>
 
 // The date field of every window: a text field that takes a date as it is typed
-// ("15.1.2027", "15.01.27", "15.1."), can be selected and retyped, and shows it
+// ("15.1.2027", "15.01.27", "15.1.": the nearest such date, see YearlessDate in
+// store/InputText.h), can be selected and retyped, and shows it
 // as "15.1.2027". The typed text counts when the field is left, on Enter and
 // before a shortcut key (Shift+F12 saves what was typed). A text that is no date
 // is refused with a message and the field goes back to its date; an emptied
@@ -24,6 +25,13 @@ public:
     QDate date() const { return m_date; }
     void setDate(const QDate& date);
     bool mayBeEmpty() const { return m_empty == Empty::Allowed; }
+    // A field that looks ahead from another date ("Platnost do" from the issue
+    // date): a day and month typed without a year are the first such date on or
+    // after that field's date (after today while it is empty). Without it they are
+    // the nearest such date to today.
+    void looksAheadFrom(const DateEdit* start) { m_start = start; }
+    // What the typed text means in this field; invalid when it is no date.
+    QDate dateOfText(const QString& text) const;
 
     // Opens the calendar (the button's action); the calendar while it is open.
     void openCalendar();
@@ -48,4 +56,5 @@ private:
     Empty m_empty;
     QDate m_date;
     QPointer<QCalendarWidget> m_calendar;
+    QPointer<const DateEdit> m_start;
 };

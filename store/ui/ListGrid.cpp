@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -144,8 +145,15 @@ public:
         const QFont& font = styledFont(option.font, style.bold, error || style.strikeOut);
         if (painter->font() != font)
             painter->setFont(font);
-        painter->drawText(option.rect.adjusted(3, 0, -3, 0), int(c.alignment) | Qt::TextSingleLine,
-                          text);
+        const QRect area = option.rect.adjusted(3, 0, -3, 0);
+        // A text wider than its column ends with "…", so that the cut is seen; the
+        // width is measured first, the elided text made only for such cells.
+        const QFontMetrics metrics(font);
+        if (metrics.horizontalAdvance(text) > area.width())
+            painter->drawText(area, int(c.alignment) | Qt::TextSingleLine,
+                              metrics.elidedText(text, Qt::ElideRight, area.width()));
+        else
+            painter->drawText(area, int(c.alignment) | Qt::TextSingleLine, text);
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override

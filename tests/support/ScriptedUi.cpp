@@ -109,15 +109,17 @@ QString ScriptedUi::chooseFolder(const QString&, const QString&)
     return folderAnswers.isEmpty() ? QString() : folderAnswers.dequeue();
 }
 
-QString ScriptedUi::openFileName(const QString&, const QString& folder, const QString&)
+QString ScriptedUi::openFileName(const QString&, const QString& folder, const QString& filter)
 {
     fileDialogStarts << folder;
+    fileDialogFilters << filter;
     return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
 }
 
-QString ScriptedUi::saveFileName(const QString&, const QString& folder, const QString&)
+QString ScriptedUi::saveFileName(const QString&, const QString& folder, const QString& filter)
 {
     fileDialogStarts << folder;
+    fileDialogFilters << filter;
     return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
 }
 

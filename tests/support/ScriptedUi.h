@@ -28,7 +28,8 @@ public:
     QStringList passwordPrompts;     // the prompt of each password box asked
     QQueue<QString> folderAnswers;
     QQueue<QString> fileAnswers;
-    QStringList fileDialogStarts; // the folder (or proposed file) of each file dialog
+    QStringList fileDialogStarts;  // the folder (or proposed file) of each file dialog
+    QStringList fileDialogFilters; // the file types each file dialog offered
     QQueue<std::function<int(QDialog&)>> dialogs; // run instead of exec()
     // Called as an information, warning or error is shown, while the window that
     // shows it is still in that state.

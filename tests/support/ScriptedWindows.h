@@ -4,6 +4,7 @@
 
 #include <QQueue>
 #include <functional>
+#include <optional>
 
 // AppWindows for tests: dialogs answer from queues (an empty queue cancels),
 // and what the status bar would show is recorded. Installs itself.
@@ -14,8 +15,10 @@ public:
 
     QQueue<DataFolderChoice> dataFolderAnswers;
     QQueue<QString> passwordAnswers;
-    // The new-firm dialog; an empty queue accepts its default, a file firm.
-    QQueue<NewFirmChoice> newFirmAnswers;
+    // The new-firm dialog; an empty queue accepts its default, a file firm, and
+    // std::nullopt cancels it. What the dialog was opened with is kept in order.
+    QQueue<std::optional<NewFirmChoice>> newFirmAnswers;
+    QList<NewFirmChoice> newFirmOffered;
     std::function<int()> firmList; // run by openFirmList(); 0 when unset
 
     int dataFolderAsked = 0;
@@ -47,7 +50,12 @@ public:
     bool askNewFirm(NewFirmChoice& choice) override
     {
         ++newFirmAsked;
-        choice = newFirmAnswers.isEmpty() ? NewFirmChoice() : newFirmAnswers.dequeue();
+        newFirmOffered << choice;
+        const std::optional<NewFirmChoice> answer =
+            newFirmAnswers.isEmpty() ? NewFirmChoice() : newFirmAnswers.dequeue();
+        if (!answer)
+            return false;
+        choice = *answer;
         return true;
     }
     int openFirmList() override

@@ -176,6 +176,50 @@ TEST(AddressNumbers, IcoCheckDigitAndDicForm)
         EXPECT_EQ(AddressCard::isValidDic(dic), valid) << dic.toStdString();
 }
 
+// An IČO another address already has is asked about, naming that firm; the
+// address's own stored IČO is no duplicate.
+TEST_F(CardFixture, AnIcoAnotherAddressHasIsAskedAboutNamingThatFirm)
+{
+    const qint64 alfa = addAddress("Alfa Elektro s.r.o.");
+    firm().execute("UPDATE Adresar SET ICO = ' 25596641' WHERE ID = " + QString::number(alfa));
+    AddressCard card;
+    ASSERT_EQ(card.open(AddressCard::Mode::New), 0);
+    card.setValue("Nazev", "Alfa (pobočka)");
+    card.setValue("ICO", "25596641");
+    QString field;
+    ui.confirmAnswers << false;
+    EXPECT_FALSE(card.validate(&field));
+    EXPECT_EQ(field, "ICO");
+    EXPECT_EQ(ui.texts(), QStringList{"IČO 25596641 již má v adresáři firma „Alfa Elektro "
+                                      "s.r.o.“. Přesto uložit?"});
+    ui.clear();
+    ui.confirmAnswers << true;
+    EXPECT_TRUE(card.validate());
+    ASSERT_EQ(card.save(), 0);
+
+    // Its own card asks about the other one only; a third names the first and the count.
+    AddressCard own;
+    ASSERT_EQ(own.open(AddressCard::Mode::Edit, alfa), 0);
+    ui.clear();
+    ui.confirmAnswers << true;
+    EXPECT_TRUE(own.validate());
+    EXPECT_EQ(ui.texts(), QStringList{"IČO 25596641 již má v adresáři firma „Alfa (pobočka)“. "
+                                      "Přesto uložit?"});
+    own.cancel();
+    AddressCard third;
+    ASSERT_EQ(third.open(AddressCard::Mode::New), 0);
+    third.setValue("Nazev", "Beta");
+    third.setValue("ICO", "25596641");
+    ui.clear();
+    EXPECT_FALSE(third.validate());
+    EXPECT_EQ(ui.texts(), QStringList{"IČO 25596641 již má v adresáři firma „Alfa (pobočka)“ a "
+                                      "další (celkem 2). Přesto uložit?"});
+    third.setValue("ICO", "27074358");
+    ui.clear();
+    EXPECT_TRUE(third.validate());
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
 TEST_F(CardFixture, AWrongIcoOrDicIsAskedAboutAndTheAnswerDecides)
 {
     AddressCard card;

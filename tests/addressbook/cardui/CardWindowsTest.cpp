@@ -6,13 +6,19 @@
 #include "addressbook/ui/TfrmOdkaz.h"
 
 #include "store/DatasetModel.h"
+#include "store/FirmProfile.h"
+#include "tests/support/FocusOrder.h"
 #include "tests/support/Widgets.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 namespace {
 } // namespace
@@ -118,6 +124,96 @@ TEST_F(CardWindows, ContactDialogNeedsASurname)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.values().value("TitulPred").toString(), "Ing.");
     EXPECT_EQ(dialog.values().value("Prijmeni").toString(), "Dvořák");
+}
+
+// Tab follows the form: the name as it is written (title, first name, surname,
+// title after), then down the form; Tab leaves the note, Ctrl+Tab types a tab.
+TEST_F(CardWindows, ContactDialogTabFollowsTheFormAndLeavesTheNote)
+{
+    TfrmKontakt dialog({{"Prijmeni", "Dvořák"}, {"Jmeno", "Jan"}, {"TitulPred", "Ing."}});
+    expectTabFollowsLayout(dialog, "contact-dialog");
+    saveScreenshot(dialog, "contact-dialog");
+    QStringList order;
+    for (QWidget* w : tabChain(dialog))
+        order << focusName(w);
+    ASSERT_GE(order.size(), 4);
+    EXPECT_EQ(order.mid(0, 4),
+              (QStringList{"cbxTitulPred", "edtJmeno", "edtPrijmeni", "cbxTitulZa"}));
+
+    QApplication::setActiveWindow(&dialog);
+    auto* note = child<QPlainTextEdit>(dialog, "memPoznamka");
+    note->setFocus();
+    QTest::keyClicks(note, "a");
+    QTest::keyClick(note, Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClicks(note, "b");
+    EXPECT_EQ(note->toPlainText(), "a\tb");
+    QTest::keyClick(note, Qt::Key_Tab);
+    EXPECT_TRUE(child<QCheckBox>(dialog, "chckZobrazit")->hasFocus());
+    EXPECT_EQ(note->toPlainText(), "a\tb");
+}
+
+// Esc on a card with changes asks; No keeps it open, an unchanged card closes.
+TEST_F(CardWindows, EscAsksBeforeChangesAreDropped)
+{
+    firmProfile().askOnLeave = true;
+    const QString question = "Opustit kartu bez uložení změn ?";
+    {
+        TfrmKontakt dialog({{"Prijmeni", "Dvořák"}});
+        dialog.show();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        EXPECT_FALSE(dialog.isVisible()); // unchanged: no question
+        EXPECT_TRUE(ui.messages.isEmpty());
+    }
+    {
+        TfrmKontakt dialog({{"Prijmeni", "Dvořák"}});
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QTest::keyClicks(child<QLineEdit>(dialog, "edtJmeno"), "Jan");
+        ui.confirmAnswers << false;
+        QTest::keyClick(child<QLineEdit>(dialog, "edtJmeno"), Qt::Key_Escape);
+        EXPECT_TRUE(ui.saw(question));
+        EXPECT_TRUE(dialog.isVisible());
+        ui.clear();
+        ui.confirmAnswers << true;
+        QTest::keyClick(child<QLineEdit>(dialog, "edtJmeno"), Qt::Key_Escape);
+        EXPECT_TRUE(ui.saw(question));
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+    ui.clear();
+    const qint64 id = addAddress("Alfa");
+    addContact(id, "Novák", true);
+    AddressCard card;
+    ASSERT_EQ(card.open(AddressCard::Mode::Edit, id), 0);
+    TfrmAdrKart window(card);
+    window.show();
+    // Sorting the contacts is no change.
+    auto* grid = window.findChild<QTableView*>("grKontakty");
+    window.sortGrid(grid, static_cast<DatasetModel*>(grid->model()), 1, 1);
+    window.reject();
+    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_FALSE(window.isVisible());
+    window.show();
+    window.edit("Nazev")->setText("Beta");
+    window.reject(); // unanswered = No
+    EXPECT_TRUE(ui.saw(question));
+    EXPECT_TRUE(window.isVisible());
+    firmProfile().askOnLeave = false; // the user does not want to be asked
+    ui.clear();
+    window.reject();
+    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_FALSE(window.isVisible());
+    firmProfile().askOnLeave = true;
+}
+
+TEST_F(CardWindows, AddressCardTabFollowsTheLayout)
+{
+    const qint64 id = addAddress("Alfa");
+    AddressCard card;
+    ASSERT_EQ(card.open(AddressCard::Mode::Edit, id), 0);
+    TfrmAdrKart window(card);
+    expectTabFollowsLayout(window, "address-card");
+    saveScreenshot(window, "address-card");
 }
 
 TEST_F(CardWindows, LinkDialogProposesTheNameAndShowsTheSharedFolder)

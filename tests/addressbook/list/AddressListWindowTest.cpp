@@ -10,15 +10,20 @@
 #include "store/WindowPlacements.h"
 #include "store/ui/ListGrid.h"
 #include "store/ui/TfrmNapoveda.h"
+#include "tests/support/FocusOrder.h"
 #include "tests/support/Widgets.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QToolButton>
+#include <climits>
 
 namespace {
 
@@ -55,7 +60,95 @@ struct AddressListWindowTest : AddressListFixture {
     }
 };
 
+// A paint device that records the texts drawn on it.
+class TextRecorder : public QPaintEngine {
+public:
+    QStringList texts;
+    TextRecorder() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawRects(const QRectF*, int) override {}
+    void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
+    Type type() const override { return QPaintEngine::User; }
+};
+
+class RecordingDevice : public QPaintDevice {
+public:
+    mutable TextRecorder engine;
+    QPaintEngine* paintEngine() const override { return &engine; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth:
+            return 1000;
+        case PdmHeight:
+            return 100;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        default:
+            return 0;
+        }
+    }
+};
+
 } // namespace
+
+// A phone number wider than its column ends with "…" instead of being cut off
+// silently; one that fits is drawn whole.
+TEST_F(AddressListWindowTest, ATextWiderThanItsColumnEndsWithAnEllipsis)
+{
+    const qint64 id = address(QStringLiteral("Alfa"));
+    const QString phone = QStringLiteral("+420 602 123 456, +420 541 987 654");
+    db().agenda.execute(QStringLiteral("UPDATE Adresar SET Telefon = :T WHERE ID = :ID"),
+                        {{QStringLiteral("T"), phone}, {QStringLiteral("ID"), id}});
+    whenShown([&](TfrmAdresar& w) {
+        ListGrid* grid = w.grid();
+        const int column = grid->datasetModel()->columnOfField(QStringLiteral("Telefon"));
+        EXPECT_GE(column, 0);
+        const QModelIndex cell = grid->datasetModel()->index(0, column);
+        const QFontMetrics metrics(grid->font());
+        grid->setColumnWidth(column, metrics.horizontalAdvance(phone) / 2);
+        saveScreenshot(w, "address-list");
+        for (int width :
+             {metrics.horizontalAdvance(phone) / 2, metrics.horizontalAdvance(phone) + 20}) {
+            RecordingDevice device;
+            QPainter painter(&device);
+            QStyleOptionViewItem option;
+            option.initFrom(grid);
+            option.rect = QRect(0, 0, width, metrics.height() + 4);
+            option.font = grid->font();
+            grid->itemDelegate()->paint(&painter, option, cell);
+            painter.end();
+            const QString drawn = device.engine.texts.join(QString());
+            if (width < metrics.horizontalAdvance(phone)) {
+                EXPECT_TRUE(drawn.endsWith(QChar(0x2026))) << drawn.toStdString();
+                EXPECT_TRUE(phone.startsWith(drawn.chopped(1))) << drawn.toStdString();
+                EXPECT_LE(metrics.horizontalAdvance(drawn), width - 6);
+            } else {
+                EXPECT_EQ(drawn, phone);
+            }
+        }
+        w.reject();
+        return w.result();
+    });
+    OpenAddressList(ListWindowMode::Browse, true, 0);
+}
 
 TEST_F(AddressListWindowTest, SelectModeConfirmsTheRowTheCallerReads)
 {

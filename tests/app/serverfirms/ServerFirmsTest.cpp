@@ -313,6 +313,55 @@ TEST_F(ServerFirms, ANewServerFirmIsCreatedOpenedAndListedBesideTheFileFirms)
                                  "FIRMA2||datová složka"}));
 }
 
+// A server that cannot be reached: the error names it in Czech and says what to
+// check, the library's text under it; the dialog comes back with everything
+// typed, and nothing is added.
+TEST(NewServerFirm, AnUnreachableServerBringsTheDialogBackWithWhatWasTyped)
+{
+    ProgramFolder prg;
+    ScriptedUi ui;
+    ScriptedWindows windows;
+    qputenv("PGPASSFILE", QFile::encodeName(prg.tmp().path() + "pgpass"));
+    prg.configure("DEMO", true, true);
+    ASSERT_EQ(RunStartup(), 0) << ui.texts().join("\n").toStdString();
+    FirmList list;
+    list.build();
+    const int before = int(list.rows().size());
+
+    ServerLocation down;
+    down.host = "127.0.0.1";
+    down.port = PgTestCluster::closedPort();
+    down.database = "nova_firma";
+    down.user = "tarvel";
+    const NewFirmChoice typed{true, down, "heslo", true};
+    ui.clear();
+    ui.confirmAnswers << true;
+    windows.newFirmAnswers << typed << std::nullopt; // then Storno
+    EXPECT_EQ(list.addNewFirm(), -1);
+    ASSERT_EQ(windows.newFirmOffered.size(), 2);
+    const NewFirmChoice& again = windows.newFirmOffered[1];
+    EXPECT_TRUE(again.server);
+    EXPECT_EQ(again.location.host, down.host);
+    EXPECT_EQ(again.location.port, down.port);
+    EXPECT_EQ(again.location.database, down.database);
+    EXPECT_EQ(again.location.user, down.user);
+    EXPECT_EQ(again.password, "heslo");
+    EXPECT_TRUE(again.storePassword);
+    const QStringList errors = ui.texts(Ui::MessageKind::Error);
+    ASSERT_EQ(errors.size(), 1) << ui.texts().join("\n").toStdString();
+    EXPECT_TRUE(errors[0].startsWith("K databázovému serveru " + down.serverText() +
+                                     " se nepodařilo připojit. Zkontrolujte název serveru a port"))
+        << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains("\r\rZpráva serveru:\r")) << errors[0].toStdString();
+    EXPECT_GT(errors[0].size(), errors[0].indexOf("Zpráva serveru:\r") + 16); // the library's text
+    EXPECT_EQ(list.rows().size(), before);
+    IniFile ini;
+    ini.load(prg.runIni());
+    EXPECT_FALSE(QString::fromUtf8(ini.data()).contains("nova_firma"));
+    db().closeAll();
+    qunsetenv("PGPASSFILE");
+}
+
 TEST_F(ServerFirms, VyjmoutTakesAServerFirmOffTheListAndDropsItsDatabaseOnlyWhenAsked)
 {
     const ServerLocation kept = serverFirm("vyjmout_ponechat", "Ponechaná");

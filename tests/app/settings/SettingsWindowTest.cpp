@@ -5,6 +5,7 @@
 #include "store/Numbering.h"
 #include "store/Profile.h"
 #include "store/Schema.h"
+#include "tests/support/FocusOrder.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/ScriptedWindows.h"
 #include "tests/support/TempFolder.h"
@@ -88,6 +89,7 @@ TEST_F(SettingsWindow, FirmWithoutRowsShowsDefaultsAndOkWritesEverything)
 {
     runWindow([](TfrmNastaveni& w) {
         expectFitsLaptop(w, "settings");
+        expectTabFollowsLayout(w, "settings");
         EXPECT_EQ(child<QLineEdit>(w, "edtNazev")->text(), "");
         EXPECT_EQ(child<QDoubleSpinBox>(w, "curZakladniSazba")->value(), 19);
         EXPECT_EQ(child<QDoubleSpinBox>(w, "curSnizenaSazba")->value(), 9);
@@ -181,6 +183,27 @@ TEST_F(SettingsWindow, StornoAndRefusedValuesChangeNothing)
     EXPECT_TRUE(windows.firmName.isEmpty());
     EXPECT_FALSE(app().purchasePricesShown);
     EXPECT_EQ(TakeDocumentNumber(db().agenda, "NB").text, "NB00001");
+}
+
+// The firm's own IČO gets the question the address card asks.
+TEST_F(SettingsWindow, AnIcoWithAWrongCheckDigitIsAskedAbout)
+{
+    const QString question = "IČO nemá platný kontrolní součet. Přesto uložit?";
+    runWindow([&](TfrmNastaveni& w) {
+        child<QLineEdit>(w, "edtNazev")->setText("Elektro Dvořák");
+        child<QLineEdit>(w, "edtPrefix")->setText("NB");
+        child<QLineEdit>(w, "edtICO")->setText("25596642");
+        ui.confirmAnswers << false;
+        w.findChild<QPushButton*>("btnOK")->click();
+        EXPECT_EQ(ui.texts(), QStringList{question});
+        EXPECT_NE(w.result(), QDialog::Accepted);
+        EXPECT_TRUE(child<QLineEdit>(w, "edtICO")->hasFocus() || !w.isActiveWindow());
+        child<QLineEdit>(w, "edtICO")->setText("25596641"); // a valid one: no question
+        ui.clear();
+        return true;
+    });
+    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_EQ(setting(6), "25596641");
 }
 
 TEST_F(SettingsWindow, PictureFolderChangesOnlyAfterTheWarningAndKeepsTheDataFolderToken)

@@ -6,6 +6,7 @@
 #include "app/ui/TfrmSeznamFirem.h"
 #include "app/ui/TfrmVyberLocNet.h"
 #include "store/AppState.h"
+#include "tests/support/FocusOrder.h"
 #include "tests/support/ProgramFolder.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/Widgets.h"
@@ -99,6 +100,11 @@ TEST_F(FirmListWindow, NewFirmDialogChecksTheServerValuesBeforeItCloses)
 {
     TfrmNovaFirma dialog;
     child<QRadioButton>(dialog, "rbServer")->click();
+    expectTabFollowsLayout(dialog, "new-firm");
+    child<QLineEdit>(dialog, "edtServer")->setText("db.firma.cz");
+    child<QLineEdit>(dialog, "edtDatabaze")->setText("elektro_dvorak");
+    child<QLineEdit>(dialog, "edtUzivatel")->setText("novák");
+    saveScreenshot(dialog, "new-firm-server");
     EXPECT_TRUE(child<QLineEdit>(dialog, "edtDatabaze")->isEnabled());
     EXPECT_EQ(child<QLineEdit>(dialog, "edtHeslo")->echoMode(), QLineEdit::Password);
     child<QLineEdit>(dialog, "edtServer")->setText("db.firma.cz");

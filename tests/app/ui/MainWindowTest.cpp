@@ -5,10 +5,12 @@
 #include "store/AppState.h"
 #include "store/DbError.h"
 #include "store/ui/TfrmNapoveda.h"
+#include "tests/support/FocusOrder.h"
 #include "tests/support/ProgramFolder.h"
 #include "tests/support/ScriptedUi.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -59,24 +61,78 @@ TEST(MainWindow, MenuOstatniListsEveryFunctionInOrderAndDisablesTheMissingOnes)
     auto* ostatni = main.findChild<QToolButton*>("btnOstatni");
     ASSERT_TRUE(ostatni && ostatni->menu());
     const QStringList expected = {
-        "Nastavení programu",
-        "Seznam uživatelů",
-        "Import dat",
-        "Operace s ceníkem",
-        "  Seznam cenových skupin",
-        "  Seznam cenových hladin",
+        "&Nastavení programu",
+        "Seznam &uživatelů",
+        "&Import dat",
+        "Operace s &ceníkem",
+        "  Seznam cenových &skupin",
+        "  Seznam cenových &hladin",
         "  -",
-        "  Přecenění nákupních a prodejních cen",
-        "  Hromadné nastavení údajů na položkách",
-        "Zálohování",
-        "  Vytvoření zálohy",
-        "  Obnovení dat ze zálohy",
-        "O aplikaci...",
+        "  &Přecenění nákupních a prodejních cen",
+        "  Hromadné &nastavení údajů na položkách",
+        "&Zálohování",
+        "  &Vytvoření zálohy",
+        "  &Obnovení dat ze zálohy",
+        "&O aplikaci...",
         "-",
-        "Seznam firem",
+        "Seznam &firem",
     };
     EXPECT_EQ(describe(ostatni->menu()).join('\n').toStdString(),
               expected.join('\n').toStdString());
+}
+
+// The letter after "&" of a caption, lower case; empty without one.
+QString mnemonic(const QString& text)
+{
+    const int at = text.indexOf(QLatin1Char('&'));
+    return at >= 0 && at + 1 < text.size() ? text.mid(at + 1, 1).toLower() : QString();
+}
+
+// Every button of the bar and every entry of each menu level has its own Alt letter.
+void expectOwnLetters(const QStringList& texts, const std::string& where)
+{
+    QStringList letters;
+    for (const QString& text : texts) {
+        const QString letter = mnemonic(text);
+        EXPECT_FALSE(letter.isEmpty()) << where << ": " << text.toStdString();
+        EXPECT_FALSE(letters.contains(letter)) << where << ": " << text.toStdString();
+        letters << letter;
+    }
+}
+
+void expectMenuLetters(const QMenu* menu, const std::string& where)
+{
+    QStringList texts;
+    for (const QAction* a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        texts << a->text();
+        if (a->menu())
+            expectMenuLetters(a->menu(), where + " / " + a->text().toStdString());
+    }
+    expectOwnLetters(texts, where);
+}
+
+TEST(MainWindow, ButtonsAndMenuEntriesHaveTheirOwnAltLetters)
+{
+    ScriptedUi ui;
+    TfrmMain main;
+    QStringList buttons;
+    for (const char* name :
+         {"btnNabidky", "btnAdresar", "btnCenik", "btnOstatni", "btnNapoveda", "btnKonec"})
+        buttons << main.findChild<QToolButton*>(name)->text();
+    expectOwnLetters(buttons, "buttons");
+    expectMenuLetters(main.findChild<QToolButton*>("btnOstatni")->menu(), "Ostatní");
+    expectTabFollowsLayout(main, "main-window");
+    saveScreenshot(main, "main-window");
+
+    // Alt+C opens the price list as a click on its button does.
+    main.show();
+    QApplication::setActiveWindow(&main);
+    int opened = 0;
+    main.setModuleAction(TfrmMain::Module::Cenik, [&] { ++opened; });
+    QTest::keyClick(&main, Qt::Key_C, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened == 1; }, 2000)); // the button's animated click
 }
 
 // The price-list operations open their wizards for the whole price list.

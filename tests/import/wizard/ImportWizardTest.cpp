@@ -1,8 +1,10 @@
 #include "import/ImportWizard.h"
 #include "import/ui/TfrmImportMain.h"
 #include "import/ui/TfrmImportNastaveni.h"
+#include "store/DialogFolders.h"
 #include "store/FirmProfile.h"
 #include "tests/import/run/ImportRunFixture.h"
+#include "tests/support/FocusOrder.h"
 #include "tests/support/Widgets.h"
 #include "tools/MoneySample.h"
 
@@ -111,6 +113,8 @@ TEST_F(ImportWizardTest, TheWindowShowsTheRunAndItsProtocol)
     TfrmImportMain window;
     window.wizard().open();
     window.refresh();
+    expectTabFollowsLayout(window, "import-welcome");
+    saveScreenshot(window, "import-welcome"); // the wizard's first page and its text
     auto* next = window.findChild<QPushButton*>("btnDalsi");
     auto* close = window.findChild<QPushButton*>("btnZavrit");
     auto* cancel = window.findChild<QPushButton*>("btnPrerusit");
@@ -176,6 +180,8 @@ TEST_F(ImportWizardTest, TheDefinitionWindowShowsADefinition)
     edit.settings = priceListDefinition();
     edit.settings.items[FNakCena] = {true, 1, {}, {}, 12.5};
     window.load(edit);
+    expectTabFollowsLayout(window, "import-definition");
+    saveScreenshot(window, "import-definition-pricelist");
     EXPECT_EQ(window.findChild<QStackedWidget*>("pcStranky")->currentIndex(), 0);
     auto* katalog = window.findChild<QComboBox*>("cbxColumnKatalog");
     ASSERT_TRUE(katalog);
@@ -206,6 +212,38 @@ TEST_F(ImportWizardTest, TheDefinitionWindowShowsADefinition)
     edit.text = "Cesta=/m";
     window.load(edit);
     EXPECT_EQ(window.findChild<QStackedWidget*>("pcStranky")->currentIndex(), 2);
+}
+
+// A spreadsheet source is chosen among .xls and .xlsx files; the dialog starts
+// where the last source was chosen, also in the window before a run.
+TEST_F(ImportWizardTest, TheSourceFileDialogOffersXlsxAndStartsInTheLastFolder)
+{
+    restoreDialogFolders(QString());
+    rememberDialogFolder(DialogPurpose::ImportSource, "/home/u/ceníky/abb.xlsx");
+    TfrmImportNastaveni window;
+    ImportDefinitionEdit edit;
+    edit.kind = ImportKind::PriceList;
+    edit.name = "Ceník";
+    edit.settings = priceListDefinition();
+    edit.settings.sourceType = ImportSourceType::Excel;
+    edit.settings.fileName.clear();
+    window.load(edit);
+    child<QPushButton>(window, "btnSoubor")->click(); // cancelled
+    ASSERT_EQ(ui.fileDialogFilters.size(), 1);
+    EXPECT_TRUE(ui.fileDialogFilters[0].startsWith("Sešity MS Excel (*.xls *.xlsx)"))
+        << ui.fileDialogFilters[0].toStdString();
+    EXPECT_EQ(ui.fileDialogStarts, QStringList{"/home/u/ceníky/"});
+
+    TfrmImportMain main;
+    main.setSourceFile(QString());
+    for (QPushButton* b : main.findChildren<QPushButton*>("btnSoubor"))
+        if (b->window() == &main) // not the definition window's
+            b->click();
+    ASSERT_EQ(ui.fileDialogFilters.size(), 2);
+    EXPECT_TRUE(ui.fileDialogFilters[1].contains("Sešity MS Excel (*.xls *.xlsx)"))
+        << ui.fileDialogFilters[1].toStdString();
+    EXPECT_EQ(ui.fileDialogStarts.value(1), "/home/u/ceníky/");
+    restoreDialogFolders(QString());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "store/Connection.h"
 #include "store/Schema.h"
+#include "tests/support/FocusOrder.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempFolder.h"
 
@@ -215,7 +216,15 @@ TEST(RepairDatabase, CompactsAndKeepsEveryRowAndTheUnicaseIndex)
 
     const kordex::RepairResult r = kordex::RepairDatabase(path);
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
-    EXPECT_LT(QFileInfo(path).size(), sizeBefore / 2);
+    const qint64 sizeAfter = QFileInfo(path).size();
+    EXPECT_LT(sizeAfter, sizeBefore / 2);
+    // The report says what was done, with the sizes before and after.
+    EXPECT_EQ(r.report, "Firma.mdb: zkontrolováno bez chyb, zkomprimováno z " +
+                            kordex::sizeText(sizeBefore) + " na " + kordex::sizeText(sizeAfter) +
+                            " (uvolněno " + kordex::sizeText(sizeBefore - sizeAfter) + ").");
+    EXPECT_EQ(kordex::sizeText(512), "512 B");
+    EXPECT_EQ(kordex::sizeText(1536), "1,5 kB");
+    EXPECT_EQ(kordex::sizeText(3 * 1024 * 1024 + 200 * 1024), "3,2 MB");
     EXPECT_EQ(countRows(path), 5000);
     // The collation still matches regardless of case, through the rebuilt index
     // (ID 4 = the fourth row, a kept one).
@@ -299,6 +308,8 @@ TEST(KordexWindow, RepairAllStopsAtTheFirstDatabaseInUse)
     });
     window.ListDatabases();
     ASSERT_EQ(window.rowCount(), 3);
+    expectTabFollowsLayout(window, "kordex");
+    saveScreenshot(window, "kordex");
     window.RepairAll();
     endChild(child);
 
@@ -306,15 +317,35 @@ TEST(KordexWindow, RepairAllStopsAtTheFirstDatabaseInUse)
     EXPECT_EQ(window.state(1), QStringLiteral("!"));
     EXPECT_EQ(window.state(2), QString()) << "the rows after a failure are not touched";
     EXPECT_EQ(fileHash(c), cBefore);
-    EXPECT_EQ(messages, (QStringList{QStringLiteral("E:") + kInUse,
-                                     QStringLiteral("E:Operace nemohla být dokončena.")}));
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0], QStringLiteral("E:") + kInUse);
+    // The outcome, then what the repair of A did.
+    EXPECT_TRUE(messages[1].startsWith("E:Operace nemohla být dokončena.\r\rA.MDB: zkontrolováno "
+                                       "bez chyb, zkomprimováno z "))
+        << messages[1].toStdString();
+    EXPECT_FALSE(messages[1].contains("B.MDB")) << messages[1].toStdString();
 
     // Once the firm is closed a new run clears the marks and completes.
     messages.clear();
     window.RepairAll();
     EXPECT_EQ(window.state(1), QStringLiteral("+"));
     EXPECT_EQ(window.state(2), QStringLiteral("+"));
-    EXPECT_EQ(messages, QStringList{QStringLiteral("I:Operace byla dokončena.")});
+    ASSERT_EQ(messages.size(), 1);
+    const QStringList lines = messages[0].split("\r");
+    ASSERT_EQ(lines.size(), 5) << messages[0].toStdString();
+    EXPECT_EQ(lines[0], "I:Operace byla dokončena.");
+    EXPECT_EQ(lines[1], "");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(lines[2 + i].startsWith(QString("ABC").mid(i, 1) +
+                                            ".MDB: zkontrolováno bez chyb, zkomprimováno z "))
+            << lines[2 + i].toStdString();
+
+    // One database repaired on its own says what was done with it.
+    messages.clear();
+    ASSERT_TRUE(window.RepairSelected());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("I:C.MDB: zkontrolováno bez chyb"))
+        << messages[0].toStdString();
 
     // A folder without databases leaves nothing to repair.
     TempFolder empty;

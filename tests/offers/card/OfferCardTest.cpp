@@ -191,6 +191,34 @@ TEST_F(OfferCardFixture, TheSettlementDateFollowsTheState)
     }
 }
 
+TEST_F(OfferCardFixture, AValidityBeforeTheIssueDateIsQuestionedOnce)
+{
+    const QString question = "Platnost nabídky (15.1.2026) končí před datem vystavení (20.12.2026)";
+    const qint64 id = addOffer("NB00001");
+    list().locate("ID", id);
+    OfferCard card;
+    ASSERT_EQ(card.open(OfferCard::Mode::Edit), 0);
+    card.header().datVystaveni = QDate(2026, 12, 20);
+    card.header().datPlatnosti = QDate(2026, 12, 20); // the same day is no question
+    EXPECT_TRUE(card.validate());
+    EXPECT_TRUE(ui.messages.isEmpty());
+
+    card.header().datPlatnosti = QDate(2026, 1, 15);
+    EXPECT_FALSE(card.validate()); // unanswered = No: the card stays open
+    EXPECT_TRUE(ui.sawContaining(question));
+    ui.clear();
+    ui.confirmAnswers.enqueue(true);
+    EXPECT_TRUE(card.validate());
+    EXPECT_EQ(ui.messages.size(), 1);
+    ui.clear();
+    EXPECT_TRUE(card.validate()); // kept once: not asked again
+    EXPECT_TRUE(ui.messages.isEmpty());
+    card.header().datPlatnosti = QDate(2026, 1, 16); // another date asks again
+    EXPECT_FALSE(card.validate());
+    EXPECT_EQ(ui.messages.size(), 1);
+    card.close(false);
+}
+
 TEST_F(OfferCardFixture, ATypedAddressIsQuestionedOnlyOnNewOffers)
 {
     const qint64 id = addOffer("NB00001", {{"AdrNazev", "Bez vazby"}});

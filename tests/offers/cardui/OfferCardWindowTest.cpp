@@ -13,6 +13,7 @@
 #include "store/ui/DateEdit.h"
 #include "store/ui/RichTextEditor.h"
 #include "tests/store/locks/ChildProcess.h"
+#include "tests/support/FocusOrder.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestDatabase.h"
@@ -399,6 +400,26 @@ TEST_F(CardWindowTest, DatesAreTakenAsTypedAndPlatnostMayBeEmptied)
     EXPECT_EQ(card.header().datVystaveni, QDate(2027, 1, 15));
 }
 
+TEST_F(CardWindowTest, AYearlessValidityIsTheNextSuchDateAfterTheIssue)
+{
+    OfferCard card;
+    ASSERT_EQ(card.open(OfferCard::Mode::New), 0);
+    TfrmNabidkaKart w(card);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    child<DateEdit>(w, "edtDatVystaveni")->setDate(QDate(2026, 12, 20));
+    for (const char* name : {"edtDatPlatnost", "edtDatVyrizeni"}) {
+        auto* field = child<DateEdit>(w, name);
+        field->setEnabled(true);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, "15.1.");
+        QTest::keyClick(field, Qt::Key_Tab);
+        EXPECT_EQ(field->date(), QDate(2027, 1, 15)) << name;
+    }
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
 TEST_F(CardWindowTest, TheCardFitsALaptopScreen)
 {
     addOffer(12);
@@ -406,6 +427,7 @@ TEST_F(CardWindowTest, TheCardFitsALaptopScreen)
     ASSERT_EQ(card.open(OfferCard::Mode::Edit), 0);
     TfrmNabidkaKart w(card);
     expectFitsLaptop(w, "offer-card");
+    expectTabFollowsLayout(w, "offer-card");
 }
 
 TEST_F(CardWindowTest, SavingAnUnchangedOfferKeepsItsStoredTexts)

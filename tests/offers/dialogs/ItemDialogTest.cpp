@@ -3,9 +3,11 @@
 #include "offers/ui/TfrmPolozkaNab.h"
 #include "store/AppState.h"
 #include "store/DataModule.h"
+#include "store/FirmProfile.h"
 #include "store/FirmSettings.h"
 #include "store/Schema.h"
 #include "store/ui/AmountBox.h"
+#include "tests/support/FocusOrder.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestDatabase.h"
@@ -291,6 +293,62 @@ TEST_F(ItemDialog, DescriptionIsRequiredAndCostItemLocksTheItem)
     EXPECT_EQ(item.popis, QStringLiteral("Doprava"));
 }
 
+// A quantity below the smallest one is replaced: the dialog shows the quantity
+// that will be stored and says why before the item is taken, whether the field
+// is left with Tab or the dialog is confirmed with Enter straight from it.
+TEST_F(ItemDialog, ANegativeQuantityShowsTheQuantityUsedBeforeOK)
+{
+    for (Qt::Key leave : {Qt::Key_Tab, Qt::Key_Return}) {
+        SCOPED_TRACE(leave == Qt::Key_Tab ? "Tab" : "Enter");
+        ui.clear();
+        OfferItem item;
+        item.popis = QStringLiteral("Kabel");
+        item.prodCena = 100;
+        bool stayedOpen = false;
+        QString shown;
+        const bool ok = run(item, CardMode::Edit, ItemOrigin::Free, [&](TfrmPolozkaNab& d) {
+            auto* quantity = amount(d, "curPocetMj");
+            typeInto(quantity, "-2");
+            QTest::keyClick(quantity, leave);
+            stayedOpen = d.isVisible();
+            shown = quantity->text();
+            EXPECT_TRUE(quantity->hasFocus());
+            QTest::keyClick(quantity, Qt::Key_Return); // OK takes the shown quantity
+        });
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(shown, QStringLiteral("0,0001"));
+        EXPECT_EQ(ui.texts(), QStringList{"Počet m.j. musí být větší než nula. Místo -2,0000 se "
+                                          "použije 0,0001; opravte počet, nebo potvrďte OK."});
+        ASSERT_TRUE(ok);
+        EXPECT_DOUBLE_EQ(item.pocetMJ, 0.0001);
+    }
+}
+
+// Esc on the item asks once something was changed; an untouched item closes.
+TEST_F(ItemDialog, EscAsksBeforeChangesAreDropped)
+{
+    firmProfile().askOnLeave = true;
+    OfferItem item;
+    item.popis = QStringLiteral("Kabel");
+    bool closedUntouched = false, keptOpen = false;
+    const bool ok = run(item, CardMode::Edit, ItemOrigin::Free, [&](TfrmPolozkaNab& d) {
+        QTest::keyClick(child<QLineEdit>(d, "edtPopis"), Qt::Key_Escape);
+        closedUntouched = !d.isVisible() && ui.messages.isEmpty();
+        d.show();
+        QApplication::setActiveWindow(&d);
+        typeInto(amount(d, "curPocetMj"), "3");
+        ui.confirmAnswers << false;
+        QTest::keyClick(amount(d, "curPocetMj"), Qt::Key_Escape);
+        keptOpen = d.isVisible() && ui.saw("Opustit kartu bez uložení změn ?");
+        ui.confirmAnswers << true;
+        QTest::keyClick(amount(d, "curPocetMj"), Qt::Key_Escape);
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(closedUntouched);
+    EXPECT_TRUE(keptOpen);
+    EXPECT_EQ(ui.texts(Ui::MessageKind::Confirmation).size(), 2);
+}
+
 TEST_F(ItemDialog, FunctionKeysAndCtrlQ)
 {
     OfferItem item;
@@ -324,6 +382,7 @@ TEST_F(ItemDialog, ADecimalPointIsTheDecimalSeparatorAndNoNumberIsRefused)
     item.popis = QStringLiteral("Kabel");
     const bool ok = run(item, CardMode::Edit, ItemOrigin::Free, [&](TfrmPolozkaNab& d) {
         expectFitsLaptop(d, "offer-item-dialog");
+        expectTabFollowsLayout(d, "offer-item-dialog");
         typeInto(amount(d, "curNakCena"), "12.5");
         EXPECT_DOUBLE_EQ(amount(d, "curNakCena")->value(), 12.5);
         typeInto(amount(d, "curProdCena"), "100");

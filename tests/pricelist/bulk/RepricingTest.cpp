@@ -87,7 +87,7 @@ TEST_F(Repricing, SetsEachValueByItsAction)
         ASSERT_EQ(run(s, marked({id})), 0) << c.what;
         EXPECT_NEAR(number(id, c.field), c.expected, 1e-12) << c.what;
         EXPECT_FALSE(item(id).boolean(0, "Chyba")) << c.what;
-        EXPECT_EQ(ui.texts(), QStringList{S(RepricingMessages::Done)}) << c.what;
+        EXPECT_EQ(ui.texts(), QStringList{repricingDoneText(1)}) << c.what;
         EXPECT_EQ(result.set, 1);
         EXPECT_EQ(result.recalculated, 1);
     }
@@ -237,7 +237,7 @@ TEST_F(Repricing, AbortInPhaseTwoAsks)
         EXPECT_EQ(result.aborted, stop);
         EXPECT_EQ(column("SELECT COUNT(*) FROM Zasoby WHERE Chyba = True"),
                   QStringList{stop ? "5" : "0"});
-        EXPECT_EQ(ui.saw(S(RepricingMessages::Done)), !stop);
+        EXPECT_EQ(ui.sawContaining(S(RepricingMessages::Done)), !stop);
     }
 }
 
@@ -373,7 +373,7 @@ TEST_F(Repricing, AnItemLockedElsewhereIsLeftAloneAndListed)
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0], (QStringList{"Při hromadné operaci došlo k těmto chybám:",
                                      lockedItemLine("otevřená jinde")}));
-    EXPECT_TRUE(ui.saw(S(RepricingMessages::Done)));
+    EXPECT_TRUE(ui.saw(repricingDoneText(1))); // the item left alone is not counted
     // Released, the item is repriced by the next run.
     elsewhere.release();
     ASSERT_EQ(run(s, marked({locked})), 0);

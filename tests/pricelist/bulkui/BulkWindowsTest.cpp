@@ -2,8 +2,10 @@
 #include "pricelist/ui/TfrmPreceneni.h"
 #include "pricelist/ui/TfrmPresunZkopiruj.h"
 #include "tests/pricelist/bulk/BulkFirm.h"
+#include "tests/support/FocusOrder.h"
 #include "tests/support/Widgets.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -124,7 +126,76 @@ TEST_F(BulkWindows, RepricingWizardFromTheMainWindow)
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(w.runResult(), 0);
     EXPECT_DOUBLE_EQ(number(id, "NakCena"), 99);
-    EXPECT_EQ(ui.texts(), QStringList{QString::fromUtf8(RepricingMessages::Done)});
+    EXPECT_EQ(ui.texts(), QStringList{repricingDoneText(1)});
+}
+
+// Each value shows its unit by its action; "7 %" is taken where the value is a
+// percentage, and a price field refuses it saying what it expects.
+TEST_F(BulkWindows, RepricingValuesShowTheirUnitAndTakeATypedPercent)
+{
+    BulkWizard wizard(BulkWizard::Kind::Repricing, BulkRunMode::WholeList);
+    wizard.open();
+    TfrmPreceneni w(wizard);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    child<QCheckBox>(w, "chckNastavitHodnoty")->setChecked(true);
+    click(w, "btnDalsi");
+    ASSERT_EQ(page(w), 1);
+    for (const char* c : {"chckNakCena", "chckMarze", "chckRabat", "chckProdCena", "chckSazbaDPH"})
+        child<QCheckBox>(w, c)->setChecked(true);
+    expectTabFollowsLayout(w, "repricing-values");
+    auto* nak = child<QDoubleSpinBox>(w, "curNakCena");
+    auto* nakAkce = child<QComboBox>(w, "cbxNakCenaAkce");
+    auto* marze = child<QDoubleSpinBox>(w, "curMarze");
+    const QList<QPair<int, QString>> priceUnits = {{0, " Kč"}, {1, " Kč"}, {2, ""}};
+    for (const auto& [action, unit] : priceUnits) {
+        nakAkce->setCurrentIndex(action);
+        child<QComboBox>(w, "cbxProdCenaAkce")->setCurrentIndex(action);
+        EXPECT_EQ(nak->suffix(), unit) << action;
+        EXPECT_EQ(child<QDoubleSpinBox>(w, "curProdCena")->suffix(), unit) << action;
+    }
+    for (int action : {0, 1}) {
+        child<QComboBox>(w, "cbxMarzeAkce")->setCurrentIndex(action);
+        child<QComboBox>(w, "cbxRabatAkce")->setCurrentIndex(action);
+        EXPECT_EQ(marze->suffix(), " %");
+        EXPECT_EQ(child<QDoubleSpinBox>(w, "curRabat")->suffix(), " %");
+    }
+
+    const auto type = [](QDoubleSpinBox* box, const QString& text) {
+        box->setEnabled(true);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Tab);
+    };
+    child<QCheckBox>(w, "chckMarze")->setChecked(true);
+    child<QComboBox>(w, "cbxMarzeAkce")->setCurrentIndex(1);
+    // The field reads a value typed with its unit or without it.
+    for (const QString& typed : {QStringLiteral("7 %"), QStringLiteral("7%"), QStringLiteral("7"),
+                                 QStringLiteral("7 % %")}) {
+        QString text = typed;
+        int pos = 0;
+        EXPECT_EQ(marze->validate(text, pos), QValidator::Acceptable) << typed.toStdString();
+        EXPECT_DOUBLE_EQ(marze->valueFromText(typed), 7.0) << typed.toStdString();
+    }
+    marze->setValue(0);
+    type(marze, "7");
+    EXPECT_DOUBLE_EQ(marze->value(), 7.0);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.texts().join("|").toStdString();
+
+    child<QCheckBox>(w, "chckNakCena")->setChecked(true);
+    nakAkce->setCurrentIndex(1); // "Navýšit o": an amount in Kč
+    nak->setValue(0);
+    type(nak, "7 %");
+    EXPECT_DOUBLE_EQ(nak->value(), 0.0);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.sawContaining("není platné číslo.\rZadejte částku v Kč, o kterou se "
+                                 "cena navýší. Pro navýšení o procenta zvolte „Vynásobit "
+                                 "koef.“ (o 7 % = koeficient 1,07)."))
+        << ui.texts().join("|").toStdString();
+    EXPECT_DOUBLE_EQ(nak->valueFromText(QStringLiteral("7 Kč")), 7.0);
+    screenshot(w, "repricing-values");
 }
 
 // The working page as the run shows it.

@@ -53,7 +53,7 @@ TEST_F(BulkEntries, RepricingTheMarkedItemsFromTheWindow)
     EXPECT_DOUBLE_EQ(field(a, "NakCena").toDouble(), 5);
     EXPECT_DOUBLE_EQ(field(b, "NakCena").toDouble(), 80);
     EXPECT_DOUBLE_EQ(field(c, "NakCena").toDouble(), 5);
-    EXPECT_TRUE(ui.saw(QString::fromUtf8(RepricingMessages::Done)));
+    EXPECT_TRUE(ui.saw(repricingDoneText(2)));
 }
 
 // "Přesunout do skupiny..." on marked items: the move dialog with the group of

@@ -7,7 +7,9 @@
 #include "pricelist/ItemCard.h"
 #include "pricelist/ui/TfrmKartaZasoby.h"
 #include "store/DataAccess.h"
+#include "store/FirmProfile.h"
 #include "store/ui/AmountBox.h"
+#include "tests/support/FocusOrder.h"
 #include "tests/support/Widgets.h"
 #include "tests/support/WindowFit.h"
 
@@ -120,6 +122,42 @@ TEST_F(EditItemCardTest, TheCardHoldsTheItemsLockUntilItCloses)
     EXPECT_EQ(EditItemCard(CardMode::Edit), 0);
     EXPECT_FALSE(isLockHeldHere(lock));
     EXPECT_EQ(field(id, QStringLiteral("Katalog")).toString(), QStringLiteral("JB16"));
+}
+
+// Esc on the card asks once something was changed; an unchanged card closes.
+TEST_F(EditItemCardTest, EscAsksBeforeChangesAreDropped)
+{
+    firmProfile().askOnLeave = true;
+    const qint64 id = item(QStringLiteral("Jistič 16A"), -1, 100);
+    openLists();
+    ASSERT_TRUE(locateItem(id));
+    bool closedUnchanged = false, keptOpen = false;
+    ui.dialogs.enqueue([&](QDialog& d) {
+        d.show();
+        QApplication::setActiveWindow(&d);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d,
+                        Qt::Key_Escape);
+        closedUnchanged = !d.isVisible() && ui.messages.isEmpty();
+        d.show();
+        auto* purchase = child<AmountBox>(d, "curNakCena");
+        purchase->setFocus();
+        purchase->selectAll();
+        QTest::keyClicks(purchase, "55");
+        QTest::keyClick(purchase, Qt::Key_Tab);
+        ui.confirmAnswers << false;
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d,
+                        Qt::Key_Escape);
+        keptOpen = d.isVisible() && ui.saw("Opustit kartu bez uložení změn ?");
+        ui.confirmAnswers << true;
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d,
+                        Qt::Key_Escape);
+        return d.result();
+    });
+    EXPECT_EQ(EditItemCard(CardMode::Edit), 0);
+    EXPECT_TRUE(closedUnchanged);
+    EXPECT_TRUE(keptOpen);
+    EXPECT_EQ(ui.texts(Kind::Confirmation).size(), 2);
+    EXPECT_NE(field(id, QStringLiteral("NakCena")).toDouble(), 55.0);
 }
 
 TEST_F(EditItemCardTest, AnItemEditedElsewhereOpensReadOnly)
@@ -302,6 +340,7 @@ TEST_F(EditItemCardTest, PricesTypedWithADecimalPointAreStoredAsTyped)
         d.show();
         QApplication::setActiveWindow(&d);
         expectFitsLaptop(d, "item-card");
+        expectTabFollowsLayout(d, "item-card");
         // Every amount field of the card is the shared one.
         for (QDoubleSpinBox* box : d.findChildren<QDoubleSpinBox*>())
             EXPECT_NE(qobject_cast<AmountBox*>(box), nullptr) << box->objectName().toStdString();

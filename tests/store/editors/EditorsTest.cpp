@@ -73,7 +73,7 @@ TEST(ReadDate, DayMonthYearAsTyped)
         {"15.01.27", QDate(2027, 1, 15)},
         {"1. 2. 2027", QDate(2027, 2, 1)},
         {"3.4.80", QDate(1980, 4, 3)},
-        {"15.1.", QDate(2026, 1, 15)},
+        {"15.1.", QDate(2027, 1, 15)}, // the nearest 15 January to 15 December 2026
         {"31.2.2027", QDate()},
         {"abc", QDate()},
         {"", QDate()},
@@ -83,6 +83,55 @@ TEST(ReadDate, DayMonthYearAsTyped)
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(readDate(text, today), expected) << text.toStdString();
+}
+
+// A day and month without a year: the nearest such date to the reference (the
+// issue date, counted from today), or the first on or after it (a validity,
+// counted from the issue date). "15.1." typed in December is next January.
+TEST(ReadDate, YearlessDatesCountFromTheReference)
+{
+    struct Case {
+        const char* typed;
+        QDate reference;
+        QDate nearest, onOrAfter;
+    };
+    const Case cases[] = {
+        {"15.1.", QDate(2026, 12, 20), QDate(2027, 1, 15), QDate(2027, 1, 15)},
+        {"10.12.", QDate(2027, 1, 5), QDate(2026, 12, 10), QDate(2027, 12, 10)},
+        {"20.12.", QDate(2026, 12, 20), QDate(2026, 12, 20), QDate(2026, 12, 20)},
+        {"19.12.", QDate(2026, 12, 20), QDate(2026, 12, 19), QDate(2027, 12, 19)},
+        {"1.7.", QDate(2026, 3, 1), QDate(2026, 7, 1), QDate(2026, 7, 1)},
+        {"1. 3.", QDate(2026, 8, 31), QDate(2027, 3, 1), QDate(2027, 3, 1)},
+        {"29.2.", QDate(2026, 12, 20), QDate(2028, 2, 29), QDate(2028, 2, 29)}, // a leap year
+        {"31.4.", QDate(2026, 12, 20), QDate(), QDate()},
+        {"15.1.2026", QDate(2026, 12, 20), QDate(2026, 1, 15), QDate(2026, 1, 15)},
+    };
+    for (const Case& c : cases) {
+        const std::string label =
+            std::string(c.typed) + " from " + c.reference.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(readDate(c.typed, c.reference), c.nearest) << label;
+        EXPECT_EQ(readDate(c.typed, c.reference, YearlessDate::Nearest), c.nearest) << label;
+        EXPECT_EQ(readDate(c.typed, c.reference, YearlessDate::OnOrAfter), c.onOrAfter) << label;
+    }
+}
+
+TEST(DateEdit, AFieldThatLooksAheadCountsFromItsStartDate)
+{
+    ScriptedUi ui;
+    auto* issued = new DateEdit("edtDatVystaveni", DateEdit::Empty::Allowed);
+    auto* valid = new DateEdit("edtDatPlatnost", DateEdit::Empty::Allowed);
+    valid->looksAheadFrom(issued);
+    Form form(valid);
+    issued->setParent(&form.dialog);
+    issued->setDate(QDate(2026, 12, 20));
+    retype(valid, "15.1.");
+    EXPECT_EQ(valid->date(), QDate(2027, 1, 15));
+    retype(valid, "19.12.");
+    EXPECT_EQ(valid->date(), QDate(2027, 12, 19)); // never before the issue date
+    issued->setDate(QDate(2026, 3, 1));
+    retype(valid, "19.12.");
+    EXPECT_EQ(valid->date(), QDate(2026, 12, 19));
+    EXPECT_TRUE(ui.messages.isEmpty());
 }
 
 // Every kind of amount field the windows use: prices (4 places), percentages
@@ -143,6 +192,51 @@ TEST(AmountBox, TypedTextsInEveryKindOfField)
             }
         }
     }
+}
+
+// An edited field shows its digit groups as a read-only one does, and keeps
+// them right while digits are typed and deleted.
+TEST(AmountBox, DigitGroupsStayWhileTyping)
+{
+    ScriptedUi ui;
+    auto* box = new AmountBox("curCena", 4);
+    box->setValue(1234.5);
+    Form form(box);
+    const QString group = QLocale().groupSeparator();
+    box->setFocus();
+    EXPECT_EQ(box->text(), "1" + group + "234,5000"); // being edited, as when only shown
+    struct Case {
+        QString typed;
+        QString shown;
+        double value;
+    };
+    const QList<Case> cases = {
+        {"1234567", "1 234 567", 1234567},
+        {"-98765,25", "-98 765,25", -98765.25},
+        {"12,3456", "12,3456", 12.3456},
+    };
+    for (const Case& c : cases) {
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, c.typed);
+        EXPECT_EQ(box->text(), QString(c.shown).replace(' ', group)) << c.typed.toStdString();
+        EXPECT_DOUBLE_EQ(box->value(), c.value) << c.typed.toStdString();
+    }
+    // Typing inside the number: the cursor stays between the same digits.
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClicks(box, "12345");
+    box->findChild<QLineEdit*>()->setCursorPosition(1); // after "1"
+    QTest::keyClicks(box, "9");
+    EXPECT_EQ(box->text(), "192" + group + "345");
+    QTest::keyClicks(box, "8");
+    EXPECT_EQ(box->text(), "1" + group + "982" + group + "345");
+    QTest::keyClick(box, Qt::Key_Backspace); // the 8 again
+    EXPECT_EQ(box->text(), "192" + group + "345");
+    QTest::keyClick(box, Qt::Key_Tab);
+    EXPECT_DOUBLE_EQ(box->value(), 192345);
+    EXPECT_EQ(box->text(), "192" + group + "345,0000");
+    EXPECT_TRUE(ui.messages.isEmpty());
 }
 
 TEST(AmountBox, DecimalPointAndKeypadKeyTypeTheComma)

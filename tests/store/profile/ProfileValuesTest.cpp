@@ -1,3 +1,5 @@
+#include "store/DialogFolders.h"
+#include "store/FirmProfile.h"
 #include "store/Profile.h"
 #include "tests/store/profile/ProfileDatabase.h"
 
@@ -229,3 +231,25 @@ TEST_F(ProfileValues, MalformedValuesAndUnknownSortFieldsTakeDefaultsOrAreCleare
 }
 
 } // namespace
+
+// Each file dialog starts where it last chose a file, also in the next run:
+// the folders are kept per purpose in profile value 50.
+TEST_F(ProfileValues, FileDialogsRememberTheirFolderPerPurposeAcrossRuns)
+{
+    LoadFirmProfile();
+    EXPECT_EQ(dialogFolder(DialogPurpose::ImportSource, "/data/"), "/data/");
+    rememberDialogFolder(DialogPurpose::ImportSource, "/home/u/ceníky dodavatelů/abb.xlsx");
+    rememberDialogFolder(DialogPurpose::ItemPicture, "/home/u/obrázky/jistič.png");
+    rememberDialogFolder(DialogPurpose::ImportSource, "/home/u/ceníky/oez.xls");
+    rememberDialogFolder(DialogPurpose::FirmLogo, ""); // cancelled: nothing changes
+    SaveProfile();
+
+    firmProfile() = FirmProfile(); // the next run
+    LoadFirmProfile();
+    EXPECT_EQ(dialogFolder(DialogPurpose::ImportSource, "/data/"), "/home/u/ceníky/");
+    EXPECT_EQ(dialogFolder(DialogPurpose::ItemPicture), "/home/u/obrázky/");
+    EXPECT_EQ(dialogFolder(DialogPurpose::FirmLogo, "/data/"), "/data/");
+    EXPECT_EQ(FirmProfileValue(ProfileMode::Load, 50),
+              "obrazek=/home/u/obrázky/\nimport=/home/u/ceníky/");
+    EXPECT_EQ(valueDescription(ValueTable::FirmProfile, 50), "Poslední složky dialogů");
+}
