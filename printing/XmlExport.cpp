@@ -1,5 +1,6 @@
 #include "printing/XmlExport.h"
 
+#include "offers/OfferVersions.h"
 #include "printing/OfferPrintData.h"
 #include "store/Columns.h"
 #include "store/Connection.h"
@@ -161,10 +162,14 @@ private:
 const char* const kBreakdownFields[] = {"ZkrIdent", "PopisIdent", "NakCena",
                                         "ProdBDPH", "ProdSDPH",   "Zisk"};
 
-bool offerExists(qint64 id)
+// The row of Nabidky, or of NabidkyVerze for an earlier version, is still there.
+bool offerExists(const Dataset& offers, int row)
 {
+    const QString table =
+        isEarlierVersionTable(offers) ? QStringLiteral("NabidkyVerze") : QStringLiteral("Nabidky");
     return !db().agenda
-                .query(QStringLiteral("SELECT ID FROM Nabidky WHERE ID = ") + QString::number(id))
+                .query(QStringLiteral("SELECT ID FROM ") + table + QStringLiteral(" WHERE ID = ") +
+                       QString::number(offers.integer(row, Col::ID)))
                 .isEmpty();
 }
 
@@ -269,11 +274,18 @@ QByteArray OffersXml(const QList<const OfferPrintTables*>& offers, const QDateTi
         x.line(4, "<Nabidka>");
         if (t->header.rowCount() > 0)
             x.fields(6, t->header, 0);
-        if (t->items.rowCount() > 0) {
+        if (t->items.rowCount() > 0 || t->optional.rowCount() > 0) {
             x.line(6, "<SeznamPolozek>");
             for (int r = 0; r < t->items.rowCount(); ++r) {
                 x.line(8, "<Polozka>");
                 x.fields(10, t->items, r);
+                x.line(8, "</Polozka>");
+            }
+            // Optional items follow the others, marked by an attribute that a reader
+            // of the older layout may ignore; they are not in the offer's totals.
+            for (int r = 0; r < t->optional.rowCount(); ++r) {
+                x.line(8, "<Polozka Volitelna=\"1\">");
+                x.fields(10, t->optional, r);
                 x.line(8, "</Polozka>");
             }
             x.line(6, "</SeznamPolozek>");
@@ -343,7 +355,7 @@ int ExportOffersXml(const QString& file, Dataset& offers, const QDateTime& when)
     std::vector<std::unique_ptr<OfferPrintTables>> filled;
     QList<const OfferPrintTables*> tables;
     for (int row : rows) {
-        if (!offerExists(offers.integer(row, Col::ID))) {
+        if (!offerExists(offers, row)) {
             ui().warning(QString::fromUtf8(kRefreshFailed));
             return -1;
         }

@@ -2,6 +2,7 @@
 
 #include "printing/MailSettings.h"
 #include "printing/OfferMail.h"
+#include "printing/OfferPrintData.h"
 #include "printing/PriceListExport.h"
 #include "printing/PrintJob.h"
 #include "printing/ui/GuiMailDialogs.h"
@@ -361,12 +362,12 @@ void TfrmTisk::savePdf()
     const ReportEntry* e = m_registry.currentEntry();
     if (!e || m_registry.module().isExport())
         return;
-    // Proposed: the offer's number ("NB00011.pdf") or the report's name, in the
-    // folder used last (at first the user's documents).
+    // Proposed: the offer's number ("NB00011.pdf", "NB00011-v2.pdf" for an offer
+    // with several versions) or the report's name, in the folder used last (at
+    // first the user's documents).
     QString name = e->nazev;
-    const Dataset& offers = db().adqNabidky; // the offer list's row is the offer printed
-    if (m_code == 1 && e->typSest == 1 && offers.isOpen() && !offers.eof())
-        name = offers.text(QStringLiteral("Doklad")).trimmed();
+    if (m_code == 1 && e->typSest == 1 && !printedOfferFileStem().isEmpty())
+        name = printedOfferFileStem();
     static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|]"));
     name = name.replace(unsafe, QStringLiteral("_")).trimmed();
     QString folder = app().lastPdfFolder;
