@@ -247,3 +247,11 @@ Dataset readOfferVersion(const QString& doklad, int version)
         QStringLiteral("SELECT * FROM NabidkyVerze WHERE CisloNab = :CisloNab AND Verze = :Verze"),
         {{kCisloNab, offers.integer(found, Col::ID)}, {kVerze, version}});
 }
+
+QString missingOfferVersionText(const QString& doklad, int version)
+{
+    const QString number = doklad.trimmed();
+    if (version > 0 && !readOfferVersion(number, 0).isEmpty())
+        return QStringLiteral("Nabídka %1 nemá verzi %2.").arg(number).arg(version);
+    return QStringLiteral("Nabídka %1 neexistuje.").arg(number);
+}

@@ -63,6 +63,10 @@ Dataset readEarlierVersions(qint64 offerId);
 // NabidkyVerze row; empty when there is no such offer or version.
 Dataset readOfferVersion(const QString& doklad, int version);
 
+// "Nabídka NB00011 neexistuje." or "Nabídka NB00011 nemá verzi 4." for a failed
+// readOfferVersion.
+QString missingOfferVersionText(const QString& doklad, int version);
+
 // Messages.
 extern const char* const kVersionInUse;   // + the offer's number
 extern const char* const kVersionChanged; // + the offer's number and current version

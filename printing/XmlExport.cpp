@@ -350,17 +350,26 @@ int ExportOffersXml(const QString& file, Dataset& offers, const QDateTime& when)
     if (rows.isEmpty() && offers.currentRow() >= 0 && offers.currentRow() < offers.rowCount())
         rows << offers.currentRow();
 
+    QList<QPair<const Dataset*, int>> offerRows;
+    for (int row : rows)
+        offerRows.append({&offers, row});
+    return ExportOfferRowsXml(file, offerRows, when);
+}
+
+int ExportOfferRowsXml(const QString& file, const QList<QPair<const Dataset*, int>>& rows,
+                       const QDateTime& when)
+{
     // Each offer's print tables are filled on their own, so the list and the
     // program's print tables stay as they are.
     std::vector<std::unique_ptr<OfferPrintTables>> filled;
     QList<const OfferPrintTables*> tables;
-    for (int row : rows) {
-        if (!offerExists(offers, row)) {
+    for (const auto& [offers, row] : rows) {
+        if (!offerExists(*offers, row)) {
             ui().warning(QString::fromUtf8(kRefreshFailed));
             return -1;
         }
         auto t = std::make_unique<OfferPrintTables>();
-        if (FillOfferPrintData(offers, row, *t) != 0)
+        if (FillOfferPrintData(*offers, row, *t) != 0)
             return -1;
         tables << t.get();
         filled.push_back(std::move(t));
