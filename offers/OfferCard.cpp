@@ -668,7 +668,11 @@ void OfferCard::setTitle(const QString& title)
 
 QString OfferCard::caption() const
 {
-    return m_title.isEmpty() ? kDefaultTitle : m_title;
+    const QString title = m_title.isEmpty() ? kDefaultTitle : m_title;
+    if (m_earlierVersion)
+        return title + QStringLiteral(" - verze ") + QString::number(m_version) +
+               QStringLiteral(" (dřívější verze, jen pro čtení)");
+    return title;
 }
 
 // ---- address

@@ -10,6 +10,8 @@
 #include "store/Transaction.h"
 #include "store/Ui.h"
 
+#include "store/OleDate.h"
+
 #include <QDate>
 
 const char* const kVersionInUse =
@@ -254,4 +256,30 @@ QString missingOfferVersionText(const QString& doklad, int version)
     if (version > 0 && !readOfferVersion(number, 0).isEmpty())
         return QStringLiteral("Nabídka %1 nemá verzi %2.").arg(number).arg(version);
     return QStringLiteral("Nabídka %1 neexistuje.").arg(number);
+}
+
+QList<OfferVersionEntry> listOfferVersions(qint64 offerId)
+{
+    QList<OfferVersionEntry> out;
+    const auto add = [&out](const Dataset& rows, int r, bool current) {
+        OfferVersionEntry e;
+        e.id = rows.integer(r, Col::ID);
+        e.version = offerVersionOf(rows, r);
+        e.current = current;
+        const int issued = rows.fieldIndex(QStringLiteral("DatVystaveni"));
+        if (issued >= 0 && !rows.isNull(r, issued))
+            e.issued = fromOleDate(rows.number(r, issued)).date();
+        e.state = int(rows.integer(r, QStringLiteral("IDStav")));
+        e.net = rows.number(r, QStringLiteral("CelkemBDPH"));
+        e.gross = rows.number(r, QStringLiteral("Celkem"));
+        out << e;
+    };
+    const Dataset earlier = readEarlierVersions(offerId);
+    for (int r = 0; r < earlier.rowCount(); ++r)
+        add(earlier, r, false);
+    const Dataset current = db().agenda.query(QStringLiteral("SELECT * FROM Nabidky WHERE ID = ") +
+                                              QString::number(offerId));
+    if (!current.isEmpty())
+        add(current, 0, true);
+    return out;
 }

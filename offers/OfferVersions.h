@@ -2,6 +2,8 @@
 
 #include "store/Dataset.h"
 
+#include <QDate>
+#include <QList>
 #include <QString>
 
 // Versions of one offer. Nabidky holds the current version of each offer (one row
@@ -62,6 +64,18 @@ Dataset readEarlierVersions(qint64 offerId);
 // `version` 0 or the current number gives the Nabidky row, another number the
 // NabidkyVerze row; empty when there is no such offer or version.
 Dataset readOfferVersion(const QString& doklad, int version);
+
+// One line of the versions window ("Verze nabídky").
+struct OfferVersionEntry {
+    qint64 id = 0; // NabidkyVerze.ID of an earlier version, Nabidky.ID of the current one
+    int version = 1;
+    bool current = false;      // the offer's own row
+    QDate issued;              // DatVystaveni; null when empty
+    int state = 0;             // IDStav
+    double net = 0, gross = 0; // CelkemBDPH, Celkem
+};
+// All versions of the offer, the earlier ones first and the current one last.
+QList<OfferVersionEntry> listOfferVersions(qint64 offerId);
 
 // "Nabídka NB00011 neexistuje." or "Nabídka NB00011 nemá verzi 4." for a failed
 // readOfferVersion.

@@ -116,7 +116,7 @@ TEST(GridLayoutRule, CatalogsCarryTheirColoursFooterAndFixedColumns)
 
     EXPECT_EQ(catalogNames(Grid::AddressList).size(), 11);
     EXPECT_EQ(catalogNames(Grid::PriceItems).size(), 11);
-    EXPECT_EQ(catalogNames(Grid::OfferList).size(), 8);
+    EXPECT_EQ(catalogNames(Grid::OfferList).size(), 9);
     EXPECT_EQ(GridLayout::defaultSortField(Grid::OfferList), "DOKLAD");
     EXPECT_EQ(GridLayout::defaultSortField(Grid::AddressList), "NAZEV");
 }
