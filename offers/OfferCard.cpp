@@ -72,9 +72,9 @@ const char* const kInsertItem =
     "CisloSkup, ProdCena, SDPH, SazbaDPH, Sleva, NakCena, PocetMJ, MJ, PCSDPHMJ, PCBDPHMJ, "
     "PCSDPHPOL, PCBDPHPOL, ZiskMJ, ZiskPol, ProdCenaPo, VyseDPHMJ, VyseDPHPol, Poradi, Nakladova, "
     "PLU, Zkratka, Marze, CenHladina, Rabat, CisloNab, IgnorHr, Identif, Volitelna) VALUES "
-    "(:Popis, "
-    ":Katalog, :BarCode, :Poznamka, :Zaok, :CisloKarty, :CisloSkladu, :CisloSkup, :ProdCena, "
-    ":SDPH, :SazbaDPH, :Sleva, :NakCena, :PocetMJ, :MJ, :PCSDPHMJ, :PCBDPHMJ, :PCSDPHPOL, "
+    "(:Popis, :Katalog, :BarCode, :Poznamka, :Zaok, :CisloKarty, :CisloSkladu, :CisloSkup, "
+    ":ProdCena, :SDPH, :SazbaDPH, :Sleva, :NakCena, :PocetMJ, :MJ, :PCSDPHMJ, :PCBDPHMJ, "
+    ":PCSDPHPOL, "
     ":PCBDPHPOL, :ZiskMJ, :ZiskPol, :ProdCenaPo, :VyseDPHMJ, :VyseDPHPol, :Poradi, :Nakladova, "
     ":PLU, :Zkratka, :Marze, :CenHladina, :Rabat, :CisloNab, :IgnorHr, :Identif, :Volitelna)";
 
@@ -94,8 +94,7 @@ const char* const kInsertOffer =
     "DatPlatnosti, AdrCislo, AdrNazev, AdrUlice, AdrPsc, AdrMisto, AdrICO, AdrDIC, Nadpis, "
     "TextPred, TextZa, Poznamka, AdrKontakt, IDStav, SazDPHZakl, SazDPHSniz, NabZaok, Celkem, "
     "CelkemBDPH, Zisk, CelkemNC, CenHladAdr, CenHladina, VytvorID, UpravID, Vytvoril, Verze) "
-    "VALUES "
-    "(:Doklad, :Popis, :ZpPlatby, :Doprava, :DatVystaveni, :DatVyrizeni, :DatPlatnosti, "
+    "VALUES (:Doklad, :Popis, :ZpPlatby, :Doprava, :DatVystaveni, :DatVyrizeni, :DatPlatnosti, "
     ":AdrCislo, :AdrNazev, :AdrUlice, :AdrPsc, :AdrMisto, :AdrICO, :AdrDIC, :Nadpis, :TextPred, "
     ":TextZa, :Poznamka, :AdrKontakt, :IDStav, :SazDPHZakl, :SazDPHSniz, :NabZaok, :Celkem, "
     ":CelkemBDPH, :Zisk, :CelkemNC, :CenHladAdr, :CenHladina, :VytvorID, :UpravID, :Vytvoril, "
