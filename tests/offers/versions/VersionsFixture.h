@@ -28,6 +28,7 @@ struct VersionsFixture : FirmDatabaseFixture {
         firmProfile() = FirmProfile();
         app().userNumber = 3;
         app().userName = QStringLiteral("Jana");
+        offerList().applyFilter(OfferFilter{.active = false});
     }
     void TearDown() override
     {
