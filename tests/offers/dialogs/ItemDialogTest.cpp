@@ -315,7 +315,7 @@ TEST_F(ItemDialog, TheOptionalMarkIsShownAndReturned)
         auto* optional = child<QCheckBox>(d, "chckVolitelna");
         freshChecked = optional->isChecked();
         optional->click();
-        QTest::keyClicks(child<QLineEdit>(d, "edtPopis"), "Školení obsluhy");
+        child<QLineEdit>(d, "edtPopis")->setText(QStringLiteral("Školení obsluhy"));
         QTest::keyClick(child<QLineEdit>(d, "edtPopis"), Qt::Key_Return);
     }));
     EXPECT_FALSE(freshChecked);
