@@ -93,7 +93,7 @@ TEST(GridLayoutRule, CatalogsCarryTheirColoursFooterAndFixedColumns)
 {
     GridLayout items(Grid::OfferItems);
     const QList<GridLayout::Column>& cols = items.columns();
-    ASSERT_EQ(cols.size(), 3 + 19);
+    ASSERT_EQ(cols.size(), 3 + 20);
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(cols[i].fixed);
         EXPECT_TRUE(cols[i].centered);
@@ -128,7 +128,7 @@ TEST(GridLayoutRule, SavedTextRoundTripsWithoutFixedColumns)
     const QString text = items.savedText();
     EXPECT_FALSE(text.contains("Empty"));
     EXPECT_EQ(GridLayout::fromText(text), items.saved());
-    EXPECT_EQ(items.saved().size(), 19);
+    EXPECT_EQ(items.saved().size(), 20);
     GridLayout again(Grid::OfferItems);
     again.build(text, QString());
     EXPECT_EQ(namesOf(again), namesOf(items));
