@@ -1,6 +1,8 @@
 #include "cli/ExportXmlCommand.h"
 
 #include "addressbook/AddressList.h"
+#include "cli/OfferVersionCommands.h"
+#include "offers/OfferVersions.h"
 #include "printing/XmlExport.h"
 #include "store/Columns.h"
 #include "store/Connection.h"
@@ -18,7 +20,7 @@ void fail(const QString& text)
 int usage()
 {
     fail(QStringLiteral("Použití: tarvel-cli [--firm FIRMA] export-xml offers --out SOUBOR "
-                        "--offer DOKLAD [--offer DOKLAD ...]\n"
+                        "--offer DOKLAD [--offer DOKLAD ...] [--offer-version N]\n"
                         "        tarvel-cli [--firm FIRMA] export-xml addresses --out SOUBOR "
                         "[--id ID ...]"));
     return 2;
@@ -32,6 +34,30 @@ void reportLeftOut(int leftOut)
         return;
     std::fprintf(stdout, "left-out-characters: %d\n", leftOut);
     fail(xmlLeftOutText(leftOut));
+}
+
+// Each offer in its version `version` (the current one when it is its number).
+int exportOfferVersions(const QString& out, const QStringList& numbers, int version)
+{
+    std::vector<Dataset> found;
+    found.reserve(size_t(numbers.size()));
+    for (const QString& number : numbers) {
+        Dataset row = readOfferVersion(number, version);
+        if (row.isEmpty()) {
+            fail(missingOfferVersionText(number, version));
+            return 1;
+        }
+        found.push_back(std::move(row));
+    }
+    QList<QPair<const Dataset*, int>> rows;
+    for (const Dataset& row : found)
+        rows.append({&row, 0});
+    const int leftOut = ExportOfferRowsXml(out, rows);
+    if (leftOut < 0)
+        return 1;
+    std::fprintf(stdout, "offers: %d\n", int(rows.size()));
+    reportLeftOut(leftOut);
+    return 0;
 }
 
 int exportOffers(const QString& out, const QStringList& numbers)
@@ -104,6 +130,7 @@ int ExportXmlCommand(const QStringList& args, const std::function<bool()>& openF
         return usage();
     QString out;
     QStringList keys;
+    int version = 0;
     for (int i = 1; i < args.size(); i += 2) {
         if (i + 1 >= args.size())
             return usage();
@@ -113,14 +140,18 @@ int ExportXmlCommand(const QStringList& args, const std::function<bool()>& openF
             out = value;
         else if (offers && option == QLatin1String("--offer"))
             keys << value.trimmed();
+        else if (offers && option == QLatin1String("--offer-version"))
+            version = parseOfferVersion(value);
         else if (!offers && option == QLatin1String("--id"))
             keys << value.trimmed();
         else
             return usage();
     }
-    if (out.isEmpty() || (offers && keys.isEmpty()))
+    if (out.isEmpty() || (offers && keys.isEmpty()) || version < 0)
         return usage();
     if (!openFirm())
         return 1;
+    if (offers && version > 0)
+        return exportOfferVersions(out, keys, version);
     return offers ? exportOffers(out, keys) : exportAddresses(out, keys);
 }

@@ -17,12 +17,14 @@
 #include "cli/MailCommand.h"
 #include "cli/MigrateCommand.h"
 #include "cli/MoveCommand.h"
+#include "cli/OfferVersionCommands.h"
 #include "cli/PriceListPrintCommand.h"
 #include "cli/RepriceCommand.h"
 #include "import/ImportDefinitions.h"
 #include "import/ImportRun.h"
 #include "import/ImportSettings.h"
 #include "import/MoneyImport.h"
+#include "offers/OfferVersions.h"
 #include "printing/OfferPrintData.h"
 #include "printing/PrintJob.h"
 #include "printing/ReportEngine.h"
@@ -71,9 +73,10 @@ int usage()
         "                     její jméno v Run.ini, název a server)\n"
         "  open               otevře firmu jako program a vypíše verze databází\n"
         "  import-psc SOUBOR  nahradí seznam PSČ seznamem České pošty\n"
-        "  print --module K --report SOUBOR [--offer DOKLAD] [--note ID] --pdf VÝSTUP.pdf\n"
+        "  print --module K --report SOUBOR [--offer DOKLAD [--offer-version N]] [--note ID]\n"
+        "        --pdf VÝSTUP.pdf\n"
         "                     vytiskne sestavu tiskové funkce K (1 nabídky, 4 adresář,\n"
-        "                     5 poznámka) do PDF\n"
+        "                     5 poznámka) do PDF; nabídku v její verzi N (výchozí aktuální)\n"
         "  print --module 2|3 --report SOUBOR --pdf VÝSTUP.pdf [--settings NÁZEV |\n"
         "        --settings-file SOUBOR] [--sheet ID] [--groups | --no-groups]\n"
         "                     vytiskne ceník se skupinami (2) nebo bez nich (3) podle\n"
@@ -98,7 +101,15 @@ int usage()
         "                     definice) a vypíše protokol; definice nabídek z Money čte\n"
         "                     složky AgendaPath a YearPath své definice a SOUBOR nebere\n"
         "  export-xml offers --out SOUBOR --offer DOKLAD [--offer DOKLAD ...]\n"
-        "                     zapíše nabídku (více nabídek jako označené) do XML\n"
+        "        [--offer-version N]\n"
+        "                     zapíše nabídku (více nabídek jako označené) do XML, ve verzi N\n"
+        "                     (výchozí aktuální)\n"
+        "  offers [--all-versions]\n"
+        "                     vypíše nabídky (doklad, verze, stav, celkem bez DPH a s DPH,\n"
+        "                     oddělené tabulátorem), s --all-versions i dřívější verze\n"
+        "  new-version --offer DOKLAD [--expect-version N]\n"
+        "                     vytvoří novou verzi nabídky (jako \"Nová verze\" na kartě)\n"
+        "                     a vypíše její číslo; s --expect-version jen z verze N\n"
         "  export-xml addresses --out SOUBOR [--id ID ...]\n"
         "                     zapíše označené adresy (bez --id všechny) do XML\n"
         "  mail --offer DOKLAD --to ADRESA [--report SOUBOR] [--documents] [--pdf]\n"
@@ -268,8 +279,13 @@ int commandPrint(const QStringList& args)
             args, [] { return openGlobal() && OpenFirmDatabase() == 0; }, usage);
     int code = 0;
     QString report, offer, note, pdf;
+    int offerVersion = 0;
     for (int i = 0; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--module"))
+        if (args[i] == QLatin1String("--offer-version")) {
+            offerVersion = parseOfferVersion(args[i + 1]);
+            if (offerVersion < 0)
+                return usage();
+        } else if (args[i] == QLatin1String("--module"))
             code = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--report"))
             report = args[i + 1].trimmed();
@@ -313,11 +329,10 @@ int commandPrint(const QStringList& args)
             fail(QStringLiteral("Zadejte číslo nabídky (--offer)."));
             return 1;
         }
-        const Dataset offers =
-            db().agenda.query(QStringLiteral("SELECT * FROM Nabidky WHERE Doklad = :Doklad"),
-                              {{QStringLiteral("Doklad"), offer}});
+        // The current version, or the earlier one asked for.
+        const Dataset offers = readOfferVersion(offer, offerVersion);
         if (FillOfferPrintData(offers, 0, tables) != 0) {
-            fail(QStringLiteral("Nabídka ") + offer + QStringLiteral(" neexistuje."));
+            fail(missingOfferVersionText(offer, offerVersion));
             return 1;
         }
     } else if (code == 1) {
@@ -674,7 +689,8 @@ int main(int argc, char** argv)
         command == QLatin1String("mail") || command == QLatin1String("reprice") ||
         command == QLatin1String("bulk-text") || command == QLatin1String("move-items") ||
         command == QLatin1String("move-groups") || command == QLatin1String("export-pricelist") ||
-        command == QLatin1String("migrate") ||
+        command == QLatin1String("migrate") || command == QLatin1String("offers") ||
+        command == QLatin1String("new-version") ||
         (command == QLatin1String("lookup-ico") && !args.isEmpty());
     if (!known)
         return usage();
@@ -727,6 +743,10 @@ int main(int argc, char** argv)
             rc = orUsage(MigrateCommand(args, openFirm));
         else if (command == QLatin1String("lookup-ico"))
             rc = orUsage(LookupIcoCommand(args, openFirm));
+        else if (command == QLatin1String("offers"))
+            rc = orUsage(OffersCommand(args, openFirm));
+        else if (command == QLatin1String("new-version"))
+            rc = orUsage(NewVersionCommand(args, openFirm));
         else
             return usage();
     } catch (const DbError& e) {

@@ -4,6 +4,7 @@
 
 #include "addressbook/AddressCard.h"
 #include "offers/BulkOperations.h"
+#include "offers/OfferVersions.h"
 #include "pricelist/PriceListColumns.h"
 #include "store/AppState.h"
 #include "store/ChildRows.h"
@@ -64,7 +65,8 @@ const QStringList& itemColumns()
                                         Col::CenHladina,
                                         QStringLiteral("Rabat"),
                                         QStringLiteral("IgnorHr"),
-                                        QStringLiteral("Identif")};
+                                        QStringLiteral("Identif"),
+                                        QStringLiteral("Volitelna")};
     return columns;
 }
 
@@ -72,11 +74,12 @@ const char* const kInsertItem =
     "INSERT INTO NabPolozky (Popis, Katalog, BarCode, Poznamka, Zaok, CisloKarty, CisloSkladu, "
     "CisloSkup, ProdCena, SDPH, SazbaDPH, Sleva, NakCena, PocetMJ, MJ, PCSDPHMJ, PCBDPHMJ, "
     "PCSDPHPOL, PCBDPHPOL, ZiskMJ, ZiskPol, ProdCenaPo, VyseDPHMJ, VyseDPHPol, Poradi, Nakladova, "
-    "PLU, Zkratka, Marze, CenHladina, Rabat, CisloNab, IgnorHr, Identif) VALUES (:Popis, "
-    ":Katalog, :BarCode, :Poznamka, :Zaok, :CisloKarty, :CisloSkladu, :CisloSkup, :ProdCena, "
-    ":SDPH, :SazbaDPH, :Sleva, :NakCena, :PocetMJ, :MJ, :PCSDPHMJ, :PCBDPHMJ, :PCSDPHPOL, "
+    "PLU, Zkratka, Marze, CenHladina, Rabat, CisloNab, IgnorHr, Identif, Volitelna) VALUES "
+    "(:Popis, :Katalog, :BarCode, :Poznamka, :Zaok, :CisloKarty, :CisloSkladu, :CisloSkup, "
+    ":ProdCena, :SDPH, :SazbaDPH, :Sleva, :NakCena, :PocetMJ, :MJ, :PCSDPHMJ, :PCBDPHMJ, "
+    ":PCSDPHPOL, "
     ":PCBDPHPOL, :ZiskMJ, :ZiskPol, :ProdCenaPo, :VyseDPHMJ, :VyseDPHPol, :Poradi, :Nakladova, "
-    ":PLU, :Zkratka, :Marze, :CenHladina, :Rabat, :CisloNab, :IgnorHr, :Identif)";
+    ":PLU, :Zkratka, :Marze, :CenHladina, :Rabat, :CisloNab, :IgnorHr, :Identif, :Volitelna)";
 
 const char* const kUpdateItem =
     "UPDATE NabPolozky SET Popis = :Popis, Katalog = :Katalog, BarCode = :BarCode, Poznamka = "
@@ -86,17 +89,19 @@ const char* const kUpdateItem =
     ":PCBDPHMJ, PCSDPHPOL = :PCSDPHPOL, PCBDPHPOL = :PCBDPHPOL, ZiskMJ = :ZiskMJ, ZiskPol = "
     ":ZiskPol, ProdCenaPo = :ProdCenaPo, VyseDPHMJ = :VyseDPHMJ, VyseDPHPol = :VyseDPHPol, "
     "Poradi = :Poradi, Nakladova = :Nakladova, PLU = :PLU, Zkratka = :Zkratka, Marze = :Marze, "
-    "CenHladina = :CenHladina, Rabat = :Rabat, IgnorHr = :IgnorHr, Identif = :Identif WHERE ID = ";
+    "CenHladina = :CenHladina, Rabat = :Rabat, IgnorHr = :IgnorHr, Identif = :Identif, Volitelna = "
+    ":Volitelna WHERE ID = ";
 
 const char* const kInsertOffer =
     "INSERT INTO Nabidky (Doklad, Popis, ZpPlatby, Doprava, DatVystaveni, DatVyrizeni, "
     "DatPlatnosti, AdrCislo, AdrNazev, AdrUlice, AdrPsc, AdrMisto, AdrICO, AdrDIC, Nadpis, "
     "TextPred, TextZa, Poznamka, AdrKontakt, IDStav, SazDPHZakl, SazDPHSniz, NabZaok, Celkem, "
-    "CelkemBDPH, Zisk, CelkemNC, CenHladAdr, CenHladina, VytvorID, UpravID, Vytvoril) VALUES "
-    "(:Doklad, :Popis, :ZpPlatby, :Doprava, :DatVystaveni, :DatVyrizeni, :DatPlatnosti, "
+    "CelkemBDPH, Zisk, CelkemNC, CenHladAdr, CenHladina, VytvorID, UpravID, Vytvoril, Verze) "
+    "VALUES (:Doklad, :Popis, :ZpPlatby, :Doprava, :DatVystaveni, :DatVyrizeni, :DatPlatnosti, "
     ":AdrCislo, :AdrNazev, :AdrUlice, :AdrPsc, :AdrMisto, :AdrICO, :AdrDIC, :Nadpis, :TextPred, "
     ":TextZa, :Poznamka, :AdrKontakt, :IDStav, :SazDPHZakl, :SazDPHSniz, :NabZaok, :Celkem, "
-    ":CelkemBDPH, :Zisk, :CelkemNC, :CenHladAdr, :CenHladina, :VytvorID, :UpravID, :Vytvoril)";
+    ":CelkemBDPH, :Zisk, :CelkemNC, :CenHladAdr, :CenHladina, :VytvorID, :UpravID, :Vytvoril, "
+    ":Verze)";
 
 const char* const kUpdateOffer =
     "UPDATE Nabidky SET Doklad = :Doklad , Popis = :Popis, ZpPlatby = :ZpPlatby, Doprava = "
@@ -199,6 +204,54 @@ void OfferCard::reset()
     m_documents.clear();
     m_documents.sortBy(Col::Popis);
     m_lock.release();
+    m_version = 1;
+    m_earlierVersion = false;
+    m_offerId = -1;
+}
+
+int OfferCard::openEarlierVersion(qint64 versionId)
+{
+    m_mode = Mode::View;
+    m_id = -1;
+    m_returnId = -1;
+    reset();
+    const Dataset row = db().agenda.query(QStringLiteral("SELECT * FROM NabidkyVerze WHERE ID = ") +
+                                          QString::number(versionId));
+    if (row.isEmpty()) {
+        ui().warning(QString::fromUtf8(kRefreshFailed));
+        return -1;
+    }
+    m_canSave = false;
+    m_earlierVersion = true;
+    m_offerId = row.integer(0, QStringLiteral("CisloNab"));
+    loadHeader(row, false);
+    const Dataset stored = readOfferRowItems(row, 0);
+    loadItemRows(stored, false);
+    loadDocumentLinks(m_documents, 2, m_offerId, false);
+    m_items.sortBy(Col::Poradi);
+    m_items.first();
+    m_documents.rebuildView();
+    m_documents.first();
+    m_modified = false;
+    return 0;
+}
+
+int OfferCard::makeNewVersion()
+{
+    if (m_mode != Mode::Edit || !m_canSave || !m_lock.isTaken()) {
+        ui().information(QStringLiteral("Novou verzi lze vytvořit jen u uložené nabídky, kterou "
+                                        "máte otevřenou k úpravám."));
+        return -1;
+    }
+    const NewVersionOutcome made = MakeNewOfferVersion(m_id, m_version, VersionLock::HeldByCaller);
+    if (made.result != NewVersionResult::Made)
+        return -1;
+    m_version = made.version;
+    m_header.idStav = 2;
+    m_header.datVystaveni = QDate::currentDate();
+    m_header.datVyrizeni = QDate();
+    m_modified = true;
+    return 0;
 }
 
 int OfferCard::open(Mode mode)
@@ -292,6 +345,7 @@ void OfferCard::loadHeader(const Dataset& row, bool asCopy)
     m_vatBasic = row.number(0, QStringLiteral("SazDPHZakl"));
     m_vatReduced = row.number(0, QStringLiteral("SazDPHSniz"));
     m_nabZaok = int(row.integer(0, QStringLiteral("NabZaok")));
+    m_version = asCopy ? 1 : offerVersionOf(row, 0);
     Header& h = m_header;
     h.popis = row.text(0, Col::Popis);
     m_title = row.text(0, QStringLiteral("Nadpis"));
@@ -331,8 +385,13 @@ void OfferCard::loadHeader(const Dataset& row, bool asCopy)
 
 void OfferCard::loadItems(qint64 sourceId, bool asCopy)
 {
-    const Dataset stored = db().agenda.query(
-        QStringLiteral("SELECT * FROM NabPolozky WHERE CisloNab = ") + QString::number(sourceId));
+    loadItemRows(db().agenda.query(QStringLiteral("SELECT * FROM NabPolozky WHERE CisloNab = ") +
+                                   QString::number(sourceId)),
+                 asCopy);
+}
+
+void OfferCard::loadItemRows(const Dataset& stored, bool asCopy)
+{
     // Bind the fields once: the stored table may hold more columns than the card.
     struct Pair {
         int from, to;
@@ -491,6 +550,7 @@ int OfferCard::save()
         } else {
             p.insert(QStringLiteral("VytvorID"), app().userNumber);
             p.insert(QStringLiteral("Vytvoril"), app().userName.left(50));
+            p.insert(QStringLiteral("Verze"), 1);
             changed = firm.execute(QString::fromUtf8(kInsertOffer), p);
             if (changed > 0)
                 m_id = firm.scalar(QStringLiteral("SELECT @@IDENTITY")).toLongLong();
@@ -628,7 +688,11 @@ void OfferCard::setTitle(const QString& title)
 
 QString OfferCard::caption() const
 {
-    return m_title.isEmpty() ? kDefaultTitle : m_title;
+    const QString title = m_title.isEmpty() ? kDefaultTitle : m_title;
+    if (m_earlierVersion)
+        return title + QStringLiteral(" - verze ") + QString::number(m_version) +
+               QStringLiteral(" (dřívější verze, jen pro čtení)");
+    return title;
 }
 
 // ---- address

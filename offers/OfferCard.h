@@ -48,6 +48,10 @@ public:
     // of a new offer. 0 when the card may be shown; -1 after the message when the
     // offer vanished or its lock file cannot be made (the list is restored then).
     int open(Mode mode);
+    // An earlier version of an offer (a NabidkyVerze row), read-only: nothing is
+    // locked or saved and the offer list stays as it is. 0, or -1 after the refresh
+    // warning when the version is gone.
+    int openEarlierVersion(qint64 versionId);
     // The OK checks; false keeps the card open (questions and messages shown).
     bool validate();
     // Writes the header, the items and the document links. 0, or -1 when the header
@@ -80,6 +84,17 @@ public:
     // typed); edited offer: unlocks the stored number for rewriting after the
     // question. True when the number edit became editable.
     bool releaseNumber();
+
+    // ---- versions
+    int version() const { return m_version; }
+    bool isEarlierVersion() const { return m_earlierVersion; }
+    // The offer's row in Nabidky: the edited offer, or the owner of an earlier version.
+    qint64 offerId() const { return m_earlierVersion ? m_offerId : m_id; }
+    // "Nová verze" on an edited offer whose lock the card holds: the stored offer is
+    // kept as the earlier version and the card goes on as the next one (state
+    // "korekce", issued today, not settled), with what the user has typed so far.
+    // 0, or -1 after the message (a new or read-only card, another workstation first).
+    int makeNewVersion();
 
     // ---- title ("Nadpis"), also the window caption; "Nabídka" when empty
     const QString& title() const { return m_title; }
@@ -172,6 +187,7 @@ private:
     void reset();
     void loadHeader(const Dataset& row, bool asCopy);
     void loadItems(qint64 sourceId, bool asCopy);
+    void loadItemRows(const Dataset& stored, bool asCopy);
     void applyDefaultTemplate();
     void restoreList();
     bool storeItems(bool existing);
@@ -179,6 +195,9 @@ private:
 
     Mode m_mode = Mode::New;
     qint64 m_id = -1;
+    int m_version = 1;
+    bool m_earlierVersion = false;
+    qint64 m_offerId = -1;  // the owner of an earlier version
     qint64 m_returnId = -1; // the list row to stand on afterwards
     QString m_listFilter;   // the list's filter while the card is open
     bool m_listTaken = false;

@@ -38,6 +38,7 @@ const QString kRabat = QStringLiteral("Rabat");
 const QString kCenHladina = QStringLiteral("CenHladina");
 const QString kIgnorHr = QStringLiteral("IgnorHr");
 const QString kIdentif = QStringLiteral("Identif");
+const QString kVolitelna = QStringLiteral("Volitelna");
 const QString kNakCenaPol = QStringLiteral("NakCenaPol");
 
 // Field positions of one table, looked up once per table shape. A NabPolozky row has
@@ -46,7 +47,7 @@ struct ItemFields {
     int lockId, poradi, cisloKarty, cisloSkladu, cisloSkup, popis, katalog, barCode, poznamka, zaok,
         prodCena, sdph, sazbaDPH, sleva, nakCena, pocetMJ, mj, pcsdphMJ, pcbdphMJ, pcsdphPol,
         pcbdphPol, ziskMJ, ziskPol, prodCenaPo, vyseDPHMJ, vyseDPHPol, nakladova, plu, zkratka,
-        marze, rabat, cenHladina, ignorHr, identif, nakCenaPol;
+        marze, rabat, cenHladina, ignorHr, identif, volitelna, nakCenaPol;
 
     explicit ItemFields(const Dataset& d)
     {
@@ -86,6 +87,7 @@ struct ItemFields {
         cenHladina = d.fieldIndex(kCenHladina);
         ignorHr = d.fieldIndex(kIgnorHr);
         identif = d.fieldIndex(kIdentif);
+        volitelna = d.fieldIndex(kVolitelna);
         nakCenaPol = d.fieldIndex(kNakCenaPol);
     }
 };
@@ -126,7 +128,7 @@ QList<FieldDef> offerItemFields()
             {kPCBDPHPOL, D, 0}, {kZiskMJ, D, 0},     {kZiskPol, D, 0},    {kProdCenaPo, D, 0},
             {kVyseDPHMJ, D, 0}, {kVyseDPHPol, D, 0}, {kNakladova, B, 0},  {kPLU, S, 6},
             {kZkratka, S, 20},  {kMarze, D, 0},      {kRabat, D, 0},      {kCenHladina, S, 10},
-            {kIgnorHr, B, 0},   {kIdentif, S, 255},  {kNakCenaPol, D, 0}};
+            {kIgnorHr, B, 0},   {kIdentif, S, 255},  {kVolitelna, B, 0},  {kNakCenaPol, D, 0}};
 }
 
 OfferItem readOfferItem(const Dataset& items, int row)
@@ -170,6 +172,7 @@ OfferItem readOfferItem(const Dataset& items, int row)
     item.poradi = integerOf(items, row, f.poradi, 1);
     item.nakladova = booleanOf(items, row, f.nakladova);
     item.ignorHr = booleanOf(items, row, f.ignorHr);
+    item.volitelna = booleanOf(items, row, f.volitelna);
     return item;
 }
 
@@ -212,5 +215,6 @@ void writeOfferItem(Dataset& items, int row, const OfferItem& item)
     put(items, row, f.cenHladina, item.cenHladina);
     put(items, row, f.ignorHr, item.ignorHr);
     put(items, row, f.identif, item.identif);
+    put(items, row, f.volitelna, item.volitelna);
     put(items, row, f.nakCenaPol, item.nakCenaPol);
 }

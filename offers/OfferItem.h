@@ -30,6 +30,7 @@ struct OfferItem {
     qint64 poradi = 1;
     bool nakladova = false; // cost item: counts in the totals, not printed
     bool ignorHr = false;   // locked against bulk operations
+    bool volitelna = false; // optional: priced and printed apart, outside the offer's totals
 };
 
 // The fields of the items table mtTmpPolozky, in NabPolozky's order, with LockID

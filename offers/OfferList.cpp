@@ -1,5 +1,6 @@
 #include "offers/OfferList.h"
 
+#include "offers/OfferVersions.h"
 #include "store/DataModule.h"
 #include "store/FirmProfile.h"
 #include "store/Locks.h"
@@ -12,6 +13,13 @@ const char* const kAskDeleteOffer =
 const char* const kAskDeleteMarkedOffers =
     "Varování: chystáte se smazat několik záznamů najednou!\r\rVyjmutí dokladu je nevratná "
     "operace - opravdu chcete pokračovat a nenávratně smazat označené doklady?";
+const char* const kAskDeleteAllVersions =
+    "Nabídka %1 má několik verzí (počet verzí: %2). Vyjmutím se smažou všechny její verze. "
+    "Opravdu chcete smazat nabídku se všemi jejími verzemi ?";
+const char* const kAskDeleteMarkedVersions =
+    "Některé z označených nabídek mají několik verzí (např. %1, počet verzí: %2). Vyjmutím se "
+    "smažou "
+    "všechny jejich verze. Opravdu chcete smazat označené nabídky se všemi jejich verzemi ?";
 const char* const kOfferFilterInvalid =
     "Některá položka filtru je vyplněná chybně, nelze aplikovat filtr.";
 const char* const kOfferFilterFirmTextEmpty =
@@ -146,11 +154,37 @@ OfferRowStyle offerRowStyle(qint64 state, bool hasValidity, double validityDays,
     return style;
 }
 
+OfferList::DeleteResult OfferList::deleteOffers()
+{
+    // An offer with earlier versions goes with all of them: the user says so first.
+    Dataset& q = query();
+    if (q.isOpen() && q.rowCount() > 0) {
+        const QList<int> marked = q.markedRows();
+        const QList<int> rows = marked.isEmpty() && !q.eof() ? QList<int>{q.currentRow()} : marked;
+        for (int row : rows) {
+            const int versions = offerVersionOf(q, row);
+            if (versions < 2)
+                continue;
+            const QString doklad = q.text(row, QStringLiteral("Doklad")).trimmed();
+            const QString ask = QString::fromUtf8(marked.isEmpty() ? kAskDeleteAllVersions
+                                                                   : kAskDeleteMarkedVersions)
+                                    .arg(doklad)
+                                    .arg(versions);
+            if (!ui().confirm(ask))
+                return NotDeleted;
+            break;
+        }
+    }
+    return deleteRecords();
+}
+
 OfferList::OfferList()
     : RecordList(&OfferList::query, &FirmProfile::offerId, &FirmProfile::offerSortField,
                  {QStringLiteral("Nabidky"),
                   {{QStringLiteral("NabPolozky"), QStringLiteral("CisloNab")},
-                   {QStringLiteral("DokumentyNab"), QStringLiteral("CisloNab")}},
+                   {QStringLiteral("DokumentyNab"), QStringLiteral("CisloNab")},
+                   {QStringLiteral("NabPolozkyVerze"), QStringLiteral("CisloNab")},
+                   {QStringLiteral("NabidkyVerze"), QStringLiteral("CisloNab")}},
                   QString::fromLatin1(LockPart::Nabidky),
                   QString::fromUtf8(kAskDeleteOffer),
                   QString::fromUtf8(kAskDeleteMarkedOffers),

@@ -80,9 +80,11 @@ public:
     void open();
 
     // "Vyjmout": the current offer, or the marked ones, after the confirmation;
-    // each with its items and document links. An offer whose card is open
-    // elsewhere stops the command with the warning.
-    DeleteResult deleteOffers() { return deleteRecords(); }
+    // each with its items, document links and earlier versions (an offer with
+    // several versions asks first whether all of them are to go; No deletes
+    // nothing). An offer whose card is open elsewhere stops the command with the
+    // warning.
+    DeleteResult deleteOffers();
 
     // Applies the dialog's settings (marks cleared): inactive clears the filter;
     // otherwise the expression is set. False after the warning when the data layer
@@ -111,8 +113,10 @@ OfferRowStyle offerRowStyle(qint64 state, bool hasValidity, double validityDays,
 bool isOfferExpired(qint64 state, bool hasValidity, double validityDays, double today);
 
 // Messages of the list.
-extern const char* const kAskDeleteOffer;        // one offer
-extern const char* const kAskDeleteMarkedOffers; // the warning before a marked delete
-extern const char* const kOfferFilterInvalid;    // the data layer rejected the filter
+extern const char* const kAskDeleteOffer;          // one offer
+extern const char* const kAskDeleteMarkedOffers;   // the warning before a marked delete
+extern const char* const kAskDeleteAllVersions;    // one offer with versions (%1 number, %2 count)
+extern const char* const kAskDeleteMarkedVersions; // marked offers, one of them with versions
+extern const char* const kOfferFilterInvalid;      // the data layer rejected the filter
 extern const char* const kOfferFilterFirmTextEmpty;
 extern const char* const kOfferFilterDescriptionEmpty;

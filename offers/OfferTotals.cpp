@@ -45,6 +45,14 @@ OfferTotals ComputeOfferTotals(const Dataset& items, double basicRate, double re
     const Dataset::ColumnData purchase = items.columnData(nakCenaField);
     const Dataset::ColumnData quantities = items.columnData(quantityField);
     const Dataset::ColumnData discounts = items.columnData(slevaField);
+    // Optional items are priced but stay outside every sum of the offer.
+    const int optionalField = items.fieldIndex(QStringLiteral("Volitelna"));
+    const auto optional = [&](int s) {
+        if (optionalField < 0 || items.isNullAt(s, optionalField))
+            return false;
+        const QVariant v = items.valueAt(s, optionalField);
+        return v.toLongLong() != 0 || v.toString().compare(u"True", Qt::CaseInsensitive) == 0;
+    };
     const auto numberOf = [](const Dataset::ColumnData& c, int s) -> long double {
         if (c.nulls && c.nulls[s])
             return 0;
@@ -57,6 +65,8 @@ OfferTotals ComputeOfferTotals(const Dataset& items, double basicRate, double re
 
     // Every stored row counts, whatever filter the card's grid shows.
     for (int s = 0; s < items.storageRowCount(); ++s) {
+        if (optional(s))
+            continue;
         const double rate = double(numberOf(rates, s));
         const long double base = numberOf(bases, s);
         const long double vat = numberOf(vats, s);

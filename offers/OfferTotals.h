@@ -29,6 +29,6 @@ struct OfferTotals {
 
 // Sums the items (fields of mtTmpPolozky or NabPolozky, all rows of the storage,
 // whatever the filter) with the offer's basic and reduced rates and its
-// rounding flag.
+// rounding flag. Optional items (Volitelna) are left out of every sum.
 OfferTotals ComputeOfferTotals(const Dataset& items, double basicRate, double reducedRate,
                                int nabZaok, OfferVat vat = OfferVat::ItemSums);

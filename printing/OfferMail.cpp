@@ -1,6 +1,8 @@
 #include "printing/OfferMail.h"
 
 #include "addressbook/AddressCard.h"
+#include "offers/OfferVersions.h"
+#include "printing/OfferPrintData.h"
 #include "printing/PrintJob.h"
 #include "printing/ReportEngine.h"
 #include "store/AppState.h"
@@ -146,6 +148,12 @@ int SendOfferByEmail(const ReportEngine& engine, Dataset& offers, MailDialogs& d
         return -1;
     const qint64 offerId = offers.integer(Col::ID);
     const QString offerNumber = offers.text(QStringLiteral("Doklad")).trimmed();
+    // The subject names the version when the offer has several ("NB00011 / verze 2").
+    const QString subjectNumber =
+        EarlierVersionPrint::row()
+            ? printedOfferNumber()
+            : offerNumberText(offerNumber, offerVersionOf(offers, offers.currentRow()),
+                              hasSeveralVersions(offers, offers.currentRow()));
 
     QString folder = freePageFolder(app().tempFolder);
     if (folder.isEmpty() || !QDir().mkpath(folder)) {
@@ -202,7 +210,7 @@ int SendOfferByEmail(const ReportEngine& engine, Dataset& offers, MailDialogs& d
     if (client.composesMessage()) {
         const MailSettings& s = mailSettings();
         message.subject =
-            MailSettings::fillTemplate(s.subjectTemplate, offerNumber, firmSettings().name);
+            MailSettings::fillTemplate(s.subjectTemplate, subjectNumber, firmSettings().name);
         message.body = MailSettings::fillTemplate(s.bodyTemplate, offerNumber, firmSettings().name);
         if (!dialogs.compose(message))
             return -1;
@@ -221,7 +229,8 @@ int SendOfferByEmail(const ReportEngine& engine, Dataset& offers, MailDialogs& d
     if (outcome == MailOutcome::Failed || outcome == MailOutcome::Cancelled)
         return -1;
     const qint64 state = offers.integer(QStringLiteral("IDStav"));
-    const bool markable = state == 0 || state == 2;
+    // An earlier version mailed again leaves the offer's state alone.
+    const bool markable = (state == 0 || state == 2) && !EarlierVersionPrint::row();
     // The system client's window stays open with the files attached: the pages are
     // removed only after the user answered.
     if (outcome == MailOutcome::Started) {

@@ -3,6 +3,7 @@
 
 #include "offers/IdentifierBreakdown.h"
 #include "offers/OfferTotals.h"
+#include "offers/OfferVersions.h"
 #include "pricelist/PriceListColumns.h"
 #include "store/AppState.h"
 #include "store/Connection.h"
@@ -53,6 +54,26 @@ void copyNumber(const Dataset& from, int row, Dataset& to, int target, const cha
     if (index < 0)
         return;
     to.setValue(target, QString::fromLatin1(field ? field : source), from.number(row, index));
+}
+
+// Step 4 for one item.
+void copyItem(const Dataset& src, int r, Dataset& items)
+{
+    const int ir = items.appendRow();
+    for (const char* f : {"Popis", "Katalog", "BarCode", "Poznamka", "MJ", "PLU", "Zkratka",
+                          "CenHladina", "Identif"})
+        copyText(src, r, items, ir, f);
+    for (const char* f : {"SazbaDPH", "Sleva", "NakCena", "PocetMJ", "PCSDPHMJ", "PCBDPHMJ",
+                          "PCSDPHPOL", "PCBDPHPOL", "ZiskMJ", "ZiskPol", "VyseDPHMJ", "VyseDPHPol",
+                          "ProdCena", "Marze", "Rabat"})
+        copyNumber(src, r, items, ir, f);
+    items.setValue(ir, Col::Poradi, src.integer(r, Col::Poradi));
+    items.setValue(ir, QStringLiteral("NakCenaPol"),
+                   src.number(r, QStringLiteral("PocetMJ")) * src.number(r, Col::NakCena));
+    items.setValue(ir, QStringLiteral("IDKarty"), src.integer(r, QStringLiteral("CisloKarty")));
+    items.setValue(ir, QStringLiteral("IDListu"), src.integer(r, QStringLiteral("CisloSkladu")));
+    items.setValue(ir, QStringLiteral("IDSkupiny"), src.integer(r, QStringLiteral("CisloSkup")));
+    items.setValue(ir, QStringLiteral("Obrazek"), QString());
 }
 
 } // namespace
@@ -114,7 +135,9 @@ QList<FieldDef> offerHeaderPrintFields()
             num("CelkemSDPHSniz"),
             num("CelkemSDPHZakl"),
             num("Zaokrouhleno"),
-            num("ZaokrouhlenoBDPH")};
+            num("ZaokrouhlenoBDPH"),
+            integer("Verze"),
+            text("DokladVerze", 30)};
 }
 
 QStringList offerHeaderPrintOnlyFields()
@@ -149,7 +172,8 @@ QList<FieldDef> offerListHeaderPrintFields()
 }
 
 OfferPrintTables::OfferPrintTables()
-    : header(offerHeaderPrintFields()), items(offerItemPrintFields()), list(offerListPrintFields()),
+    : header(offerHeaderPrintFields()), items(offerItemPrintFields()),
+      optional(offerItemPrintFields()), list(offerListPrintFields()),
       listHeader(offerListHeaderPrintFields())
 {
 }
@@ -158,6 +182,7 @@ void OfferPrintTables::close()
 {
     header.clear();
     items.clear();
+    optional.clear();
     breakdown.clear();
     list.clear();
     listHeader.clear();
@@ -174,6 +199,8 @@ int FillOfferPrintData(const Dataset& offers, int row, OfferPrintTables& t)
     t.header.clear();
     t.items.sortBy(QString());
     t.items.clear();
+    t.optional.sortBy(QString());
+    t.optional.clear();
     t.breakdown = Dataset();
     if (row < 0 || row >= offers.rowCount())
         return -1;
@@ -207,6 +234,11 @@ int FillOfferPrintData(const Dataset& offers, int row, OfferPrintTables& t)
         h.setValue(hr, QStringLiteral("Logo"), png);
     }
     h.setValue(hr, QStringLiteral("Uzivatel"), app().userName);
+    const int version = offerVersionOf(offers, row);
+    h.setValue(hr, QStringLiteral("Verze"), qint64(version));
+    h.setValue(hr, QStringLiteral("DokladVerze"),
+               offerNumberText(offers.text(row, QStringLiteral("Doklad")), version,
+                               hasSeveralVersions(offers, row)));
 
     // 2. The customer's further data.
     const qint64 address = offers.integer(row, QStringLiteral("AdrCislo"));
@@ -221,16 +253,23 @@ int FillOfferPrintData(const Dataset& offers, int row, OfferPrintTables& t)
             copyText(adr, 0, h, hr, from, to);
     }
 
-    // 3.-4. Items: the VAT breakdown over all items, the copy without cost items.
-    const qint64 offerId = offers.integer(row, Col::ID);
-    const Dataset src = db().agenda.query(
-        QStringLiteral("SELECT * FROM NabPolozky WHERE CisloNab = ") + QString::number(offerId));
+    // 3.-4. Items: the VAT breakdown over all items but the optional ones, the copy
+    // without cost items; optional items go to their own table. An earlier
+    // version prints its own items.
+    const Dataset src = readOfferRowItems(offers, row);
+    const int optionalField = src.fieldIndex(QStringLiteral("Volitelna"));
     const double basic = h.number(hr, QStringLiteral("ZaklSazbaDPH"));
     const double reduced = h.number(hr, QStringLiteral("SnizSazbaDPH"));
     qint64 baseZero = 0, baseReduced = 0, vatReduced = 0, grossReduced = 0;
     qint64 baseBasic = 0, vatBasic = 0, grossBasic = 0;
-    Dataset& items = t.items;
     for (int r = 0; r < src.rowCount(); ++r) {
+        const bool optional = optionalField >= 0 && src.boolean(r, optionalField);
+        Dataset& items = optional ? t.optional : t.items;
+        if (optional) {
+            if (!src.boolean(r, QStringLiteral("Nakladova")))
+                copyItem(src, r, items);
+            continue;
+        }
         const double rate = src.number(r, Col::SazbaDPH);
         const qint64 net = fixed(src.number(r, QStringLiteral("PCBDPHPOL")));
         const qint64 vat = fixed(src.number(r, QStringLiteral("VyseDPHPol")));
@@ -249,27 +288,14 @@ int FillOfferPrintData(const Dataset& offers, int row, OfferPrintTables& t)
             baseZero += net;
         if (src.boolean(r, QStringLiteral("Nakladova")))
             continue;
-        const int ir = items.appendRow();
-        for (const char* f : {"Popis", "Katalog", "BarCode", "Poznamka", "MJ", "PLU", "Zkratka",
-                              "CenHladina", "Identif"})
-            copyText(src, r, items, ir, f);
-        for (const char* f : {"SazbaDPH", "Sleva", "NakCena", "PocetMJ", "PCSDPHMJ", "PCBDPHMJ",
-                              "PCSDPHPOL", "PCBDPHPOL", "ZiskMJ", "ZiskPol", "VyseDPHMJ",
-                              "VyseDPHPol", "ProdCena", "Marze", "Rabat"})
-            copyNumber(src, r, items, ir, f);
-        items.setValue(ir, Col::Poradi, src.integer(r, Col::Poradi));
-        items.setValue(ir, QStringLiteral("NakCenaPol"),
-                       src.number(r, QStringLiteral("PocetMJ")) * src.number(r, Col::NakCena));
-        items.setValue(ir, QStringLiteral("IDKarty"), src.integer(r, QStringLiteral("CisloKarty")));
-        items.setValue(ir, QStringLiteral("IDListu"),
-                       src.integer(r, QStringLiteral("CisloSkladu")));
-        items.setValue(ir, QStringLiteral("IDSkupiny"),
-                       src.integer(r, QStringLiteral("CisloSkup")));
-        items.setValue(ir, QStringLiteral("Obrazek"), QString());
+        copyItem(src, r, items);
     }
 
     // 5. Item pictures, when the settings ask for them.
-    if (firm.loadPicturesForPrint) {
+    for (Dataset* printed : {&t.items, &t.optional}) {
+        Dataset& items = *printed;
+        if (!firm.loadPicturesForPrint)
+            break;
         for (int r = 0; r < items.rowCount(); ++r) {
             const qint64 card = items.integer(r, QStringLiteral("IDKarty"));
             if (card == 0)
@@ -309,16 +335,98 @@ int FillOfferPrintData(const Dataset& offers, int row, OfferPrintTables& t)
     put("ZaokrouhlenoBDPH",
         fixed(h.number(hr, QStringLiteral("CelkemBDPH"))) - (baseBasic + baseReduced + baseZero));
 
-    // 7. Print order and the identifier breakdown.
-    items.sortBy(Col::Poradi);
-    items.first();
-    t.breakdown = BuildIdentifierBreakdown(items);
+    // 7. Print order and the identifier breakdown, in which optional items count
+    // like the others.
+    t.items.sortBy(Col::Poradi);
+    t.items.first();
+    t.optional.sortBy(Col::Poradi);
+    t.optional.first();
+    if (t.optional.rowCount() == 0) {
+        t.breakdown = BuildIdentifierBreakdown(t.items);
+    } else {
+        Dataset all = t.items;
+        for (int r = 0; r < t.optional.rowCount(); ++r) {
+            const int a = all.appendRow();
+            for (int f = 0; f < t.optional.fieldCount(); ++f)
+                all.setValue(a, f, t.optional.value(r, f));
+        }
+        all.sortBy(Col::Poradi);
+        t.breakdown = BuildIdentifierBreakdown(all);
+    }
     h.first();
     return 0;
 }
 
+namespace {
+
+Dataset*& printedVersion()
+{
+    static Dataset* row = nullptr;
+    return row;
+}
+
+// The row printed: the earlier version, or the offer list's current row.
+std::pair<const Dataset*, int> printedOffer()
+{
+    if (const Dataset* version = printedVersion())
+        return {version, 0};
+    const Dataset& offers = db().adqNabidky;
+    if (!offers.isOpen() || offers.eof())
+        return {nullptr, -1};
+    return {&offers, offers.currentRow()};
+}
+
+} // namespace
+
+EarlierVersionPrint::EarlierVersionPrint(qint64 versionId)
+{
+    delete printedVersion();
+    printedVersion() = new Dataset(db().agenda.query(
+        QStringLiteral("SELECT * FROM NabidkyVerze WHERE ID = ") + QString::number(versionId)));
+    printedVersion()->first();
+}
+
+EarlierVersionPrint::~EarlierVersionPrint()
+{
+    delete printedVersion();
+    printedVersion() = nullptr;
+}
+
+const Dataset* EarlierVersionPrint::row()
+{
+    return printedVersion();
+}
+
+QString printedOfferNumber()
+{
+    const auto [offers, row] = printedOffer();
+    if (!offers || row < 0 || row >= offers->rowCount())
+        return QString();
+    return offerNumberText(offers->text(row, QStringLiteral("Doklad")),
+                           offerVersionOf(*offers, row), hasSeveralVersions(*offers, row));
+}
+
+QString printedOfferFileStem()
+{
+    const auto [offers, row] = printedOffer();
+    if (!offers || row < 0 || row >= offers->rowCount())
+        return QString();
+    return offerFileStem(offers->text(row, QStringLiteral("Doklad")), offerVersionOf(*offers, row),
+                         hasSeveralVersions(*offers, row));
+}
+
+QString printedOfferCustomer()
+{
+    const auto [offers, row] = printedOffer();
+    if (!offers || row < 0 || row >= offers->rowCount())
+        return QString();
+    return offers->text(row, QStringLiteral("AdrNazev"));
+}
+
 int FillOfferPrintData()
 {
+    if (const Dataset* version = printedVersion())
+        return FillOfferPrintData(*version, 0, offerPrintTables());
     Dataset& offers = db().adqNabidky;
     return FillOfferPrintData(offers, offers.currentRow(), offerPrintTables());
 }

@@ -41,6 +41,7 @@ void BindPrintData(ReportEngine& engine, int code, int typSest, bool fill)
                 FillOfferPrintData();
             engine.setMaster(&offers.header);
             engine.bind(QStringLiteral("Položky nabídky"), &offers.items);
+            engine.bind(QStringLiteral("Volitelné položky"), &offers.optional);
             engine.bind(QStringLiteral("Rozpis identifikátorů"), &offers.breakdown);
         } else if (typSest == 2) {
             if (fill)
@@ -121,6 +122,9 @@ void MarkOfferSent(Dataset& offers)
 
 void MarkOfferSent()
 {
+    // An earlier version was sent before; printing it again changes nothing.
+    if (EarlierVersionPrint::row())
+        return;
     MarkOfferSent(db().adqNabidky);
 }
 

@@ -1,5 +1,6 @@
 #include "printing/XmlExport.h"
 
+#include "offers/OfferVersions.h"
 #include "printing/OfferPrintData.h"
 #include "store/Columns.h"
 #include "store/Connection.h"
@@ -164,10 +165,14 @@ private:
 const char* const kBreakdownFields[] = {"ZkrIdent", "PopisIdent", "NakCena",
                                         "ProdBDPH", "ProdSDPH",   "Zisk"};
 
-bool offerExists(qint64 id)
+// The row of Nabidky, or of NabidkyVerze for an earlier version, is still there.
+bool offerExists(const Dataset& offers, int row)
 {
+    const QString table =
+        isEarlierVersionTable(offers) ? QStringLiteral("NabidkyVerze") : QStringLiteral("Nabidky");
     return !db().agenda
-                .query(QStringLiteral("SELECT ID FROM Nabidky WHERE ID = ") + QString::number(id))
+                .query(QStringLiteral("SELECT ID FROM ") + table + QStringLiteral(" WHERE ID = ") +
+                       QString::number(offers.integer(row, Col::ID)))
                 .isEmpty();
 }
 
@@ -277,11 +282,18 @@ QByteArray OffersXml(const QList<const OfferPrintTables*>& offers, const QDateTi
         x.line(4, "<Nabidka>");
         if (t->header.rowCount() > 0)
             x.fields(6, t->header, 0, offerHeaderPrintOnlyFields());
-        if (t->items.rowCount() > 0) {
+        if (t->items.rowCount() > 0 || t->optional.rowCount() > 0) {
             x.line(6, "<SeznamPolozek>");
             for (int r = 0; r < t->items.rowCount(); ++r) {
                 x.line(8, "<Polozka>");
                 x.fields(10, t->items, r);
+                x.line(8, "</Polozka>");
+            }
+            // Optional items follow the others, marked by an attribute that a reader
+            // of the older layout may ignore; they are not in the offer's totals.
+            for (int r = 0; r < t->optional.rowCount(); ++r) {
+                x.line(8, "<Polozka Volitelna=\"1\">");
+                x.fields(10, t->optional, r);
                 x.line(8, "</Polozka>");
             }
             x.line(6, "</SeznamPolozek>");
@@ -360,17 +372,26 @@ int ExportOffersXml(const QString& file, Dataset& offers, const QDateTime& when)
     if (rows.isEmpty() && offers.currentRow() >= 0 && offers.currentRow() < offers.rowCount())
         rows << offers.currentRow();
 
+    QList<QPair<const Dataset*, int>> offerRows;
+    for (int row : rows)
+        offerRows.append({&offers, row});
+    return ExportOfferRowsXml(file, offerRows, when);
+}
+
+int ExportOfferRowsXml(const QString& file, const QList<QPair<const Dataset*, int>>& rows,
+                       const QDateTime& when)
+{
     // Each offer's print tables are filled on their own, so the list and the
     // program's print tables stay as they are.
     std::vector<std::unique_ptr<OfferPrintTables>> filled;
     QList<const OfferPrintTables*> tables;
-    for (int row : rows) {
-        if (!offerExists(offers.integer(row, Col::ID))) {
+    for (const auto& [offers, row] : rows) {
+        if (!offerExists(*offers, row)) {
             ui().warning(QString::fromUtf8(kRefreshFailed));
             return -1;
         }
         auto t = std::make_unique<OfferPrintTables>();
-        if (FillOfferPrintData(offers, row, *t) != 0)
+        if (FillOfferPrintData(*offers, row, *t) != 0)
             return -1;
         tables << t.get();
         filled.push_back(std::move(t));

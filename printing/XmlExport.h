@@ -67,6 +67,10 @@ int ExportOffersXml(const QString& file, Dataset& offers,
                     const QDateTime& when = QDateTime::currentDateTime());
 // The offer list of the program (db().adqNabidky).
 int ExportOffersXml(const QString& file);
+// The same for given rows of Nabidky or NabidkyVerze tables (each offer in the
+// version asked for), in this order.
+int ExportOfferRowsXml(const QString& file, const QList<QPair<const Dataset*, int>>& rows,
+                       const QDateTime& when = QDateTime::currentDateTime());
 // The address print table, refilled from the address list (the marked addresses,
 // or all of them).
 int ExportAddressesXml(const QString& file, const QDateTime& when = QDateTime::currentDateTime());

@@ -50,6 +50,12 @@ const QList<UpgradeStep>& firmSteps()
          "UPDATE NabSablony SET Nadpis = :Nadpis", "Nadpis", QStringLiteral("Nabídka")},
         {"Zasoby", "Obrazek", "ALTER TABLE Zasoby ADD COLUMN Obrazek TEXT(30) WITH COMPRESSION",
          "UPDATE Zasoby SET Obrazek = :Obrazek", "Obrazek", QString(QLatin1String(""))},
+        // Version 7: offer versions (every existing offer is its version 1; the
+        // tables of the earlier versions follow below) and optional items.
+        {"Nabidky", "Verze", "ALTER TABLE Nabidky ADD COLUMN Verze INTEGER",
+         "UPDATE Nabidky SET Verze = :Verze", "Verze", 1},
+        {"NabPolozky", "Volitelna", "ALTER TABLE NabPolozky ADD COLUMN Volitelna BIT",
+         "UPDATE NabPolozky SET Volitelna = :Volitelna", "Volitelna", false},
     };
     return steps;
 }
@@ -67,7 +73,7 @@ void applyUpgradeSteps(Connection& connection, const QList<UpgradeStep>& steps)
 }
 
 int checkVersion(Connection& connection, DatabaseKind kind, int expected, const QString& newerHead,
-                 const QList<UpgradeStep>& steps)
+                 const QList<UpgradeStep>& steps, const QList<TableDef>& tables)
 {
     requireMainTables(connection, kind);
     const int stored = readDatabaseVersion(connection);
@@ -97,6 +103,15 @@ int checkVersion(Connection& connection, DatabaseKind kind, int expected, const 
     {
         const WorkingScope working(QStringLiteral("Probíhá převod databáze\rprosím čekejte..."));
         applyUpgradeSteps(connection, steps);
+        // Tables an upgrade adds, created empty when missing.
+        const QStringList present = connection.tables();
+        for (const TableDef& table : tables) {
+            if (table.sinceVersion == 0 || present.contains(table.name, Qt::CaseInsensitive))
+                continue;
+            connection.execute(createTableStatement(table, expected));
+            for (const QString& statement : createIndexStatements(table))
+                connection.execute(statement);
+        }
     }
     connection.execute(QStringLiteral("UPDATE Verze SET VerID = :VerID"),
                        {{QStringLiteral("VerID"), expected}});
@@ -119,7 +134,7 @@ int CheckGlobalVersion()
     return checkVersion(db().global, DatabaseKind::Global, kGlobalDatabaseVersion,
                         QStringLiteral("Hlavní databáze je novější verze než spouštěný program "
                                        "(IDMAINDB "),
-                        globalSteps());
+                        globalSteps(), globalTables());
 }
 
 int CheckFirmVersion()
@@ -127,7 +142,7 @@ int CheckFirmVersion()
     return checkVersion(db().agenda, DatabaseKind::Firm, kFirmDatabaseVersion,
                         QStringLiteral("Databáze firmy [") + app().currentFirm +
                             QStringLiteral("] je novější verze než spouštěný program (IDDB "),
-                        firmSteps());
+                        firmSteps(), firmTables());
 }
 
 const QStringList& mainTables(DatabaseKind kind)

@@ -31,6 +31,7 @@ QList<Column> offerListCatalog()
         col("CelkemBDPH", "Celkem bez DPH", true, 116),
         col("Celkem", "Celkem s DPH", true, 116, kTotalColour),
         col("Zisk", "Zisk", true, 116),
+        col("Verze", "Verze", true, 56),
     };
 }
 
@@ -68,6 +69,7 @@ QList<Column> offerItemsCatalog()
         col("CenHladina", "Hladina", false, 90),
         col("Identif", "Identifikátory", false, 124),
         col("Poradi", "# Pořadí", true, 69),
+        col("Volitelna", "Volitelná", false, 70),
     };
     columns[6].footer = true; // PCBDPHPOL
     return columns;

@@ -74,6 +74,52 @@ QList<TableDef> buildGlobalTables()
     };
 }
 
+// The earlier versions of an offer: the header as it stood when the next version
+// was made (the columns of Nabidky), owned by the offer's row in Nabidky
+// (CisloNab) and numbered by Verze. Nabidky keeps the current version only.
+TableDef offerVersions()
+{
+    return {QStringLiteral("NabidkyVerze"),
+            true,
+            {col("CisloNab", Int),      col("Verze", Int),           col("Doklad", text(10)),
+             col("Popis", text(50)),    col("ZpPlatby", text(20)),   col("Doprava", text(20)),
+             col("DatVystaveni", Date), col("DatVyrizeni", Date),    col("DatPlatnosti", Date),
+             col("AdrCislo", Int),      col("AdrNazev", text(50)),   col("AdrUlice", text(30)),
+             col("AdrPsc", text(10)),   col("AdrMisto", text(40)),   col("AdrICO", text(10)),
+             col("AdrDIC", text(20)),   col("AdrKontakt", text(85)), col("Nadpis", text(50)),
+             col("TextPred", Memo),     col("TextZa", Memo),         col("Poznamka", Memo),
+             col("IDStav", Int),        col("SazDPHZakl", Dbl),      col("SazDPHSniz", Dbl),
+             col("NabZaok", Int),       col("Celkem", Dbl),          col("CelkemBDPH", Dbl),
+             col("Zisk", Dbl),          col("CelkemNC", Dbl),        col("CenHladAdr", Bit),
+             code("CenHladina", 10),    col("VytvorID", Int),        col("UpravID", Int),
+             col("Vytvoril", text(50))},
+            {QStringLiteral("CisloNab")},
+            7};
+}
+
+// The items of the earlier versions: the columns of NabPolozky, owned by the
+// version's row (CisloVerze = NabidkyVerze.ID); CisloNab is the offer's row in
+// Nabidky, so an offer's delete finds them.
+TableDef offerVersionItems()
+{
+    return {QStringLiteral("NabPolozkyVerze"),
+            true,
+            {col("CisloVerze", Int), col("CisloNab", Int),      col("Poradi", Int),
+             col("CisloKarty", Int), col("CisloSkladu", Int),   col("CisloSkup", Int),
+             col("Popis", text(50)), col("Katalog", text(20)),  col("BarCode", text(20)),
+             col("Poznamka", Memo),  col("Zaok", Int),          col("ProdCena", Dbl),
+             col("SDPH", Bit),       col("SazbaDPH", Dbl),      col("Sleva", Dbl),
+             col("NakCena", Dbl),    col("PocetMJ", Dbl),       col("MJ", text(10)),
+             col("PCSDPHMJ", Dbl),   col("PCBDPHMJ", Dbl),      col("PCSDPHPOL", Dbl),
+             col("PCBDPHPOL", Dbl),  col("ZiskMJ", Dbl),        col("ZiskPol", Dbl),
+             col("ProdCenaPo", Dbl), col("VyseDPHMJ", Dbl),     col("VyseDPHPol", Dbl),
+             col("Nakladova", Bit),  col("PLU", text(6)),       col("Zkratka", text(20)),
+             col("Marze", Dbl),      col("Rabat", Dbl),         code("CenHladina", 10),
+             col("IgnorHr", Bit),    col("Identif", text(255)), col("Volitelna", Bit)},
+            {QStringLiteral("CisloVerze"), QStringLiteral("CisloNab")},
+            7};
+}
+
 QList<TableDef> buildFirmTables()
 {
     return {
@@ -196,28 +242,31 @@ QList<TableDef> buildFirmTables()
           col("SazDPHSniz", Dbl),    col("NabZaok", Int),       col("Celkem", Dbl),
           col("CelkemBDPH", Dbl),    col("Zisk", Dbl),          col("CelkemNC", Dbl),
           col("CenHladAdr", Bit),    code("CenHladina", 10),    col("VytvorID", Int),
-          col("UpravID", Int),       col("Vytvoril", text(50))},
+          col("UpravID", Int),       col("Vytvoril", text(50)), added("Verze", Int, 7)},
          {}},
         {QStringLiteral("NabPolozky"),
          true,
-         {col("CisloNab", Int),     col("Poradi", Int),
-          col("CisloKarty", Int),   col("CisloSkladu", Int),
-          col("CisloSkup", Int),    col("Popis", text(50)),
-          col("Katalog", text(20)), col("BarCode", text(20)),
-          col("Poznamka", Memo),    col("Zaok", Int),
-          col("ProdCena", Dbl),     col("SDPH", Bit),
-          col("SazbaDPH", Dbl),     col("Sleva", Dbl),
-          col("NakCena", Dbl),      col("PocetMJ", Dbl),
-          col("MJ", text(10)),      col("PCSDPHMJ", Dbl),
-          col("PCBDPHMJ", Dbl),     col("PCSDPHPOL", Dbl),
-          col("PCBDPHPOL", Dbl),    col("ZiskMJ", Dbl),
-          col("ZiskPol", Dbl),      col("ProdCenaPo", Dbl),
-          col("VyseDPHMJ", Dbl),    col("VyseDPHPol", Dbl),
-          col("Nakladova", Bit),    col("PLU", text(6)),
-          col("Zkratka", text(20)), col("Marze", Dbl),
-          col("Rabat", Dbl),        code("CenHladina", 10),
-          col("IgnorHr", Bit),      added("Identif", text(255), 6)},
+         {col("CisloNab", Int),      col("Poradi", Int),
+          col("CisloKarty", Int),    col("CisloSkladu", Int),
+          col("CisloSkup", Int),     col("Popis", text(50)),
+          col("Katalog", text(20)),  col("BarCode", text(20)),
+          col("Poznamka", Memo),     col("Zaok", Int),
+          col("ProdCena", Dbl),      col("SDPH", Bit),
+          col("SazbaDPH", Dbl),      col("Sleva", Dbl),
+          col("NakCena", Dbl),       col("PocetMJ", Dbl),
+          col("MJ", text(10)),       col("PCSDPHMJ", Dbl),
+          col("PCBDPHMJ", Dbl),      col("PCSDPHPOL", Dbl),
+          col("PCBDPHPOL", Dbl),     col("ZiskMJ", Dbl),
+          col("ZiskPol", Dbl),       col("ProdCenaPo", Dbl),
+          col("VyseDPHMJ", Dbl),     col("VyseDPHPol", Dbl),
+          col("Nakladova", Bit),     col("PLU", text(6)),
+          col("Zkratka", text(20)),  col("Marze", Dbl),
+          col("Rabat", Dbl),         code("CenHladina", 10),
+          col("IgnorHr", Bit),       added("Identif", text(255), 6),
+          added("Volitelna", Bit, 7)},
          {QStringLiteral("CisloNab")}},
+        offerVersions(),
+        offerVersionItems(),
     };
 }
 
@@ -226,6 +275,8 @@ void createSchema(Connection& connection, const QList<TableDef>& tables, int ver
     // A new file is built whole or not at all.
     Transaction create(connection);
     for (const TableDef& table : tables) {
+        if (table.sinceVersion > version)
+            continue;
         connection.execute(createTableStatement(table, version));
         for (const QString& statement : createIndexStatements(table))
             connection.execute(statement);

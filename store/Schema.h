@@ -11,7 +11,7 @@ class Connection;
 
 // Database structure versions this program is built for.
 constexpr int kGlobalDatabaseVersion = 3;
-constexpr int kFirmDatabaseVersion = 6;
+constexpr int kFirmDatabaseVersion = 7;
 
 struct ColumnDef {
     QString name;
@@ -25,6 +25,7 @@ struct TableDef {
     bool hasKey = true;       // autonumber ID as the first column
     QList<ColumnDef> columns; // without ID
     QStringList indexed;      // columns the program looks rows up by
+    int sinceVersion = 0;     // created by the upgrade to this version; absent from older ones
 };
 
 const QList<TableDef>& globalTables();

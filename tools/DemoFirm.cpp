@@ -1601,11 +1601,11 @@ void insertOfferItem(Connection& firm, qint64 offerId, const OfferItem& i)
             "CisloSkladu, CisloSkup, ProdCena, SDPH, SazbaDPH, Sleva, NakCena, PocetMJ, MJ, "
             "PCSDPHMJ, PCBDPHMJ, PCSDPHPOL, PCBDPHPOL, ZiskMJ, ZiskPol, ProdCenaPo, VyseDPHMJ, "
             "VyseDPHPol, Poradi, Nakladova, PLU, Zkratka, Marze, CenHladina, Rabat, CisloNab, "
-            "IgnorHr, Identif) VALUES (:Popis, :Katalog, :BarCode, :Poznamka, :Zaok, "
+            "IgnorHr, Identif, Volitelna) VALUES (:Popis, :Katalog, :BarCode, :Poznamka, :Zaok, "
             ":CisloKarty, :CisloSkladu, :CisloSkup, :ProdCena, :SDPH, :SazbaDPH, :Sleva, "
             ":NakCena, :PocetMJ, :MJ, :PCSDPHMJ, :PCBDPHMJ, :PCSDPHPOL, :PCBDPHPOL, :ZiskMJ, "
             ":ZiskPol, :ProdCenaPo, :VyseDPHMJ, :VyseDPHPol, :Poradi, :Nakladova, :PLU, "
-            ":Zkratka, :Marze, :CenHladina, :Rabat, :CisloNab, :IgnorHr, :Identif)"),
+            ":Zkratka, :Marze, :CenHladina, :Rabat, :CisloNab, :IgnorHr, :Identif, :Volitelna)"),
         {{"Popis", i.popis},
          {"Katalog", i.katalog},
          {"BarCode", i.barCode},
@@ -1639,7 +1639,8 @@ void insertOfferItem(Connection& firm, qint64 offerId, const OfferItem& i)
          {"Rabat", i.rabat},
          {"CisloNab", offerId},
          {"IgnorHr", i.ignorHr},
-         {"Identif", i.identif}});
+         {"Identif", i.identif},
+         {"Volitelna", i.volitelna}});
 }
 
 } // namespace
@@ -1695,12 +1696,13 @@ void buildDemoOffers(Connection& firm)
                 "DatVyrizeni, DatPlatnosti, AdrCislo, AdrNazev, AdrUlice, AdrPsc, AdrMisto, "
                 "AdrICO, AdrDIC, Nadpis, TextPred, TextZa, Poznamka, AdrKontakt, IDStav, "
                 "SazDPHZakl, SazDPHSniz, NabZaok, Celkem, CelkemBDPH, Zisk, CelkemNC, "
-                "CenHladAdr, CenHladina, VytvorID, UpravID, Vytvoril) VALUES (:Doklad, :Popis, "
+                "CenHladAdr, CenHladina, VytvorID, UpravID, Vytvoril, Verze) VALUES (:Doklad, "
+                ":Popis, "
                 ":ZpPlatby, :Doprava, :DatVystaveni, :DatVyrizeni, :DatPlatnosti, :AdrCislo, "
                 ":AdrNazev, :AdrUlice, :AdrPsc, :AdrMisto, :AdrICO, :AdrDIC, :Nadpis, "
                 ":TextPred, :TextZa, :Poznamka, :AdrKontakt, :IDStav, :SazDPHZakl, "
                 ":SazDPHSniz, :NabZaok, :Celkem, :CelkemBDPH, :Zisk, :CelkemNC, :CenHladAdr, "
-                ":CenHladina, :VytvorID, :UpravID, :Vytvoril)"),
+                ":CenHladina, :VytvorID, :UpravID, :Vytvoril, 1)"),
             {{"Doklad", number.text},
              {"Popis", QString::fromUtf8(o.popis)},
              {"ZpPlatby", QString::fromUtf8(o.zpPlatby)},

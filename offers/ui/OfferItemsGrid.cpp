@@ -16,6 +16,8 @@ namespace {
 
 const QColor kCostCurrent(128, 0, 0);
 const QString kLevelField = QStringLiteral("CenHladina");
+const QString kOptionalField = QStringLiteral("Volitelna");
+const QColor kOptionalText(0, 110, 120); // optional items: outside the offer's totals
 
 // The small pictures of the three icon columns.
 QPixmap iconPixmap(const QString& letter, const QColor& colour)
@@ -104,6 +106,8 @@ OfferItemsGrid::OfferItemsGrid(QWidget* parent) : ListGrid(parent)
         if (m_naklad >= 0 && dataset()->boolean(row, m_naklad)) {
             style.text = Qt::red;
             style.highlight = kCostCurrent;
+        } else if (m_volitelna >= 0 && dataset()->boolean(row, m_volitelna)) {
+            style.text = kOptionalText;
         }
         return style;
     });
@@ -123,6 +127,7 @@ void OfferItemsGrid::bindFlags()
     m_karta = d ? d->fieldIndex(QStringLiteral("CisloKarty")) : -1;
     m_naklad = d ? d->fieldIndex(QStringLiteral("Nakladova")) : -1;
     m_zamek = d ? d->fieldIndex(QStringLiteral("IgnorHr")) : -1;
+    m_volitelna = d ? d->fieldIndex(kOptionalField) : -1;
 }
 
 void OfferItemsGrid::applyLayout(const GridLayout& layout)
@@ -162,13 +167,24 @@ DatasetColumn OfferItemsGrid::layoutColumn(const GridLayout::Column& c) const
 
 bool OfferItemsGrid::isCustomField(const QString& field) const
 {
-    return isIconField(field) || field.compare(kLevelField, Qt::CaseInsensitive) == 0;
+    return isIconField(field) || field.compare(kLevelField, Qt::CaseInsensitive) == 0 ||
+           field.compare(kOptionalField, Qt::CaseInsensitive) == 0;
 }
 
 void OfferItemsGrid::paintCustomCell(QPainter* painter, const QRect& rect, int row,
                                      const QString& field, const QColor& foreground) const
 {
     const Dataset* d = dataset();
+    if (field.compare(kOptionalField, Qt::CaseInsensitive) == 0) {
+        // "volitelná" on an optional item, nothing on the others.
+        if (m_volitelna >= 0 && d->boolean(row, m_volitelna)) {
+            painter->setPen(foreground);
+            painter->setFont(font());
+            painter->drawText(rect.adjusted(3, 0, -3, 0), Qt::AlignCenter,
+                              QStringLiteral("volitelná"));
+        }
+        return;
+    }
     if (!isIconField(field)) {
         // The level; an empty one is the basic selling price.
         const int f = d->fieldIndex(field);

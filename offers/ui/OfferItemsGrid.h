@@ -54,5 +54,5 @@ private:
     QMap<QString, QString> m_footer;
     bool m_footerVisible = false;
     bool m_placingFooter = false;
-    int m_karta = -1, m_naklad = -1, m_zamek = -1;
+    int m_karta = -1, m_naklad = -1, m_zamek = -1, m_volitelna = -1;
 };

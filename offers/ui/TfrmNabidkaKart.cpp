@@ -9,6 +9,7 @@
 #include "offers/ui/OfferItemDialogs.h"
 #include "offers/ui/OfferItemsGrid.h"
 #include "offers/ui/TemplateWindows.h"
+#include "offers/ui/TfrmVerzeNab.h"
 #include "pricelist/PriceListColumns.h"
 #include "pricelist/ui/PriceLevelDialogs.h"
 #include "pricelist/ui/PriceListWindow.h"
@@ -19,6 +20,7 @@
 #include "store/FirmSettings.h"
 #include "store/Shell.h"
 #include "store/Ui.h"
+#include "store/ui/CommandBoundary.h"
 #include "store/ui/DateEdit.h"
 #include "store/ui/PurchasePriceAction.h"
 #include "store/ui/RichTextEditor.h"
@@ -168,6 +170,11 @@ TfrmNabidkaKart::TfrmNabidkaKart(OfferCard& card, QWidget* parent) : QDialog(par
     auto* btnRunCalc = button(this, QStringLiteral("Kalkulačka"), "btnRunCalc");
     auto* btnRozpisIdent = button(this, QStringLiteral("Rozpis identifikátorů"), "btnRozpisIdent",
                                   QStringLiteral("Cenový rozpis identifikátorů (F3)"));
+    btnNovaVerze = button(this, QStringLiteral("Nová verze"), "btnNovaVerze",
+                          QStringLiteral("Uložená nabídka zůstane beze změny jako dřívější verze, "
+                                         "na kartě pokračuje její nová verze (Alt+N)"));
+    btnVerze = button(this, QStringLiteral("Verze…"), "btnVerze",
+                      QStringLiteral("Všechny verze nabídky: zobrazení a tisk (Alt+R)"));
     auto* btnNapoveda =
         button(this, QStringLiteral("Nápověda"), "btnNapoveda", QStringLiteral("Nápověda (F1)"));
     connect(btnOK, &QPushButton::clicked, this, &TfrmNabidkaKart::accept);
@@ -175,6 +182,8 @@ TfrmNabidkaKart::TfrmNabidkaKart(OfferCard& card, QWidget* parent) : QDialog(par
     connect(btnVyberSablony, &QPushButton::clicked, this, &TfrmNabidkaKart::chooseTemplate);
     connect(btnRunCalc, &QPushButton::clicked, this, [] { RunCalculator(); });
     connect(btnRozpisIdent, &QPushButton::clicked, this, &TfrmNabidkaKart::showIdentifierBreakdown);
+    connect(btnNovaVerze, &QPushButton::clicked, this, &TfrmNabidkaKart::makeNewVersion);
+    connect(btnVerze, &QPushButton::clicked, this, &TfrmNabidkaKart::showVersions);
     connect(btnNapoveda, &QPushButton::clicked, this,
             [this] { TfrmNapoveda::showTopic(QStringLiteral("pgNovaNab.htm"), this); });
 
@@ -182,6 +191,8 @@ TfrmNabidkaKart::TfrmNabidkaKart(OfferCard& card, QWidget* parent) : QDialog(par
     bottom->addWidget(btnVyberSablony);
     bottom->addWidget(btnRozpisIdent);
     bottom->addWidget(btnRunCalc);
+    bottom->addWidget(btnNovaVerze);
+    bottom->addWidget(btnVerze);
     bottom->addStretch();
     bottom->addWidget(btnOK);
     bottom->addWidget(btnStorno);
@@ -242,11 +253,20 @@ QWidget* TfrmNabidkaKart::buildHeaderPage()
                              QStringLiteral("Změna nadpisu nabídky"));
     connect(btnNadpis, &QPushButton::clicked, this, &TfrmNabidkaKart::changeTitle);
 
+    // The version of the offer ("verze 2"), in the number's colour.
+    lblVerze = new QLabel(page);
+    lblVerze->setObjectName(QStringLiteral("lblVerze"));
+    lblVerze->setFont(bold);
+    QPalette navyText = lblVerze->palette();
+    navyText.setColor(QPalette::WindowText, kNavy);
+    lblVerze->setPalette(navyText);
+
     auto* doc = new QGridLayout;
     doc->addWidget(label(QStringLiteral("Číslo dokladu")), 0, 0);
     auto* number = new QHBoxLayout;
     number->addWidget(edtCisloDokl);
     number->addWidget(btnZrusCislo);
+    number->addWidget(lblVerze);
     doc->addLayout(number, 0, 1);
     doc->addWidget(btnNadpis, 0, 2);
     doc->addWidget(label(QStringLiteral("Interní popis")), 1, 0);
@@ -626,6 +646,14 @@ void TfrmNabidkaKart::bindKeys()
     key(QStringLiteral("Shift+F12"), [this] { accept(); });
     key(QStringLiteral("Alt+S"), [this] { chooseTemplate(); });
     key(QStringLiteral("F3"), [this] { showIdentifierBreakdown(); });
+    key(QStringLiteral("Alt+N"), [this] {
+        if (btnNovaVerze->isEnabled())
+            makeNewVersion();
+    });
+    key(QStringLiteral("Alt+R"), [this] {
+        if (btnVerze->isEnabled())
+            showVersions();
+    });
     key(QStringLiteral("F1"),
         [this] { TfrmNapoveda::showTopic(QStringLiteral("pgNovaNab.htm"), this); });
     key(QStringLiteral("Alt+A"), [this] {
@@ -682,6 +710,7 @@ void TfrmNabidkaKart::loadFromCard()
     chckCHzadresy->setChecked(m_card.levelFromAddress());
     chckSouctovat->setChecked(firmProfile().sumMarkedItems);
     btnOK->setEnabled(m_card.canSave());
+    showVersion();
     setWindowTitle(m_card.caption());
     pcNabidka->setCurrentIndex(0);
     showAddressState();
@@ -689,6 +718,42 @@ void TfrmNabidkaKart::loadFromCard()
     reloadDocuments();
     updatePurchaseDisplay();
     m_loading = wasLoading;
+}
+
+void TfrmNabidkaKart::showVersion()
+{
+    lblVerze->setText(QStringLiteral("verze ") + QString::number(m_card.version()));
+    lblVerze->setVisible(!m_card.isNewOffer() || m_card.isEarlierVersion());
+    // A new version is made of a stored offer that this card may change.
+    btnNovaVerze->setEnabled(m_card.mode() == CardMode::Edit && m_card.canSave());
+    btnVerze->setEnabled(m_card.mode() == CardMode::Edit || m_card.isEarlierVersion());
+}
+
+void TfrmNabidkaKart::makeNewVersion()
+{
+    runCommand([this] {
+        syncToCard();
+        if (m_card.makeNewVersion() != 0)
+            return;
+        // What the user typed stays; the state, dates and number of the new version show.
+        const bool wasLoading = m_loading;
+        m_loading = true;
+        cbxStav->setCurrentIndex(m_card.header().idStav);
+        edtDatVystaveni->setDate(m_card.header().datVystaveni);
+        edtDatVyrizeni->setDate(m_card.header().datVyrizeni);
+        showStateColours();
+        showVersion();
+        m_loading = wasLoading;
+        ui().information(QStringLiteral("Byla vytvořena verze ") +
+                         QString::number(m_card.version()) +
+                         QStringLiteral(" nabídky. Předchozí verze zůstala uložená beze změny "
+                                        "(tlačítko \"Verze…\")."));
+    });
+}
+
+void TfrmNabidkaKart::showVersions()
+{
+    runCommand([this] { ShowOfferVersions(m_card.offerId()); });
 }
 
 void TfrmNabidkaKart::storeTextsToCard()

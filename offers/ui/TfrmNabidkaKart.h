@@ -54,6 +54,9 @@ public:
     void moveItem(int direction);
     void setItemLocks(bool locked);
     void showIdentifierBreakdown();
+    // "Nová verze" (Alt+N) and "Verze…" (Alt+R): the versions of the offer.
+    void makeNewVersion();
+    void showVersions();
     void addDocument();
     void editDocument();
     void removeDocument();
@@ -87,6 +90,7 @@ private:
     void showEffectiveLevel();
     void showAddressState();
     void showStateColours();
+    void showVersion();
     void updateMarks();
     void updatePurchaseDisplay();
     void reloadItems();
@@ -156,6 +160,9 @@ private:
     QList<QWidget*> m_purchaseWidgets;
     QLabel* lblCelkemZaokr;
 
+    QLabel* lblVerze;
+    QPushButton* btnNovaVerze;
+    QPushButton* btnVerze;
     QPushButton* btnOK;
     QPushButton* btnStorno;
 };

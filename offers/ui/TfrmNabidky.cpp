@@ -1,6 +1,7 @@
 #include "offers/ui/TfrmNabidky.h"
 
 #include "offers/OfferList.h"
+#include "offers/OfferVersions.h"
 #include "offers/ui/OfferCardWindow.h"
 #include "offers/ui/OfferListWindow.h"
 #include "offers/ui/TfrmNabFiltr.h"
@@ -8,6 +9,7 @@
 #include "printing/ui/PrintWindow.h"
 #include "printing/ui/TfrmExpXML.h"
 #include "store/AppState.h"
+#include "store/Columns.h"
 #include "store/DataAccess.h"
 #include "store/DatasetModel.h"
 #include "store/DbError.h"
@@ -31,6 +33,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -43,6 +46,33 @@ namespace {
 constexpr int kDateColumnPadding = 10;
 
 const QString kZisk = QStringLiteral("Zisk");
+const QString kVerze = QStringLiteral("Verze");
+
+// The offer list: the version column shows the number and, when earlier versions
+// exist, how many ("2 (+1)"), in the colour of the state "korekce".
+class OfferListGrid : public ListGrid {
+public:
+    using ListGrid::ListGrid;
+
+protected:
+    bool isCustomField(const QString& field) const override
+    {
+        return field.compare(kVerze, Qt::CaseInsensitive) == 0;
+    }
+    void paintCustomCell(QPainter* painter, const QRect& rect, int row, const QString&,
+                         const QColor& foreground) const override
+    {
+        const int version = offerVersionOf(*dataset(), row);
+        QString text = QString::number(version);
+        if (version > 1)
+            text += QStringLiteral(" (+") + QString::number(version - 1) + u')';
+        painter->setPen(foreground);
+        QFont f = font();
+        f.setBold(version > 1);
+        painter->setFont(f);
+        painter->drawText(rect.adjusted(3, 0, -3, 0), Qt::AlignCenter, text);
+    }
+};
 
 } // namespace
 
@@ -52,7 +82,7 @@ TfrmNabidky::TfrmNabidky(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Seznam nabídek"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
 
-    m_grid = new ListGrid(this);
+    m_grid = new OfferListGrid(this);
     m_grid->setObjectName(QStringLiteral("grNabidky"));
     m_grid->setDataset(&OfferList::query());
     // Colours by state, bold while expired; the columns are found once per paint
@@ -98,6 +128,7 @@ TfrmNabidky::TfrmNabidky(QWidget* parent) : QDialog(parent)
     bindKey("acOpravit", QKeySequence(Qt::ALT | Qt::Key_O), &TfrmNabidky::editOffer);
     bindKey("acKopirovat", QKeySequence(Qt::ALT | Qt::Key_K), &TfrmNabidky::copyOffer);
     bindKey("acTisk", QKeySequence(Qt::ALT | Qt::Key_T), &TfrmNabidky::printOffer);
+    bindKey("acNovaVerzeKey", QKeySequence(Qt::ALT | Qt::Key_V), &TfrmNabidky::newVersion);
     // F1, and Ctrl+Q blanks or shows the Zisk column.
     bindListWindowKeys(this, QString::fromLatin1(kOfferListHelpTopic),
                        [this] { applyPurchasePriceDisplay(); });
@@ -139,6 +170,9 @@ QWidget* TfrmNabidky::buildToolbar()
     m_exportXml = menu->addAction(QStringLiteral("Export do XML"));
     m_exportXml->setObjectName(QStringLiteral("acExportXML"));
     connect(m_exportXml, &QAction::triggered, this, &TfrmNabidky::exportXml);
+    m_newVersion = menu->addAction(QStringLiteral("Nová verze (Alt+V)"));
+    m_newVersion->setObjectName(QStringLiteral("acNovaVerze"));
+    connect(m_newVersion, &QAction::triggered, this, &TfrmNabidky::newVersion);
     m_other->setMenu(menu);
     m_other->setPopupMode(QToolButton::InstantPopup);
     m_help = make(QStringLiteral("Nápověda"), "btnNapoveda", QStringLiteral("Nápověda (F1)"),
@@ -388,6 +422,26 @@ void TfrmNabidky::sumList()
         TfrmSoucetCen window(sums, this);
         ui().exec(window);
         m_grid->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void TfrmNabidky::newVersion()
+{
+    if (!offerList().hasRows())
+        return;
+    runCommand(m_busy, m_other, [this] {
+        Dataset& q = OfferList::query();
+        if (q.eof())
+            return;
+        // The version the user sees: another workstation that made one since wins.
+        const NewVersionOutcome made = MakeNewOfferVersion(
+            q.integer(Col::ID), offerVersionOf(q, q.currentRow()), VersionLock::Take);
+        if (made.result == NewVersionResult::Made) {
+            runCard(CardMode::Edit); // the card re-reads the list at the offer
+            return;
+        }
+        RequeryAndRelocate(q);
+        afterListChange();
     });
 }
 

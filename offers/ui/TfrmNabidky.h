@@ -51,6 +51,7 @@ public:
     void printOffer();  // Tisk
     void sumList();     // Ostatní » Součet
     void exportXml();   // Ostatní » Export do XML
+    void newVersion();  // Ostatní » Nová verze (Alt+V): then the card of the new version
     void showHelp();    // F1
 
 protected:
@@ -86,6 +87,7 @@ private:
     BusyFlag m_busy; // one command of the window at a time
     QAction* m_sum;
     QAction* m_exportXml;
+    QAction* m_newVersion;
     QCheckBox* m_legendCheck;
     QFrame* m_legend;
 };

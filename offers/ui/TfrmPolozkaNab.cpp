@@ -417,6 +417,11 @@ QWidget* TfrmPolozkaNab::buildPrinting()
     m_naklad =
         new QCheckBox(QStringLiteral("položka ovlivňuje cenu dokladu, ale netiskne se"), box);
     m_naklad->setObjectName(QStringLiteral("chckNakladPol"));
+    // Optional: priced and printed in its own section, outside the offer's totals.
+    m_volitelna = new QCheckBox(QStringLiteral("volitelná položka"), box);
+    m_volitelna->setObjectName(QStringLiteral("chckVolitelna"));
+    m_volitelna->setToolTip(QStringLiteral("Položka se tiskne zvlášť jako volitelná a nezapočítává "
+                                           "se do celkové ceny nabídky"));
     auto* bulk = new QLabel(QStringLiteral("Hromadné cenové operace"), box);
     m_ignor = new QCheckBox(QStringLiteral("ignorovat (zamknout)"), box);
     m_ignor->setObjectName(QStringLiteral("chckIgnorovatHr"));
@@ -438,7 +443,8 @@ QWidget* TfrmPolozkaNab::buildPrinting()
     g->addWidget(label(QStringLiteral("Pořadí při tisku"), m_poradi, box), 0, 0);
     g->addLayout(poradiRow, 0, 1);
     g->addWidget(m_naklad, 1, 0, 1, 2);
-    g->addLayout(bulkRow, 2, 0, 1, 2);
+    g->addWidget(m_volitelna, 2, 0, 1, 2);
+    g->addLayout(bulkRow, 3, 0, 1, 2);
     g->setColumnStretch(1, 1);
     return box;
 }
@@ -513,6 +519,7 @@ void TfrmPolozkaNab::reset(bool fromPriceList)
     m_cenHlad->setEnabled(fromPriceList);
     m_neexistuje->hide();
     m_naklad->setChecked(false);
+    m_volitelna->setChecked(false);
     m_ignor->setChecked(false);
     --m_updating;
 }
@@ -674,6 +681,7 @@ void TfrmPolozkaNab::showTexts()
     m_poznamka->setPlainText(m_item.poznamka);
     m_poradi->setValue(int(qBound(qint64(1), m_item.poradi, qint64(999999999))));
     m_naklad->setChecked(m_item.nakladova);
+    m_volitelna->setChecked(m_item.volitelna);
     m_ignor->setChecked(m_item.ignorHr);
     --m_updating;
 }
@@ -776,6 +784,7 @@ OfferItem TfrmPolozkaNab::item() const
     out.poznamka = m_poznamka->toPlainText();
     out.poradi = m_poradi->value();
     out.nakladova = m_naklad->isChecked();
+    out.volitelna = m_volitelna->isChecked();
     out.ignorHr = m_ignor->isChecked();
     const ItemLevelRow* level = chosenLevel();
     out.cenHladina = level ? level->zkratka : QString();

@@ -129,6 +129,7 @@ private:
     QSpinBox* m_poradi;
     QFrame* m_costBar;
     QCheckBox* m_naklad;
+    QCheckBox* m_volitelna; // "volitelná položka"
     QCheckBox* m_ignor;
 
     QList<QWidget*> m_purchaseParts;

@@ -2,6 +2,7 @@
 
 #include "printing/MailSettings.h"
 #include "printing/OfferMail.h"
+#include "printing/OfferPrintData.h"
 #include "printing/PriceListExport.h"
 #include "printing/PrintJob.h"
 #include "printing/ui/GuiMailDialogs.h"
@@ -360,13 +361,12 @@ void TfrmTisk::savePdf()
     const ReportEntry* e = m_registry.currentEntry();
     if (!e || m_registry.module().isExport())
         return;
-    // Proposed: the offer's number and customer ("NB00011 Elektro Dvořák.pdf") or
-    // the report's name, in the folder used last (at first the user's documents).
+    // Proposed: the offer's number with its version when it has several, and the
+    // customer ("NB00011 Elektro Dvořák.pdf", "NB00011-v2 Elektro Dvořák.pdf") or the
+    // report's name, in the folder used last (at first the user's documents).
     QString name = OfferFileName(QString(), e->nazev);
-    const Dataset& offers = db().adqNabidky; // the offer list's row is the offer printed
-    if (m_code == 1 && e->typSest == 1 && offers.isOpen() && !offers.eof())
-        name = OfferFileName(offers.text(QStringLiteral("Doklad")),
-                             offers.text(QStringLiteral("AdrNazev")));
+    if (m_code == 1 && e->typSest == 1 && !printedOfferFileStem().isEmpty())
+        name = OfferFileName(printedOfferFileStem(), printedOfferCustomer());
     QString folder = app().lastPdfFolder;
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

@@ -37,11 +37,11 @@ complete_line() {
     fi
 }
 
-complete_line "tarvel-cli " "--data --firm --version backup bulk-text export-pricelist export-xml firms import import-def import-psc init lookup-ico mail migrate move-groups move-items open print reprice restore"
+complete_line "tarvel-cli " "--data --firm --version backup bulk-text export-pricelist export-xml firms import import-def import-psc init lookup-ico mail migrate move-groups move-items new-version offers open print reprice restore"
 complete_line "tarvel-cli im" "import import-def import-psc"
-complete_line "tarvel-cli --data /tmp --firm DEMO " "--data --firm backup bulk-text export-pricelist export-xml firms import import-def import-psc init lookup-ico mail migrate move-groups move-items open print reprice restore"
+complete_line "tarvel-cli --data /tmp --firm DEMO " "--data --firm backup bulk-text export-pricelist export-xml firms import import-def import-psc init lookup-ico mail migrate move-groups move-items new-version offers open print reprice restore"
 complete_line "tarvel-cli --firm DEMO pr" "print"
-complete_line "tarvel-cli print --" "--groups --module --no-groups --note --offer --pdf --report --settings --settings-file --sheet"
+complete_line "tarvel-cli print --" "--groups --module --no-groups --note --offer --offer-version --pdf --report --settings --settings-file --sheet"
 complete_line "tarvel-cli print --module " "1 2 3 4 5"
 complete_line "tarvel-cli print --module 4 --report _ADR" "_ADRSZ _ADRSZKT"
 complete_line "tarvel-cli backup --" "--folder --shared"
@@ -51,7 +51,10 @@ complete_line "tarvel-cli import-def add --kind 1 --" "--description --kind --na
 complete_line "tarvel-cli import-def list " ""
 complete_line "tarvel-cli restore zaloha.zbf --" "--firm-db --global --reports"
 complete_line "tarvel-cli export-xml " "addresses offers"
-complete_line "tarvel-cli export-xml offers --out nabidka.xml --" "--offer --out"
+complete_line "tarvel-cli export-xml offers --out nabidka.xml --" "--offer --offer-version --out"
+complete_line "tarvel-cli new-version --" "--expect-version --offer"
+complete_line "tarvel-cli offers --" "--all-versions"
+complete_line "tarvel-cli new-version --offer " ""
 complete_line "tarvel-cli export-xml addresses --" "--id --out"
 complete_line "tarvel-cli mail --offer NB00001 --" "--documents --offer --pdf --report --to"
 complete_line "tarvel-cli move-groups --" "--groups --sheet"

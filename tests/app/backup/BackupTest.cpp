@@ -9,6 +9,7 @@
 #include "store/FileLock.h"
 #include "store/FirmProfile.h"
 #include "store/Locks.h"
+#include "store/Schema.h"
 #include "tests/app/backup/ZipFiles.h"
 #include "tests/support/CliRun.h"
 #include "tests/support/ProgramFolder.h"
@@ -342,7 +343,7 @@ TEST_F(BackupFixture, RestorePutsBackTheChosenPartsAndAnotherFirmReplacesTheOpen
     // The restored firm is a database that opens.
     Connection check;
     check.open(data("FIRMA2.MDB"));
-    EXPECT_EQ(check.scalar("SELECT VerID FROM Verze").toInt(), 6);
+    EXPECT_EQ(check.scalar("SELECT VerID FROM Verze").toInt(), kFirmDatabaseVersion);
 
     check.close();
 
@@ -479,7 +480,7 @@ TEST_F(BackupFixture, RestoreRefusesAnEntryThatIsNotADatabaseOfThisProgram)
         {"truncated", false, demo.left(demo.size() / 2), "poškozený"},
         {"random bytes", false, randomBytes(64 << 10), "nebo je poškozený"},
         {"unrelated database", false, unrelated, "chybí tabulka"},
-        {"newer firm", false, changed(demo, "UPDATE Verze SET VerID = 7"), "novější verze (7)"},
+        {"newer firm", false, changed(demo, "UPDATE Verze SET VerID = 8"), "novější verze (8)"},
         {"global as the firm", false, global, "chybí tabulka"},
         {"firm as the global", true, demo, "chybí tabulka"},
         {"newer global", true, changed(global, "UPDATE Verze SET VerID = 4"), "novější verze (4)"},

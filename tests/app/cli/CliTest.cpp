@@ -25,7 +25,7 @@ TEST(Cli, InitThenOpenOnAFreshFolder)
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[0].startsWith("firm: ") && lines[0].size() > 6);
     EXPECT_EQ(lines[1], QStringLiteral("global-version: 3"));
-    EXPECT_EQ(lines[2], QStringLiteral("firm-version: 6"));
+    EXPECT_EQ(lines[2], QStringLiteral("firm-version: 7"));
 
     CliResult firms = runCli({"--data", data, "firms"});
     ASSERT_EQ(firms.code, 0);

@@ -219,14 +219,14 @@ TEST_F(Startup, FirmDatabaseNewerThanTheProgramIsRefusedUntouched)
     {
         Connection c;
         c.open(prg.dataFolder() + "DEMO.MDB");
-        c.execute("UPDATE Verze SET VerID = :V", {{"V", 7}});
+        c.execute("UPDATE Verze SET VerID = :V", {{"V", 8}});
     }
     EXPECT_NE(RunStartup(), 0);
     EXPECT_TRUE(ui.sawContaining(
-        "Databáze firmy [DEMO] je novější verze než spouštěný program (IDDB 7, IDPRG 6)"));
+        "Databáze firmy [DEMO] je novější verze než spouštěný program (IDDB 8, IDPRG 7)"));
     Connection check;
     check.open(prg.dataFolder() + "DEMO.MDB");
-    EXPECT_EQ(check.scalar("SELECT VerID FROM Verze").toInt(), 7);
+    EXPECT_EQ(check.scalar("SELECT VerID FROM Verze").toInt(), 8);
 }
 
 TEST_F(Startup, FirmDatabaseLackingAMainTableIsRefusedAsDamagedNamingTheFile)

@@ -349,6 +349,37 @@ TEST_F(ItemDialog, EscAsksBeforeChangesAreDropped)
     EXPECT_EQ(ui.texts(Ui::MessageKind::Confirmation).size(), 2);
 }
 
+TEST_F(ItemDialog, TheOptionalMarkIsShownAndReturned)
+{
+    // A stored optional item opens with the box checked; clearing it is returned.
+    OfferItem item;
+    item.popis = QStringLiteral("Záznamník");
+    item.volitelna = true;
+    bool shownChecked = false;
+    ASSERT_TRUE(run(item, CardMode::Edit, ItemOrigin::Free, [&](TfrmPolozkaNab& d) {
+        auto* optional = child<QCheckBox>(d, "chckVolitelna");
+        EXPECT_EQ(optional->text(), QStringLiteral("volitelná položka"));
+        shownChecked = optional->isChecked();
+        optional->click();
+        QTest::keyClick(child<QLineEdit>(d, "edtPopis"), Qt::Key_Return);
+    }));
+    EXPECT_TRUE(shownChecked);
+    EXPECT_FALSE(item.volitelna);
+
+    // A new item starts as not optional; checking it is returned.
+    OfferItem fresh;
+    bool freshChecked = true;
+    ASSERT_TRUE(run(fresh, CardMode::New, ItemOrigin::Free, [&](TfrmPolozkaNab& d) {
+        auto* optional = child<QCheckBox>(d, "chckVolitelna");
+        freshChecked = optional->isChecked();
+        optional->click();
+        child<QLineEdit>(d, "edtPopis")->setText(QStringLiteral("Školení obsluhy"));
+        QTest::keyClick(child<QLineEdit>(d, "edtPopis"), Qt::Key_Return);
+    }));
+    EXPECT_FALSE(freshChecked);
+    EXPECT_TRUE(fresh.volitelna);
+}
+
 TEST_F(ItemDialog, FunctionKeysAndCtrlQ)
 {
     OfferItem item;

@@ -148,7 +148,7 @@ TEST_F(OfferListWindowTest, RowCommandsFollowTheRowsAndTheOtherMenuOffersTheTota
         QStringList entries;
         for (QAction* act : menu->actions())
             entries << act->text() + (act->isEnabled() ? "" : " [disabled]");
-        EXPECT_EQ(entries, (QStringList{"Součet", "Export do XML"}));
+        EXPECT_EQ(entries, (QStringList{"Součet", "Export do XML", "Nová verze (Alt+V)"}));
 
         // Totals of all rows, then of a state; Ctrl+Q hides and shows the profit.
         whenShown<TfrmSoucetCen>([&](TfrmSoucetCen& t) {

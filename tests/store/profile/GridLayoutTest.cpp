@@ -93,7 +93,7 @@ TEST(GridLayoutRule, CatalogsCarryTheirColoursFooterAndFixedColumns)
 {
     GridLayout items(Grid::OfferItems);
     const QList<GridLayout::Column>& cols = items.columns();
-    ASSERT_EQ(cols.size(), 3 + 19);
+    ASSERT_EQ(cols.size(), 3 + 20);
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(cols[i].fixed);
         EXPECT_TRUE(cols[i].centered);
@@ -116,7 +116,7 @@ TEST(GridLayoutRule, CatalogsCarryTheirColoursFooterAndFixedColumns)
 
     EXPECT_EQ(catalogNames(Grid::AddressList).size(), 11);
     EXPECT_EQ(catalogNames(Grid::PriceItems).size(), 11);
-    EXPECT_EQ(catalogNames(Grid::OfferList).size(), 8);
+    EXPECT_EQ(catalogNames(Grid::OfferList).size(), 9);
     EXPECT_EQ(GridLayout::defaultSortField(Grid::OfferList), "DOKLAD");
     EXPECT_EQ(GridLayout::defaultSortField(Grid::AddressList), "NAZEV");
 }
@@ -128,7 +128,7 @@ TEST(GridLayoutRule, SavedTextRoundTripsWithoutFixedColumns)
     const QString text = items.savedText();
     EXPECT_FALSE(text.contains("Empty"));
     EXPECT_EQ(GridLayout::fromText(text), items.saved());
-    EXPECT_EQ(items.saved().size(), 19);
+    EXPECT_EQ(items.saved().size(), 20);
     GridLayout again(Grid::OfferItems);
     again.build(text, QString());
     EXPECT_EQ(namesOf(again), namesOf(items));

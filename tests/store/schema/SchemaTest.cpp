@@ -110,7 +110,8 @@ const TableList& expectedFirm()
                      "SazDPHZakl DOUBLE",    "SazDPHSniz DOUBLE",     "NabZaok INTEGER",
                      "Celkem DOUBLE",        "CelkemBDPH DOUBLE",     "Zisk DOUBLE",
                      "CelkemNC DOUBLE",      "CenHladAdr BIT",        "CenHladina TEXT(10)",
-                     "VytvorID INTEGER",     "UpravID INTEGER",       "Vytvoril TEXT(50)"}},
+                     "VytvorID INTEGER",     "UpravID INTEGER",       "Vytvoril TEXT(50)",
+                     "Verze INTEGER"}},
         {"NabPolozky", {"ID INTEGER",         "CisloNab INTEGER",    "Poradi INTEGER",
                         "CisloKarty INTEGER", "CisloSkladu INTEGER", "CisloSkup INTEGER",
                         "Popis TEXT(50)",     "Katalog TEXT(20)",    "BarCode TEXT(20)",
@@ -122,14 +123,56 @@ const TableList& expectedFirm()
                         "ProdCenaPo DOUBLE",  "VyseDPHMJ DOUBLE",    "VyseDPHPol DOUBLE",
                         "Nakladova BIT",      "PLU TEXT(6)",         "Zkratka TEXT(20)",
                         "Marze DOUBLE",       "Rabat DOUBLE",        "CenHladina TEXT(10)",
-                        "IgnorHr BIT",        "Identif TEXT(255)"}},
+                        "IgnorHr BIT",        "Identif TEXT(255)",   "Volitelna BIT"}},
+        // The earlier versions of offers: a header and its items as they stood.
+        {"NabidkyVerze", {"ID INTEGER",           "CisloNab INTEGER",
+                          "Verze INTEGER",        "Doklad TEXT(10)",
+                          "Popis TEXT(50)",       "ZpPlatby TEXT(20)",
+                          "Doprava TEXT(20)",     "DatVystaveni DATETIME",
+                          "DatVyrizeni DATETIME", "DatPlatnosti DATETIME",
+                          "AdrCislo INTEGER",     "AdrNazev TEXT(50)",
+                          "AdrUlice TEXT(30)",    "AdrPsc TEXT(10)",
+                          "AdrMisto TEXT(40)",    "AdrICO TEXT(10)",
+                          "AdrDIC TEXT(20)",      "AdrKontakt TEXT(85)",
+                          "Nadpis TEXT(50)",      "TextPred LONGTEXT",
+                          "TextZa LONGTEXT",      "Poznamka LONGTEXT",
+                          "IDStav INTEGER",       "SazDPHZakl DOUBLE",
+                          "SazDPHSniz DOUBLE",    "NabZaok INTEGER",
+                          "Celkem DOUBLE",        "CelkemBDPH DOUBLE",
+                          "Zisk DOUBLE",          "CelkemNC DOUBLE",
+                          "CenHladAdr BIT",       "CenHladina TEXT(10)",
+                          "VytvorID INTEGER",     "UpravID INTEGER",
+                          "Vytvoril TEXT(50)"}},
+        {"NabPolozkyVerze", {"ID INTEGER",          "CisloVerze INTEGER", "CisloNab INTEGER",
+                             "Poradi INTEGER",      "CisloKarty INTEGER", "CisloSkladu INTEGER",
+                             "CisloSkup INTEGER",   "Popis TEXT(50)",     "Katalog TEXT(20)",
+                             "BarCode TEXT(20)",    "Poznamka LONGTEXT",  "Zaok INTEGER",
+                             "ProdCena DOUBLE",     "SDPH BIT",           "SazbaDPH DOUBLE",
+                             "Sleva DOUBLE",        "NakCena DOUBLE",     "PocetMJ DOUBLE",
+                             "MJ TEXT(10)",         "PCSDPHMJ DOUBLE",    "PCBDPHMJ DOUBLE",
+                             "PCSDPHPOL DOUBLE",    "PCBDPHPOL DOUBLE",   "ZiskMJ DOUBLE",
+                             "ZiskPol DOUBLE",      "ProdCenaPo DOUBLE",  "VyseDPHMJ DOUBLE",
+                             "VyseDPHPol DOUBLE",   "Nakladova BIT",      "PLU TEXT(6)",
+                             "Zkratka TEXT(20)",    "Marze DOUBLE",       "Rabat DOUBLE",
+                             "CenHladina TEXT(10)", "IgnorHr BIT",        "Identif TEXT(255)",
+                             "Volitelna BIT"}},
     };
     return t;
 }
 
-// The columns added by the upgrade, absent from databases of the older version.
+// The columns added by the upgrades to 6 and 7, absent from databases of version 5,
+// and the tables added by the upgrade to 7.
 const QStringList kFirmUpgradeColumns = {"NabPolozky.Identif", "SezIdentif.Nepouzivat",
-                                         "NabSablony.Nadpis", "Zasoby.Obrazek"};
+                                         "NabSablony.Nadpis",  "Zasoby.Obrazek",
+                                         "Nabidky.Verze",      "NabPolozky.Volitelna"};
+const QStringList kFirmUpgradeTables = {"NabidkyVerze", "NabPolozkyVerze"};
+
+TableList withoutTables(TableList tables, const QStringList& names)
+{
+    for (const QString& name : names)
+        tables.remove(name);
+    return tables;
+}
 
 TableList actualTables(Connection& c)
 {
@@ -196,7 +239,7 @@ TEST_F(SchemaFixture, FreshDatabasesHaveEveryTableAndColumn)
     openNew(QStringLiteral("Firma1.MDB"));
     createFirmSchema(conn);
     expectTables(expectedFirm());
-    EXPECT_EQ(version(), 6);
+    EXPECT_EQ(version(), 7);
 }
 
 TEST_F(SchemaFixture, OlderVersionsLackTheUpgradeColumns)
@@ -212,7 +255,8 @@ TEST_F(SchemaFixture, OlderVersionsLackTheUpgradeColumns)
 
     openNew(QStringLiteral("Firma1.MDB"));
     createFirmSchema(conn, 5);
-    expectTables(withoutColumns(expectedFirm(), kFirmUpgradeColumns));
+    expectTables(
+        withoutTables(withoutColumns(expectedFirm(), kFirmUpgradeColumns), kFirmUpgradeTables));
     EXPECT_EQ(version(), 5);
 }
 

@@ -1,5 +1,6 @@
 #include "store/Connection.h"
 #include "store/Dataset.h"
+#include "store/Schema.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempFolder.h"
 
@@ -33,7 +34,7 @@ struct TemplateFixture : ::testing::Test {
 TEST_F(TemplateFixture, EmptyFirm)
 {
     open(QStringLiteral("0001.res"));
-    EXPECT_EQ(version(), 6);
+    EXPECT_EQ(version(), kFirmDatabaseVersion);
     EXPECT_TRUE(conn.hasColumn(QStringLiteral("Zasoby"), QStringLiteral("Obrazek")));
     for (const QString& table : conn.tables()) {
         if (table == QLatin1String("Verze") || table == QLatin1String("sqlite_sequence") ||
@@ -74,7 +75,7 @@ TEST_F(TemplateFixture, GlobalDatabase)
 TEST_F(TemplateFixture, DemonstrationFirm)
 {
     open(QStringLiteral("0003.res"));
-    EXPECT_EQ(version(), 6);
+    EXPECT_EQ(version(), kFirmDatabaseVersion);
 
     const QStringList popis = {"Firma - název",
                                "Firma - ulice",

@@ -34,6 +34,8 @@ const QList<NewColumn> kFirmColumns = {
     {"SezIdentif", "Nepouzivat", "BIT", false, true},
     {"NabSablony", "Nadpis", "TEXT(50)", QStringLiteral("Nabídka"), QStringLiteral("Poptávka")},
     {"Zasoby", "Obrazek", "TEXT(30)", QStringLiteral(""), QStringLiteral("jistic.jpg")},
+    {"Nabidky", "Verze", "INTEGER", 1, 3},
+    {"NabPolozky", "Volitelna", "BIT", false, true},
 };
 
 struct UpgradeFixture : ::testing::Test {
@@ -60,9 +62,13 @@ struct UpgradeFixture : ::testing::Test {
                               .arg(QLatin1String(n.table), QLatin1String(n.column),
                                    QLatin1String(n.type)));
             }
-            for (const NewColumn& n : kFirmColumns)
-                c.execute(
-                    QStringLiteral("INSERT INTO %1 (ID) VALUES (1)").arg(QLatin1String(n.table)));
+            QStringList tables;
+            for (const NewColumn& n : kFirmColumns) {
+                if (!tables.contains(QLatin1String(n.table)))
+                    tables << QLatin1String(n.table);
+            }
+            for (const QString& table : tables)
+                c.execute(QStringLiteral("INSERT INTO %1 (ID) VALUES (1)").arg(table));
         }
         openTestDatabase(db().agenda, firmLocation);
     }
@@ -114,7 +120,7 @@ TEST_F(UpgradeFixture, FirmMissingOneColumnGetsOnlyThatOne)
         EXPECT_TRUE(ui.messages.isEmpty());
         EXPECT_EQ(ui.workingTexts, QStringList{kWorking});
         EXPECT_FALSE(ui.workingVisible);
-        EXPECT_EQ(version(db().agenda), 6);
+        EXPECT_EQ(version(db().agenda), kFirmDatabaseVersion);
         const NewColumn& added = kFirmColumns[missing];
         EXPECT_EQ(value(db().agenda, added), added.filled);
         for (const NewColumn& n : present)
@@ -132,7 +138,7 @@ TEST_F(UpgradeFixture, FullFirmUpgradeFillsRowsAcceptsEmptyTextsAndRepeatsHarmle
                         "the file by its path; the server's in-use probe is not built yet";
     makeFirm(5);
     EXPECT_EQ(CheckFirmVersion(), 0);
-    EXPECT_EQ(version(db().agenda), 6);
+    EXPECT_EQ(version(db().agenda), kFirmDatabaseVersion);
     for (const NewColumn& n : kFirmColumns)
         EXPECT_EQ(value(db().agenda, n), n.filled) << n.column;
 
@@ -159,7 +165,7 @@ TEST_F(UpgradeFixture, FullFirmUpgradeFillsRowsAcceptsEmptyTextsAndRepeatsHarmle
     }
     db().agenda.execute(QStringLiteral("UPDATE Verze SET VerID = 5"));
     EXPECT_EQ(CheckFirmVersion(), 0);
-    EXPECT_EQ(version(db().agenda), 6);
+    EXPECT_EQ(version(db().agenda), kFirmDatabaseVersion);
     for (const NewColumn& n : kFirmColumns)
         EXPECT_EQ(value(db().agenda, n), n.own) << n.column;
     EXPECT_TRUE(ui.messages.isEmpty());
@@ -167,7 +173,7 @@ TEST_F(UpgradeFixture, FullFirmUpgradeFillsRowsAcceptsEmptyTextsAndRepeatsHarmle
 
 TEST_F(UpgradeFixture, CurrentVersionsOpenUntouched)
 {
-    makeFirm(6);
+    makeFirm(kFirmDatabaseVersion);
     makeGlobal([](Connection& g) { createGlobalSchema(g); });
     EXPECT_EQ(CheckFirmVersion(), 0);
     EXPECT_EQ(CheckGlobalVersion(), 0);
@@ -177,8 +183,8 @@ TEST_F(UpgradeFixture, CurrentVersionsOpenUntouched)
 
 TEST_F(UpgradeFixture, NewerDatabasesAreRefusedUntouched)
 {
-    makeFirm(6);
-    db().agenda.execute(QStringLiteral("UPDATE Verze SET VerID = 7"));
+    makeFirm(kFirmDatabaseVersion);
+    db().agenda.execute(QStringLiteral("UPDATE Verze SET VerID = 8"));
     EXPECT_NE(CheckFirmVersion(), 0);
     makeGlobal([](Connection& g) {
         createGlobalSchema(g);
@@ -189,7 +195,7 @@ TEST_F(UpgradeFixture, NewerDatabasesAreRefusedUntouched)
     EXPECT_EQ(ui.texts(Ui::MessageKind::Warning),
               (QStringList{
                   QStringLiteral("Databáze firmy [FIRMA1] je novější verze než spouštěný program "
-                                 "(IDDB 7, IDPRG 6). Nyní používáte verzi 1.09 - proveďte update "
+                                 "(IDDB 8, IDPRG 7). Nyní používáte verzi 1.09 - proveďte update "
                                  "programu\r\rPokud používáte program v síti, na všech stanicích "
                                  "musí být stejná verze programu."),
                   QStringLiteral("Hlavní databáze je novější verze než spouštěný program "
@@ -197,7 +203,7 @@ TEST_F(UpgradeFixture, NewerDatabasesAreRefusedUntouched)
                                  "update programu\r\rPokud používáte program v síti, na všech "
                                  "stanicích musí být stejná verze programu.")}));
     EXPECT_EQ(ui.messages.size(), 2);
-    EXPECT_EQ(version(db().agenda), 7);
+    EXPECT_EQ(version(db().agenda), 8);
     EXPECT_EQ(version(db().global), 4);
     EXPECT_TRUE(ui.workingTexts.isEmpty());
 }
@@ -222,7 +228,7 @@ TEST_F(UpgradeFixture, OlderDatabaseInUseElsewhereIsNotUpgraded)
     db().agenda.open(app().firmDatabasePath());
     EXPECT_EQ(CheckFirmVersion(), 0);
     EXPECT_TRUE(ui.messages.isEmpty());
-    EXPECT_EQ(version(db().agenda), 6);
+    EXPECT_EQ(version(db().agenda), kFirmDatabaseVersion);
 }
 
 TEST_F(UpgradeFixture, GlobalVersion2GetsTheDoneFlag)
