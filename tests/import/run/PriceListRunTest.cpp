@@ -332,7 +332,7 @@ TEST_F(PriceListRun, HugeNumbersInTheSourceAreReadWithoutAnIntegerCast)
 TEST_F(PriceListRun, ATextWithAZeroCharacterEndsTheRunWithItsLine)
 {
     supplier({{"N1", "nová", 1, 21},
-              {"N2", QStringLiteral("před") + QChar(0) + QStringLiteral("za"), 2, 21},
+              {"N2", QString(QStringLiteral("před") + QChar(0) + QStringLiteral("za")), 2, 21},
               {"N3", "další", 3, 21}});
     ProtocolLines p;
     ImportCounters c;

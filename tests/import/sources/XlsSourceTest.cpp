@@ -132,8 +132,9 @@ struct SheetRecords {
 QByteArray workbookStream(bool biff8, const QByteArray& globals, const QList<SheetRecords>& sheets)
 {
     auto boundSheet = [biff8](quint32 offset, const SheetRecords& s) {
-        QByteArray name = biff8 ? QByteArray(1, char(s.name.size())) + '\0' + s.name.toLatin1()
-                                : QByteArray(1, char(s.name.toLatin1().size())) + s.name.toLatin1();
+        QByteArray name =
+            biff8 ? QByteArray(QByteArray(1, char(s.name.size())) + '\0' + s.name.toLatin1())
+                  : QByteArray(QByteArray(1, char(s.name.toLatin1().size())) + s.name.toLatin1());
         return record(0x0085, le32(offset) + '\0' + char(s.type) + name);
     };
     qsizetype head = bof(biff8, 5).size() + globals.size() + eof().size();
@@ -440,7 +441,7 @@ TEST(XlsSource, DamagedWorkbooksNameThePartTheyCannotRead)
     QByteArray difatLoop = patched(0x2C, le32(110));
     difatLoop.replace(0x44, 4, le32(quint32(lastSector)));
     difatLoop.replace((lastSector + 1) * 512, 512,
-                      QByteArray(508, '\xFF') + le32(quint32(lastSector)));
+                      QByteArray(QByteArray(508, '\xFF') + le32(quint32(lastSector))));
     auto streamPatched = [&](qsizetype at, const QByteArray& bytes) {
         QByteArray s = big;
         s.replace(at, bytes.size(), bytes);
