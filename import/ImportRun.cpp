@@ -389,6 +389,10 @@ bool openRunSource(const ImportDefinitionSettings& settings, ImportProtocol& pro
             tables = importSource()->tables();
         } catch (const ImportError&) {
         }
+        if (settings.sourceType == ImportSourceType::Excel)
+            for (QString& table : tables)
+                if (table.endsWith(QLatin1Char('$')))
+                    table.chop(1);
         if (!tables.isEmpty() && !fileIsTable)
             protocol.WriteProtocolLine(QStringLiteral("  zdroj obsahuje tyto tabulky: [") +
                                            tables.join(QStringLiteral("], [")) + QLatin1Char(']'),

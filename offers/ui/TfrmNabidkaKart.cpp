@@ -198,7 +198,8 @@ TfrmNabidkaKart::TfrmNabidkaKart(OfferCard& card, QWidget* parent) : QDialog(par
     bottom->addWidget(btnStorno);
     bottom->addWidget(btnNapoveda);
 
-    setTabSequence({btnVyberSablony, btnRozpisIdent, btnRunCalc, btnOK, btnStorno, btnNapoveda});
+    setTabSequence({btnVyberSablony, btnRozpisIdent, btnRunCalc, btnNovaVerze, btnVerze, btnOK,
+                    btnStorno, btnNapoveda});
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pcNabidka);

@@ -114,7 +114,7 @@ protected:
 TEST_F(AddressListWindowTest, ATextWiderThanItsColumnEndsWithAnEllipsis)
 {
     const qint64 id = address(QStringLiteral("Alfa"));
-    const QString phone = QStringLiteral("+420 602 123 456, +420 541 987 654");
+    const QString phone = QStringLiteral("+420 602 123 456, 541 987 654");
     db().agenda.execute(QStringLiteral("UPDATE Adresar SET Telefon = :T WHERE ID = :ID"),
                         {{QStringLiteral("T"), phone}, {QStringLiteral("ID"), id}});
     whenShown([&](TfrmAdresar& w) {

@@ -393,7 +393,7 @@ TEST_F(BackupFixture, RestoreUpgradesAnOlderFirmAndAddsTheTablesItLacks)
         << ui.texts().join("\n").toStdString();
     Connection c;
     c.open(data("DEMO.MDB"));
-    EXPECT_EQ(c.scalar("SELECT VerID FROM Verze").toInt(), 6);
+    EXPECT_EQ(c.scalar("SELECT VerID FROM Verze").toInt(), kFirmDatabaseVersion);
     EXPECT_TRUE(c.tables().contains("Import", Qt::CaseInsensitive));
     EXPECT_TRUE(c.tables().contains("Filtry", Qt::CaseInsensitive));
     EXPECT_TRUE(c.hasColumn("Zasoby", "Obrazek"));

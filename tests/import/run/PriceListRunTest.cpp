@@ -377,9 +377,9 @@ TEST_F(PriceListRun, BadInputEndsTheRunWithItsLineAndLeavesThePriceListAlone)
              s.tableName = "Cenik2$";
              sources.add(file, "Ceník 2024$", {});
          },
-         {"!CHYBA - nepodařilo se otevřít zdrojovou tabulku [Cenik2$]",
+         {"!CHYBA - nepodařilo se otevřít zdrojovou tabulku [Cenik2]",
           "  tabulka Cenik2$ neexistuje",
-          "  zdroj obsahuje tyto tabulky: [cenik#csv], [Ceník 2024$]"}},
+          "  zdroj obsahuje tyto tabulky: [cenik#csv], [Ceník 2024]"}},
         {"group for new items deleted meanwhile",
          [this](ImportDefinitionSettings&) {
              firm.execute("DELETE FROM Skupiny WHERE ID = " + QString::number(newGroup));

@@ -385,7 +385,7 @@ TEST(XlsSource, RecordsOfEveryKindAndSharedStringsAcrossContinueRecords)
 TEST(XlsSource, Excel5WorkbookInItsCodePageFromTheMiniStream)
 {
     QStringEncoder cp1250("windows-1250");
-    auto text8 = [&](const QString& text) {
+    auto text8 = [&](const QString& text) -> QByteArray {
         const QByteArray bytes = cp1250.encode(text);
         return le16(int(bytes.size())) + bytes;
     };
