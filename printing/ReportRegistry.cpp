@@ -27,56 +27,36 @@ ReportEntry program(const char* nazev, const char* soubor, const char* popis, in
 
 QList<ReportEntry> priceList(bool groups, bool exportList)
 {
-    auto entry = [](const char* nazev, const char* soubor, const char* popis) {
-        return program(nazev, soubor, popis, 1);
+    const char* suffix = groups ? "SK" : "";
+    const QString kind =
+        QString::fromUtf8(groups ? "rozdělený na skladové skupiny" : "bez skladových skupin");
+    auto entry = [&](const char* nazev, const QString& soubor, const QString& popis) {
+        return ReportEntry{true, QString::fromUtf8(nazev), soubor, popis, 1};
     };
+    const QString std = QStringLiteral("Ceník ") + kind +
+                        QStringLiteral(" obsahuje Popis, Katalog, Cenu bez a s DPH.");
+    const QString note = QStringLiteral(" Pod položkou se tiskne Poznámka.");
+    const QString d4 = QStringLiteral("Dealerský ceník ") + kind +
+                       QStringLiteral(" obsahuje Popis a max. 4 ceny nadefinované před tiskem.");
+    const QString d6 = QStringLiteral("Dealerský ceník ") + kind +
+                       QStringLiteral(" obsahuje Popis a max. 6 cen nadefinovaných před tiskem.");
     QList<ReportEntry> list;
-    if (groups) {
-        list << entry("Standardní ceník", "_CENSK",
-                      "Ceník rozdělený na skladové skupiny obsahuje Popis, Katalog, Cenu bez a s "
-                      "DPH.");
-        list << entry("Standardní ceník s poznámkou", "_CENSKP",
-                      "Ceník rozdělený na skladové skupiny obsahuje Popis, Katalog, Cenu bez a s "
-                      "DPH. Pod položkou se tiskne Poznámka.");
-        if (exportList)
-            list << entry("Standardní ceník s pozn. (komentář)", "_CENSKP2",
-                          "Ceník rozdělený na skladové skupiny obsahuje Popis, Katalog, Cenu bez "
-                          "a s DPH. Poznámka jako komentář buňky.");
-        list << entry("Dealerský 4 sloupce", "_CEND4SK",
-                      "Dealerský ceník rozdělený na skladové skupiny obsahuje Popis a max. 4 ceny "
-                      "nadefinované před tiskem.");
-        list << entry("Dealerský 4 sloupce s poznámkou", "_CEND4SKP",
-                      "Dealerský ceník rozdělený na skladové skupiny obsahuje Popis a max. 4 ceny "
-                      "nadefinované před tiskem. Pod položkou se tiskne Poznámka.");
-        list << entry("Dealerský 6 sloupců", "_CEND6SK",
-                      "Dealerský ceník rozdělený na skladové skupiny obsahuje Popis a max. 6 cen "
-                      "nadefinovaných před tiskem.");
-        list << entry("Dealerský 6 sloupců s poznámkou", "_CEND6SKP",
-                      "Dealerský ceník rozdělený na skladové skupiny obsahuje Popis a max. 6 cen "
-                      "nadefinovaných před tiskem. Pod položkou se tiskne Poznámka.");
-        return list;
-    }
-    list << entry("Standardní ceník", "_CEN",
-                  "Ceník bez skladových skupin obsahuje Popis, Katalog, Cenu bez a s DPH.");
-    list << entry("Standardní ceník s poznámkou", "_CENP",
-                  "Ceník bez skladových skupin obsahuje Popis, Katalog, Cenu bez a s DPH. Pod "
-                  "položkou se tiskne Poznámka.");
+    list << entry("Standardní ceník", QStringLiteral("_CEN") + QLatin1String(suffix), std);
+    list << entry("Standardní ceník s poznámkou",
+                  groups ? QStringLiteral("_CENSKP") : QStringLiteral("_CENP"), std + note);
     if (exportList)
-        list << entry("Standardní ceník s pozn. (komentář)", "_CENP2",
-                      "Ceník bez skladových skupin obsahuje Popis, Katalog, Cenu bez a s DPH. "
-                      "Poznámka jako komentář.");
-    list << entry("Dealerský 4 sloupce", "_CEND4",
-                  "Dealerský ceník bez skladových skupin obsahuje Popis a max. 4 ceny "
-                  "nadefinované před tiskem.");
-    list << entry("Dealerský 4 sloupce s poznámkou", "_CEND4P",
-                  "Dealerský ceník bez skladových skupin obsahuje Popis a max. 4 ceny "
-                  "nadefinované před tiskem. Pod položkou se tiskne Poznámka.");
-    list << entry("Dealerský 6 sloupců", "_CEND6",
-                  "Dealerský ceník bez skladových skupin obsahuje Popis a max. 6 cen "
-                  "nadefinovaných před tiskem.");
-    list << entry("Dealerský 6 sloupců s poznámkou", "_CEND6P",
-                  "Dealerský ceník bez skladových skupin obsahuje Popis a max. 6 cen "
-                  "nadefinovaných před tiskem. Pod položkou se tiskne Poznámka.");
+        list << entry("Standardní ceník s pozn. (komentář)",
+                      groups ? QStringLiteral("_CENSKP2") : QStringLiteral("_CENP2"),
+                      std + (groups ? QStringLiteral(" Poznámka jako komentář buňky.")
+                                    : QStringLiteral(" Poznámka jako komentář.")));
+    list << entry("Dealerský 4 sloupce", QStringLiteral("_CEND4") + QLatin1String(suffix), d4);
+    list << entry("Dealerský 4 sloupce s poznámkou",
+                  QStringLiteral("_CEND4") + QLatin1String(suffix) + QStringLiteral("P"),
+                  d4 + note);
+    list << entry("Dealerský 6 sloupců", QStringLiteral("_CEND6") + QLatin1String(suffix), d6);
+    list << entry("Dealerský 6 sloupců s poznámkou",
+                  QStringLiteral("_CEND6") + QLatin1String(suffix) + QStringLiteral("P"),
+                  d6 + note);
     return list;
 }
 
