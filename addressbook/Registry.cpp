@@ -292,6 +292,25 @@ void reportStatus(const HttpAnswer& answer)
                    registryExplanation(answer.body) + kNotLoaded);
 }
 
+// The registry's JSON object at `path` (a GET, or a POST of `body`): a 404 is the
+// information `notFound`, any other failure its error message; nullopt after either.
+std::optional<QJsonObject> askForObject(const QString& path, const QByteArray& body,
+                                        const RegistryOptions& options, const QString& notFound)
+{
+    const std::optional<HttpAnswer> answer = ask(path, body, options);
+    if (!answer)
+        return std::nullopt;
+    if (answer->status == 404) {
+        ui().information(notFound);
+        return std::nullopt;
+    }
+    if (answer->status != 200) {
+        reportStatus(*answer);
+        return std::nullopt;
+    }
+    return answerObject(*answer);
+}
+
 } // namespace
 
 // ---- the setting
@@ -428,20 +447,10 @@ std::optional<RegistryFirm> LookupRegistryFirm(const QString& typedIco,
     const std::optional<QString> ico = registryIco(typedIco);
     if (!ico)
         return std::nullopt;
-    const std::optional<HttpAnswer> answer =
-        ask(QStringLiteral("/ekonomicke-subjekty/") + *ico, QByteArray(), options);
-    if (!answer)
-        return std::nullopt;
-    if (answer->status == 404) {
-        ui().information(QStringLiteral("Firma s IČO ") + *ico +
+    const std::optional<QJsonObject> object =
+        askForObject(QStringLiteral("/ekonomicke-subjekty/") + *ico, QByteArray(), options,
+                     QStringLiteral("Firma s IČO ") + *ico +
                          QStringLiteral(" nebyla v registru ARES nalezena."));
-        return std::nullopt;
-    }
-    if (answer->status != 200) {
-        reportStatus(*answer);
-        return std::nullopt;
-    }
-    const std::optional<QJsonObject> object = answerObject(*answer);
     if (!object)
         return std::nullopt;
     std::optional<RegistryFirm> firm = registryFirmFromJson(*object);
@@ -461,23 +470,12 @@ std::optional<RegistrySearch> SearchRegistryFirms(const QString& typedName,
     QJsonObject request;
     request.insert(QStringLiteral("obchodniJmeno"), name);
     request.insert(QStringLiteral("pocet"), kRegistrySearchLimit);
-    const std::optional<HttpAnswer> answer =
-        ask(QStringLiteral("/ekonomicke-subjekty/vyhledat"),
-            QJsonDocument(request).toJson(QJsonDocument::Compact), options);
-    if (!answer)
-        return std::nullopt;
     const QString noneFound = QStringLiteral("V registru ARES nebyla nalezena žádná firma s "
                                              "názvem \"") +
                               name + QStringLiteral("\".");
-    if (answer->status == 404) {
-        ui().information(noneFound);
-        return std::nullopt;
-    }
-    if (answer->status != 200) {
-        reportStatus(*answer);
-        return std::nullopt;
-    }
-    const std::optional<QJsonObject> object = answerObject(*answer);
+    const std::optional<QJsonObject> object =
+        askForObject(QStringLiteral("/ekonomicke-subjekty/vyhledat"),
+                     QJsonDocument(request).toJson(QJsonDocument::Compact), options, noneFound);
     if (!object)
         return std::nullopt;
     const QJsonValue subjects = object->value(QLatin1String("ekonomickeSubjekty"));
