@@ -443,16 +443,8 @@ PgEngine::Result PgEngine::runOnServer(const QString& sql, const QVariantMap& pa
         complete = end && PQresultStatus(end) == PGRES_PIPELINE_SYNC;
         PQclear(end);
     }
-    if (!complete || PQexitPipelineMode(m_conn) != 1) {
-        // Only a connection that broke leaves a pipeline unfinished.
-        DbError error = lostConnection();
-        if (PQstatus(m_conn) == CONNECTION_OK) {
-            PQreset(m_conn); // the session is in an unknown state: its transaction goes
-            forgetStatements();
-            m_declared.clear();
-        }
-        throw error;
-    }
+    if (!complete || PQexitPipelineMode(m_conn) != 1)
+        abandonPipeline(sql);
     try {
         int step = 0;
         checked(std::move(steps[step++]));
